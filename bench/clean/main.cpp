@@ -1,0 +1,113 @@
+// korvex-clean: one search or delete walk of the file cleaner's engine, for
+// scripts and benchmarks.
+#include "FileCleaner.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: korvex-clean [--quiet] search|delete MATCHTEXT FOLDER...\n"
+                 "  MATCHTEXT  patterns separated by \";\", such as \"*.tmp;*.bak\"\n"
+                 "  --quiet    print only the counters\n");
+}
+
+int32_t PrintRow(uint32_t code, void*, CFileCleaner* cleaner, void*)
+{
+    if (code == NOTIFY_FOUND) {
+        std::printf("%s\t%" PRIu64 "\n", cleaner->lastFile.c_str(), cleaner->lastFileSize);
+    } else if (code == NOTIFY_DELETED) {
+        if (cleaner->lastFileError == 0)
+            std::printf("%s\t%" PRIu64 "\n", cleaner->lastFile.c_str(), cleaner->lastFileSize);
+        else
+            std::printf("%s\t%" PRIu64 "\tnot deleted: %s\n", cleaner->lastFile.c_str(),
+                        cleaner->lastFileSize, std::strerror(cleaner->lastFileError));
+    }
+    return 1;
+}
+
+// The benchmark measures the walk itself, so the notification costs a call
+// and nothing more.
+int32_t Ignore(uint32_t, void*, CFileCleaner*, void*)
+{
+    return 1;
+}
+
+// Absolute, without a trailing "/" (except the root itself).
+std::string FolderArgument(const char* arg)
+{
+    std::string path = arg;
+    if (path.empty() || path[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd))
+            return path;
+        std::string base = cwd;
+        if (base.back() != '/')
+            base += '/';
+        path = path.empty() ? std::string(cwd) : base + path;
+    }
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int arg = 1;
+    bool quiet = false;
+    if (arg < argc && std::strcmp(argv[arg], "--quiet") == 0) {
+        quiet = true;
+        ++arg;
+    }
+    if (argc - arg < 3) {
+        Usage();
+        return 2;
+    }
+    int32_t mode = 0;
+    if (std::strcmp(argv[arg], "search") == 0) {
+        mode = CLEAN_SEARCH;
+    } else if (std::strcmp(argv[arg], "delete") == 0) {
+        mode = CLEAN_DELETE;
+    } else {
+        std::fprintf(stderr, "korvex-clean: unknown walk \"%s\" (search or delete)\n", argv[arg]);
+        Usage();
+        return 2;
+    }
+    ++arg;
+    const std::string matchText = argv[arg++];
+    if (matchText.empty()) {
+        std::fprintf(stderr, "korvex-clean: the match text is empty\n");
+        return 2;
+    }
+
+    CFileCleaner cleaner;
+    cleaner.Reset();
+    for (; arg < argc; ++arg)
+        cleaner.dirs.push_back(FolderArgument(argv[arg]));
+    cleaner.matchText = matchText;
+    cleaner.state.store(CLEAN_RUNNING);
+    cleaner.mode = mode;
+    cleaner.notify = quiet ? Ignore : PrintRow;
+    if (!cleaner.Start()) {
+        std::fprintf(stderr, "korvex-clean: cannot start the worker thread\n");
+        return 1;
+    }
+    cleaner.Join();
+
+    const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.searchCounters : cleaner.deleteCounters;
+    std::printf("folders: %d  all files: %d  found: %d  found size: %" PRIu64, c.folders, c.allFiles,
+                c.found, c.foundSize);
+    if (mode == CLEAN_DELETE)
+        std::printf("  not deleted: %d", c.failed);
+    std::printf("\n");
+    return 0;
+}

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The file cleaner's search walk against find(1) on the same tree, and the
+# driver's peak memory at two tree sizes.
+#   bench/clean_bench.sh [RUNS]      (default 5 timed runs each, median shown)
+# KORVEX_BUILD names the build folder (default build-clean, Release).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/.." && pwd)
+build=${KORVEX_BUILD:-$src/build-clean}
+runs=${1:-5}
+cache=${TMPDIR:-/tmp}/korvex-clean-bench
+driver=$build/bin/korvex-clean
+
+case $runs in ''|*[!0-9]*|0) echo "usage: $0 [RUNS]" >&2; exit 2;; esac
+command -v python3 >/dev/null || { echo "python3 is needed to build the tree" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time (package time) is needed for peak memory" >&2; exit 1; }
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target korvex-clean -j2 >/dev/null
+
+# make_tree DIR FILES FOLDERS: FOLDERS folders (a tenth of them at the top,
+# the rest spread below), FILES/FOLDERS files in each, a tenth of the files
+# *.tmp, plus folders named x.tmp whose files match by their path.
+make_tree() {
+  local dir=$1 files=$2 folders=$3
+  [ -f "$dir.complete" ] && return 0
+  rm -rf "$dir"
+  echo "building a tree of $files files in $folders folders in $dir ..." >&2
+  python3 - "$dir" "$files" "$folders" <<'PY'
+import os, sys
+root, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+top = max(1, folders // 100)
+per_file = files // folders
+exts = [".tmp", ".txt", ".log", ".bak", ".o", ".jpg", ".png", ".c", ".h", ".md"]
+made = 0
+os.makedirs(root)
+dirs = []
+for t in range(top):
+    d = os.path.join(root, "top%03d" % t)
+    os.mkdir(d)
+    dirs.append(d)
+i = 0
+while len(dirs) < folders:
+    parent = dirs[i % top]
+    name = ("Cache%04d.tmp" if i % 97 == 0 else "folder%05d") % i
+    d = os.path.join(parent, name)
+    os.mkdir(d)
+    dirs.append(d)
+    i += 1
+n = 0
+for d in dirs:
+    for k in range(per_file):
+        ext = exts[n % len(exts)]
+        fd = os.open(os.path.join(d, "file%06d%s" % (n, ext)), os.O_CREAT | os.O_WRONLY, 0o644)
+        os.ftruncate(fd, (n * 37) % 5000)
+        os.close(fd)
+        n += 1
+PY
+  touch "$dir.complete"
+}
+
+big=$cache/tree-200000
+small=$cache/tree-20000
+make_tree "$big" 200000 20000
+make_tree "$small" 20000 2000
+sync
+
+# median_ms CMD...: runs CMD once to warm the cache, then $runs times.
+median_ms() {
+  local times=() t0 t1
+  "$@" >/dev/null
+  for ((r = 0; r < runs; r++)); do
+    t0=$(date +%s%N)
+    "$@" >/dev/null
+    t1=$(date +%s%N)
+    times+=($(((t1 - t0) / 1000000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+engine_ms=$(median_ms "$driver" --quiet search '*.tmp' "$big")
+find_ms=$(median_ms find "$big" -type f -ipath '*.tmp*' -printf '%s %p\n')
+iname_ms=$(median_ms find "$big" -type f -iname '*.tmp' -printf '%s %p\n')
+
+echo "tree: $big ($("$driver" --quiet search '*.tmp' "$big"))"
+printf '%-58s %8s\n' "search walk, median of $runs runs" "ms"
+printf '%-58s %8d\n' "korvex-clean --quiet search '*.tmp'" "$engine_ms"
+printf '%-58s %8d\n' "find -type f -ipath '*.tmp*' -printf '%s %p\\n'" "$find_ms"
+printf '%-58s %8d\n' "find -type f -iname '*.tmp' -printf '%s %p\\n' (names only)" "$iname_ms"
+echo "engine / find -ipath: $(ratio "$engine_ms" "$find_ms")  (target at most 1.20)"
+
+peak_kb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1; }
+small_kb=$(peak_kb "$driver" --quiet search '*.tmp' "$small")
+big_kb=$(peak_kb "$driver" --quiet search '*.tmp' "$big")
+echo "peak memory of the driver: $small_kb KiB at 20,000 files, $big_kb KiB at 200,000 files (ratio $(ratio "$big_kb" "$small_kb"))"

@@ -1,0 +1,114 @@
+// The search and delete engine of the file cleaner. One record per page; each
+// walk runs on a worker thread that the record starts, owns and joins.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CFileCleaner;
+
+enum : int32_t {
+    CLEAN_SEARCH = 1,
+    CLEAN_DELETE = 2,
+};
+
+// Values of CFileCleaner::state. 2 is not used.
+enum : int32_t {
+    CLEAN_IDLE = 0,
+    CLEAN_RUNNING = 1,
+    CLEAN_FINISHED = 3,
+    CLEAN_STOP = 5,
+};
+
+enum : uint32_t {
+    NOTIFY_FOUND = 1,           // search: lastFile, lastFileSize, searchCounters, currentPath
+    NOTIFY_DELETED = 2,         // delete: as above with deleteCounters and lastFileError
+    NOTIFY_SEARCH_PROGRESS = 3, // after each file and each finished subfolder
+    NOTIFY_DELETE_PROGRESS = 4,
+    NOTIFY_DONE = 5,            // the walk ended without a stop request
+};
+
+struct CleanerCounters {
+    int32_t allFiles = 0; // every entry that is not a folder (links included)
+    int32_t found = 0;    // matched, whether or not its removal succeeded
+    int32_t folders = 0;  // folders below the chosen ones
+    uint64_t foundSize = 0;
+    int32_t failed = 0;   // delete walk: matched files that could not be removed
+};
+
+// Called on the worker thread, which waits for it to return; the record's
+// fields may be read only from inside it while a walk runs. The result is
+// ignored and reserved is always null.
+using CleanerNotifyProc = int32_t (*)(uint32_t code, void* context, CFileCleaner* cleaner,
+                                      void* reserved);
+
+// Removes one matched file (never follows a link). Returns 0 or an errno
+// value. Runs on the worker thread.
+using CleanerRemoveProc = std::function<int(const std::string& path)>;
+
+class CFileCleaner {
+public:
+    CFileCleaner();
+    ~CFileCleaner(); // stops a running walk and joins its worker
+    CFileCleaner(const CFileCleaner&) = delete;
+    CFileCleaner& operator=(const CFileCleaner&) = delete;
+
+    std::vector<std::string> dirs; // absolute, no trailing "/" except "/" itself
+    std::string matchText;
+    int32_t mode = 0;
+    CleanerCounters deleteCounters;
+    CleanerCounters searchCounters;
+    std::vector<std::string> patterns;
+    std::atomic<int32_t> state{CLEAN_IDLE};
+    std::string currentPath;
+    CleanerNotifyProc notify = nullptr;
+    void* notifyContext = nullptr;
+    std::string lastFile;
+    uint64_t lastFileSize = 0;
+    int lastFileError = 0; // delete walk: 0 when lastFile was removed, else errno
+    // Empty means unlink(2). The page sets a move to the trash here.
+    CleanerRemoveProc removeFile;
+    std::thread thread;
+
+    // Empties dirs and patterns, zeroes mode and counters, state CLEAN_IDLE,
+    // empties currentPath. Must not run while a worker runs.
+    void Reset();
+
+    // Starts CleanerThreadProc on a new worker after joining the previous
+    // one, which must have ended or be ending (WorkerEnded()). The caller has
+    // filled dirs, matchText, mode, notify and set state to CLEAN_RUNNING.
+    bool Start();
+    // Asks a running walk to stop; it ends after the entry in hand.
+    void RequestStop();
+    // True when no worker exists or its thread function has returned.
+    bool WorkerEnded() const { return !workerActive.load(std::memory_order_acquire); }
+    // Waits for the worker to end. The worker may be waiting for a
+    // notification, so the caller must not block what that notification needs.
+    void Join();
+
+    // The worker's entry; returns 0 for a null record, else 1.
+    static uint32_t CleanerThreadProc(CFileCleaner* record);
+
+    bool RunSearch(); // false when stopped
+    bool RunDelete();
+    void RemoveNestedDirs();
+    bool SearchDir(const std::string& path); // false when stopped
+    bool DeleteDir(const std::string& path);
+
+private:
+    bool Walk(const std::string& path, bool deleting);
+    bool WalkOpenDir(int fd, bool deleting);
+    void Notify(uint32_t code);
+    bool StopRequested();
+
+    std::atomic<bool> workerActive{false};
+    std::string walkPath; // the folder being listed; grows and shrinks in place
+};
+
+// The default removal: one unlink, nothing else (a file's mode does not
+// protect it from unlink on Linux, so nothing is changed before).
+int UnlinkFile(const std::string& path);

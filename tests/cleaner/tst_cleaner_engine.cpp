@@ -1,0 +1,556 @@
+// The search and delete engine on real folders inside a temporary folder.
+#include "FileCleaner.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Event {
+    uint32_t code;
+    std::string lastFile;
+    uint64_t lastFileSize;
+    int lastFileError;
+    std::string currentPath;
+};
+
+// Collects what the worker reports. The test thread only reads it after
+// Join(), so no lock is needed. stopWhen, when set, is asked after each
+// notification whether to request a stop, as the page does from its thread.
+struct Recorder {
+    std::vector<Event> events;
+    std::function<bool(const CFileCleaner&)> stopWhen;
+    bool stopRequested = false;
+    int workerPriority = 0;
+
+    static int32_t Proc(uint32_t code, void* context, CFileCleaner* cleaner, void* reserved)
+    {
+        auto* self = static_cast<Recorder*>(context);
+        if (reserved != nullptr)
+            qFatal("reserved must be null");
+        self->events.push_back({code, cleaner->lastFile, cleaner->lastFileSize, cleaner->lastFileError,
+                                cleaner->currentPath});
+        self->workerPriority = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        if (!self->stopRequested && self->stopWhen && self->stopWhen(*cleaner)) {
+            self->stopRequested = true;
+            cleaner->RequestStop();
+        }
+        return 1;
+    }
+    int Count(uint32_t code) const
+    {
+        int n = 0;
+        for (const Event& e : events)
+            n += e.code == code;
+        return n;
+    }
+    std::set<std::string> Files(uint32_t code) const
+    {
+        std::set<std::string> files;
+        for (const Event& e : events)
+            if (e.code == code)
+                files.insert(e.lastFile);
+        return files;
+    }
+};
+
+void RunWalk(CFileCleaner& cleaner, Recorder& recorder, int32_t mode, const std::vector<std::string>& dirs,
+             const std::string& matchText)
+{
+    cleaner.Reset();
+    cleaner.dirs = dirs;
+    cleaner.matchText = matchText;
+    cleaner.state.store(CLEAN_RUNNING);
+    cleaner.mode = mode;
+    cleaner.notify = &Recorder::Proc;
+    cleaner.notifyContext = &recorder;
+    QVERIFY(cleaner.Start());
+    cleaner.Join();
+    QVERIFY(cleaner.WorkerEnded());
+}
+
+void MakeFile(const QString& path, qint64 size = 0)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    if (size > 0)
+        QVERIFY(f.resize(size)); // sparse: only the length is asked for
+}
+
+std::string S(const QString& s)
+{
+    return s.toStdString();
+}
+
+bool Exists(const QString& path)
+{
+    struct stat st;
+    return lstat(path.toLocal8Bit().constData(), &st) == 0;
+}
+
+int OpenDescriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
+}
+
+// Runs fn with standard output sent to a file and returns what it wrote.
+QByteArray CaptureStdout(const std::function<void()>& fn)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "cannot open capture file";
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file.handle(), STDOUT_FILENO);
+    fn();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestCleanerEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void searchCountsAndReports();
+    void deleteRemovesMatchesOnly();
+    void removeNestedDirs_data();
+    void removeNestedDirs();
+    void nestedAndRepeatedDirsWalk();
+    void fileMatchingTwoPatternsCountedOnce();
+    void sparseFileFullSize();
+    void stopInsideDeepTree_data();
+    void stopInsideDeepTree();
+    void stopBeforeWalkBegins();
+    void destroyDuringWalk();
+    void missingAndEmptyFolders();
+    void symbolicLinksNeverFollowed();
+    void removalFailureReported();
+    void workerLowersItsPriority();
+};
+
+void TestCleanerEngine::searchCountsAndReports()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString root = tmp.path();
+    MakeFile(root + "/a.tmp", 3);
+    MakeFile(root + "/b.txt", 5);
+    MakeFile(root + "/sub/c.TMP", 7);
+    MakeFile(root + "/sub/deeper/d.tmp", 11);
+    MakeFile(root + "/Logs.tmp/readme.txt", 13);
+    MakeFile(root + "/.hidden/e.tmp", 17);
+    QVERIFY(QDir().mkpath(root + "/empty"));
+
+    CFileCleaner cleaner;
+    Recorder rec;
+    // A trailing "/" on a chosen folder must not double the separator.
+    RunWalk(cleaner, rec, CLEAN_SEARCH, {S(root) + "/"}, "*.tmp");
+
+    const CleanerCounters& c = cleaner.searchCounters;
+    QCOMPARE(c.allFiles, 6);
+    QCOMPARE(c.folders, 5); // sub, deeper, Logs.tmp, .hidden, empty; the chosen one is not counted
+    QCOMPARE(c.found, 5);
+    QCOMPARE(c.foundSize, uint64_t(3 + 7 + 11 + 13 + 17));
+    QCOMPARE(cleaner.deleteCounters.allFiles, 0);
+    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+
+    const std::set<std::string> expected = {S(root + "/a.tmp"), S(root + "/sub/c.TMP"),
+                                            S(root + "/sub/deeper/d.tmp"), S(root + "/Logs.tmp/readme.txt"),
+                                            S(root + "/.hidden/e.tmp")};
+    QCOMPARE(rec.Files(NOTIFY_FOUND), expected);
+    QCOMPARE(rec.Count(NOTIFY_FOUND), 5);
+    QCOMPARE(rec.Count(NOTIFY_SEARCH_PROGRESS), c.allFiles + c.folders);
+    QCOMPARE(rec.Count(NOTIFY_DELETED) + rec.Count(NOTIFY_DELETE_PROGRESS), 0);
+    QCOMPARE(rec.Count(NOTIFY_DONE), 1);
+    QCOMPARE(rec.events.back().code, uint32_t(NOTIFY_DONE));
+    for (const Event& e : rec.events) {
+        if (e.code == NOTIFY_FOUND) {
+            QCOMPARE(e.currentPath, e.lastFile);
+            QCOMPARE(e.lastFileSize, uint64_t(QFileInfo(QString::fromStdString(e.lastFile)).size()));
+        }
+    }
+    QVERIFY(Exists(root + "/a.tmp")); // a search deletes nothing
+}
+
+void TestCleanerEngine::deleteRemovesMatchesOnly()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    MakeFile(root + "/a.tmp", 3);
+    MakeFile(root + "/b.txt", 5);
+    MakeFile(root + "/sub/c.bak", 7);
+    MakeFile(root + "/sub/readonly.tmp", 1);
+    QVERIFY(QFile::setPermissions(root + "/sub/readonly.tmp", QFile::ReadOwner));
+
+    CFileCleaner cleaner;
+    Recorder rec;
+    RunWalk(cleaner, rec, CLEAN_DELETE, {S(root)}, "*.tmp; *.bak");
+
+    const CleanerCounters& c = cleaner.deleteCounters;
+    QCOMPARE(c.allFiles, 4);
+    QCOMPARE(c.folders, 1);
+    QCOMPARE(c.found, 3);
+    QCOMPARE(c.failed, 0);
+    QCOMPARE(c.foundSize, uint64_t(11));
+    QCOMPARE(cleaner.searchCounters.found, 0);
+    QCOMPARE(rec.Count(NOTIFY_DELETED), 3);
+    QCOMPARE(rec.Count(NOTIFY_DELETE_PROGRESS), 5);
+    QCOMPARE(rec.Count(NOTIFY_DONE), 1);
+    QVERIFY(!Exists(root + "/a.tmp"));
+    QVERIFY(!Exists(root + "/sub/c.bak"));
+    QVERIFY(!Exists(root + "/sub/readonly.tmp"));
+    QVERIFY(Exists(root + "/b.txt"));
+    QVERIFY(Exists(root + "/sub")); // folders stay, even when emptied
+    for (const Event& e : rec.events) {
+        if (e.code == NOTIFY_DELETED) {
+            QCOMPARE(e.lastFileError, 0);
+            QCOMPARE(e.currentPath, e.lastFile);
+        }
+    }
+}
+
+void TestCleanerEngine::removeNestedDirs_data()
+{
+    using List = std::vector<std::string>;
+    QTest::addColumn<List>("dirs");
+    QTest::addColumn<List>("expected");
+    QTest::newRow("child after parent") << List{"/a", "/a/b"} << List{"/a"};
+    QTest::newRow("child before parent") << List{"/a/b/c", "/x", "/a"} << List{"/x", "/a"};
+    QTest::newRow("prefix of a name only") << List{"/a", "/ab"} << List{"/a", "/ab"};
+    QTest::newRow("same folder twice stays twice") << List{"/a", "/a"} << List{"/a", "/a"};
+    QTest::newRow("root holds everything") << List{"/x", "/", "/y/z"} << List{"/"};
+    QTest::newRow("root twice") << List{"/", "/"} << List{"/", "/"};
+    QTest::newRow("same text deeper elsewhere is not nested") << List{"/x/a", "/y/x/a/c"}
+                                                              << List{"/x/a", "/y/x/a/c"};
+    QTest::newRow("case counts") << List{"/A", "/a/b"} << List{"/A", "/a/b"};
+}
+
+void TestCleanerEngine::removeNestedDirs()
+{
+    using List = std::vector<std::string>;
+    QFETCH(List, dirs);
+    QFETCH(List, expected);
+    CFileCleaner cleaner;
+    cleaner.dirs = dirs;
+    cleaner.RemoveNestedDirs();
+    QCOMPARE(cleaner.dirs, expected);
+}
+
+void TestCleanerEngine::nestedAndRepeatedDirsWalk()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    MakeFile(root + "/a/x.tmp", 2);
+    MakeFile(root + "/a/b/y.tmp", 3);
+    MakeFile(root + "/ab/z.tmp", 4);
+
+    CFileCleaner cleaner;
+    Recorder nested;
+    RunWalk(cleaner, nested, CLEAN_SEARCH, {S(root + "/a/b"), S(root + "/a"), S(root + "/ab")}, "*.tmp");
+    QCOMPARE(cleaner.dirs, (std::vector<std::string>{S(root + "/a"), S(root + "/ab")}));
+    QCOMPARE(cleaner.searchCounters.allFiles, 3);
+    QCOMPARE(cleaner.searchCounters.found, 3);
+    QCOMPARE(nested.Count(NOTIFY_FOUND), 3);
+
+    Recorder twice;
+    RunWalk(cleaner, twice, CLEAN_SEARCH, {S(root + "/a"), S(root + "/a")}, "*.tmp");
+    QCOMPARE(cleaner.searchCounters.allFiles, 4);
+    QCOMPARE(cleaner.searchCounters.found, 4);
+    QCOMPARE(cleaner.searchCounters.foundSize, uint64_t(10));
+    QCOMPARE(twice.Count(NOTIFY_FOUND), 4);
+    QCOMPARE(twice.Count(NOTIFY_DONE), 1);
+}
+
+void TestCleanerEngine::fileMatchingTwoPatternsCountedOnce()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    MakeFile(root + "/a.tmp", 100);
+    MakeFile(root + "/b.log", 1);
+
+    for (int32_t mode : {CLEAN_SEARCH, CLEAN_DELETE}) {
+        CFileCleaner cleaner;
+        Recorder rec;
+        RunWalk(cleaner, rec, mode, {S(root)}, "*.tmp;a.t*;/a.tmp");
+        const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.searchCounters : cleaner.deleteCounters;
+        QCOMPARE(c.found, 1);
+        QCOMPARE(c.foundSize, uint64_t(100));
+        QCOMPARE(rec.Count(mode == CLEAN_SEARCH ? NOTIFY_FOUND : NOTIFY_DELETED), 1);
+        QCOMPARE(cleaner.patterns.size(), size_t(3));
+    }
+    QVERIFY(!Exists(root + "/a.tmp"));
+    QVERIFY(Exists(root + "/b.log"));
+}
+
+void TestCleanerEngine::sparseFileFullSize()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    const qint64 fiveGiB = qint64(5) << 30;
+    MakeFile(root + "/big.iso", fiveGiB);
+    MakeFile(root + "/small.iso", 1);
+
+    CFileCleaner cleaner;
+    Recorder search;
+    RunWalk(cleaner, search, CLEAN_SEARCH, {S(root)}, "big");
+    QCOMPARE(cleaner.searchCounters.foundSize, uint64_t(fiveGiB));
+    QCOMPARE(cleaner.lastFileSize, uint64_t(fiveGiB));
+
+    Recorder del; // the same record, reused for the next walk
+    RunWalk(cleaner, del, CLEAN_DELETE, {S(root)}, "*.iso");
+    QCOMPARE(cleaner.deleteCounters.foundSize, uint64_t(fiveGiB) + 1);
+    QCOMPARE(cleaner.searchCounters.foundSize, uint64_t(0));
+    QVERIFY(!Exists(root + "/big.iso"));
+}
+
+void TestCleanerEngine::stopInsideDeepTree_data()
+{
+    QTest::addColumn<int32_t>("mode");
+    QTest::newRow("search") << int32_t(CLEAN_SEARCH);
+    QTest::newRow("delete") << int32_t(CLEAN_DELETE);
+}
+
+void TestCleanerEngine::stopInsideDeepTree()
+{
+    QFETCH(int32_t, mode);
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    // Two chains of 30 levels, three files per level.
+    const int depth = 30;
+    int total = 0;
+    for (const char* chain : {"/left", "/right"}) {
+        QString dir = root + chain;
+        for (int level = 0; level < depth; ++level) {
+            dir += QString("/d%1").arg(level);
+            for (int f = 0; f < 3; ++f, ++total)
+                MakeFile(dir + QString("/f%1.tmp").arg(f), 1);
+        }
+    }
+
+    const int fdsBefore = OpenDescriptors();
+    CFileCleaner cleaner;
+    Recorder rec;
+    rec.stopWhen = [](const CFileCleaner& c) {
+        return c.currentPath.find("/d20/") != std::string::npos;
+    };
+    RunWalk(cleaner, rec, mode, {S(root)}, "*.tmp");
+
+    QVERIFY(rec.stopRequested);
+    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+    QCOMPARE(rec.Count(NOTIFY_DONE), 0);
+    const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.searchCounters : cleaner.deleteCounters;
+    QVERIFY2(c.allFiles < total / 2 + 10, qPrintable(QString::number(c.allFiles)));
+    QCOMPARE(OpenDescriptors(), fdsBefore); // every level closed its listing
+
+    // After the request the walk finishes the entry in hand and goes no
+    // further than the first entries of the levels below it.
+    size_t stopAt = 0;
+    for (size_t i = 0; i < rec.events.size(); ++i) {
+        if (rec.events[i].currentPath.find("/d20/") != std::string::npos) {
+            stopAt = i;
+            break;
+        }
+    }
+    QVERIFY(rec.events.size() - stopAt <= size_t(2 * depth));
+}
+
+void TestCleanerEngine::stopBeforeWalkBegins()
+{
+    QTemporaryDir tmp;
+    MakeFile(tmp.path() + "/a.tmp", 1);
+    CFileCleaner cleaner;
+    Recorder rec;
+    cleaner.Reset();
+    cleaner.dirs = {S(tmp.path())};
+    cleaner.matchText = "*.tmp";
+    cleaner.mode = CLEAN_DELETE;
+    cleaner.notify = &Recorder::Proc;
+    cleaner.notifyContext = &rec;
+    cleaner.state.store(CLEAN_RUNNING);
+    cleaner.RequestStop();
+    QCOMPARE(cleaner.state.load(), CLEAN_STOP);
+    QCOMPARE(CFileCleaner::CleanerThreadProc(&cleaner), 1u);
+    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+    QVERIFY(rec.events.empty());
+    QVERIFY(Exists(tmp.path() + "/a.tmp"));
+    QCOMPARE(CFileCleaner::CleanerThreadProc(nullptr), 0u);
+
+    // A stop asked of a finished walk changes nothing.
+    cleaner.RequestStop();
+    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+}
+
+void TestCleanerEngine::destroyDuringWalk()
+{
+    QTemporaryDir tmp;
+    QString dir = tmp.path();
+    for (int level = 0; level < 40; ++level) {
+        dir += "/d";
+        for (int f = 0; f < 20; ++f)
+            MakeFile(dir + QString("/f%1").arg(f));
+    }
+    std::atomic<int> calls{0};
+    {
+        CFileCleaner cleaner;
+        cleaner.dirs = {S(tmp.path())};
+        cleaner.matchText = "f";
+        cleaner.mode = CLEAN_SEARCH;
+        // The fifth notification holds the worker until the owner is being
+        // destroyed, so the stop surely lands in the middle of the walk.
+        cleaner.notify = [](uint32_t, void* context, CFileCleaner* c, void*) -> int32_t {
+            if (static_cast<std::atomic<int>*>(context)->fetch_add(1) == 4) {
+                while (c->state.load() != CLEAN_STOP)
+                    usleep(100);
+            }
+            return 1;
+        };
+        cleaner.notifyContext = &calls;
+        cleaner.state.store(CLEAN_RUNNING);
+        QVERIFY(cleaner.Start());
+        while (calls.load() < 5)
+            usleep(100);
+    } // the destructor stops the walk and joins its worker
+    QVERIFY2(calls.load() <= 5 + 2 * 40, qPrintable(QString::number(calls.load())));
+}
+
+void TestCleanerEngine::missingAndEmptyFolders()
+{
+    QTemporaryDir tmp;
+    const QString missing = tmp.path() + "/gone";
+    QVERIFY(QDir().mkpath(tmp.path() + "/empty"));
+    const QString empty = tmp.path() + "/empty";
+
+    CFileCleaner cleaner;
+    Recorder search;
+    const QByteArray searchOut = CaptureStdout([&] {
+        RunWalk(cleaner, search, CLEAN_SEARCH, {S(missing), S(empty)}, "*");
+    });
+    QCOMPARE(searchOut, QByteArray());
+    QCOMPARE(search.events.size(), size_t(1));
+    QCOMPARE(search.events[0].code, uint32_t(NOTIFY_DONE));
+    QCOMPARE(cleaner.searchCounters.folders + cleaner.searchCounters.allFiles, 0);
+
+    Recorder del;
+    const QByteArray deleteOut = CaptureStdout([&] {
+        RunWalk(cleaner, del, CLEAN_DELETE, {S(missing), S(empty)}, "*");
+    });
+    QCOMPARE(deleteOut, "path " + missing.toLocal8Bit() + "/*.* have no files.\n");
+    QCOMPARE(del.events.size(), size_t(1));
+    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+}
+
+void TestCleanerEngine::symbolicLinksNeverFollowed()
+{
+    QTemporaryDir tmp;
+    const QString outside = tmp.path() + "/outside";
+    const QString tree = tmp.path() + "/tree";
+    MakeFile(outside + "/victim.tmp", 10);
+    MakeFile(outside + "/inner/x.tmp", 10);
+    MakeFile(tree + "/plain.tmp", 1);
+    QVERIFY(QFile::link(outside, tree + "/folderlink.tmp"));
+    QVERIFY(QFile::link(outside + "/victim.tmp", tree + "/filelink.tmp"));
+    QVERIFY(QFile::link(outside + "/nothing", tree + "/dangling.tmp"));
+    QVERIFY(QFile::link(tree, tree + "/loop")); // would never end if walked
+
+    struct stat linkStat;
+    QCOMPARE(lstat(S(tree + "/folderlink.tmp").c_str(), &linkStat), 0);
+
+    CFileCleaner cleaner;
+    Recorder search;
+    RunWalk(cleaner, search, CLEAN_SEARCH, {S(tree)}, "*.tmp");
+    QCOMPARE(cleaner.searchCounters.folders, 0);
+    QCOMPARE(cleaner.searchCounters.allFiles, 5);
+    QCOMPARE(cleaner.searchCounters.found, 4);
+    for (const Event& e : search.events) {
+        if (e.code == NOTIFY_FOUND && e.lastFile == S(tree + "/folderlink.tmp"))
+            QCOMPARE(e.lastFileSize, uint64_t(linkStat.st_size)); // the link's own size
+    }
+
+    Recorder del;
+    RunWalk(cleaner, del, CLEAN_DELETE, {S(tree)}, "*.tmp");
+    QCOMPARE(cleaner.deleteCounters.found, 4);
+    QCOMPARE(cleaner.deleteCounters.failed, 0);
+    QVERIFY(!Exists(tree + "/folderlink.tmp"));
+    QVERIFY(!Exists(tree + "/filelink.tmp"));
+    QVERIFY(!Exists(tree + "/dangling.tmp"));
+    QVERIFY(!Exists(tree + "/plain.tmp"));
+    QVERIFY(Exists(tree + "/loop"));
+    QVERIFY(Exists(outside + "/victim.tmp"));
+    QVERIFY(Exists(outside + "/inner/x.tmp"));
+    QCOMPARE(QFileInfo(outside + "/victim.tmp").size(), qint64(10));
+}
+
+void TestCleanerEngine::removalFailureReported()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    MakeFile(root + "/a.tmp", 1);
+    MakeFile(root + "/keep.tmp", 2);
+    MakeFile(root + "/sub/b.tmp", 4);
+    QVERIFY(QFile::setPermissions(root + "/keep.tmp", QFile::ReadOwner));
+
+    CFileCleaner cleaner;
+    std::vector<std::string> asked;
+    cleaner.removeFile = [&asked](const std::string& path) {
+        asked.push_back(path);
+        if (path.find("keep") != std::string::npos)
+            return EACCES;
+        return UnlinkFile(path);
+    };
+    Recorder rec;
+    RunWalk(cleaner, rec, CLEAN_DELETE, {S(root)}, "*.tmp");
+
+    const CleanerCounters& c = cleaner.deleteCounters;
+    QCOMPARE(c.found, 3);
+    QCOMPARE(c.foundSize, uint64_t(7));
+    QCOMPARE(c.failed, 1);
+    QCOMPARE(asked.size(), size_t(3)); // one attempt each
+    QVERIFY(Exists(root + "/keep.tmp"));
+    struct stat keepStat;
+    QCOMPARE(lstat(S(root + "/keep.tmp").c_str(), &keepStat), 0);
+    QCOMPARE(keepStat.st_mode & 07777, mode_t(0400)); // the engine changes no mode
+    QVERIFY(!Exists(root + "/a.tmp"));
+    QVERIFY(!Exists(root + "/sub/b.tmp"));
+    int failures = 0;
+    for (const Event& e : rec.events) {
+        if (e.code != NOTIFY_DELETED)
+            continue;
+        const bool isKeep = e.lastFile == S(root + "/keep.tmp");
+        QCOMPARE(e.lastFileError, isKeep ? EACCES : 0);
+        failures += isKeep;
+    }
+    QCOMPARE(failures, 1);
+}
+
+void TestCleanerEngine::workerLowersItsPriority()
+{
+    QTemporaryDir tmp;
+    MakeFile(tmp.path() + "/a", 1);
+    errno = 0;
+    const int mine = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    QCOMPARE(errno, 0);
+    if (mine >= 19)
+        QSKIP("already at the lowest priority");
+    CFileCleaner cleaner;
+    Recorder rec;
+    RunWalk(cleaner, rec, CLEAN_SEARCH, {S(tmp.path())}, "a");
+    QVERIFY(!rec.events.empty());
+    QVERIFY2(rec.workerPriority > mine, qPrintable(QString("%1 vs %2").arg(rec.workerPriority).arg(mine)));
+    QCOMPARE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mine); // only its own thread
+}
+
+QTEST_APPLESS_MAIN(TestCleanerEngine)
+#include "tst_cleaner_engine.moc"
