@@ -1,0 +1,65 @@
+#include "about/PageAbout.h"
+#include "about/HyperLink.h"
+#include "res/Templates.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#ifndef KORVEX_COPYRIGHT
+#define KORVEX_COPYRIGHT ""
+#endif
+
+namespace {
+const AnchorEntry kAnchors[] = {
+    {1008, ANCHOR_SIZE_X, 100, 100},
+    {1002, ANCHOR_SIZE_XY, 100, 100},
+};
+}
+
+CPageAbout::CPageAbout(QWidget* parent) : CPageBase(IDD_ABOUT, parent)
+{
+    anchors.assign(std::begin(kAnchors), std::end(kAnchors));
+    helpTopic = HelpTopic::About;
+}
+
+QWidget* CPageAbout::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
+{
+    if (c.id == 1005) {
+        websiteLink = new CHyperLink(parent);
+        return websiteLink;
+    }
+    return nullptr;
+}
+
+std::string CPageAbout::FormatAboutText()
+{
+    const std::string terms =
+        "Korvex is free to use, at home and at work.\r\n"
+        "You may copy it and give it to others, unchanged and free of charge.\r\n"
+        "It comes with no warranty: you use it at your own risk.\r\n";
+    const std::string update =
+        std::string(53, '-') + "\r\n"
+        "Thank you for using Korvex!\r\n"
+        "Please keep your copy up to date: new versions are\r\n"
+        "published at " + std::string(WebSiteAddress()) + " from time to time.\r\n"
+        "\r\n";
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, "%s\n%s", terms.c_str(), update.c_str());
+    return buf;
+}
+
+void CPageAbout::OnInitDialog()
+{
+    // The link is built before its geometry is known: take over again now.
+    websiteLink->Attach();
+    websiteLink->SetAddress(WebSiteAddress());
+    websiteLink->SetUnderlineMode(CHyperLink::UNDERLINE_ALWAYS);
+    if (auto* icon = Item<QLabel>(1003))
+        icon->setPixmap(QIcon(QStringLiteral(":/korvex/korvex.svg")).pixmap(32, 32));
+    if (auto* copyright = Item<QLabel>(1007))
+        copyright->setText(QStringLiteral(KORVEX_COPYRIGHT));
+    aboutText = FormatAboutText();
+    QString shown = QString::fromStdString(aboutText);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Item<QPlainTextEdit>(1002)->setPlainText(shown);
+}

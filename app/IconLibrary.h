@@ -1,0 +1,28 @@
+#pragma once
+// The companion library libplosk.so beside the executable: the tray gauge
+// images 101 to 112, loaded at run time.
+#include <QIcon>
+#include <memory>
+#include <string>
+
+class QLibrary;
+
+class CIconLibrary {
+public:
+    static const char* const kFileName;  // "libplosk.so"
+    CIconLibrary();
+    ~CIconLibrary();
+    bool Load(const std::string& path);
+    bool IsLoaded() const;
+    void Unload();
+    // Null icon when not loaded or the id is unknown.
+    QIcon Icon(int id) const;
+
+private:
+    std::unique_ptr<QLibrary> lib;
+    int (*draw)(int, int, unsigned*) = nullptr;
+};
+
+// Icon id for a CPU usage in percent: 0 -> 101, 1..99 -> 102 + u / 10,
+// 100 -> 112, anything else -> 101.
+int CpuIconId(int usage);

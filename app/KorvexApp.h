@@ -1,0 +1,36 @@
+#pragma once
+// The application object: settings, the companion library, the
+// single-instance lock and the main window's run.
+#include "app/IconLibrary.h"
+#include "app/KorvexDlg.h"
+
+#include <memory>
+#include <string>
+
+namespace kx { class SingleInstance; }
+
+class CKorvexApp {
+public:
+    static const char* const kMutexName;
+
+    explicit CKorvexApp(std::string exeDir, CKorvexDlg::PageFactory factory);
+    ~CKorvexApp();
+
+    // Start-up and the main window's run. Always false, as the run is over.
+    bool InitInstance();
+    int ExitInstance();
+    // InitInstance, ExitInstance and a requested restart; the process's code.
+    int Run();
+
+    bool SecondInstance() const { return secondInstance; }
+
+private:
+    std::string exeDir;
+    CKorvexDlg::PageFactory factory;
+    std::unique_ptr<kx::SingleInstance> mutex;
+    CIconLibrary companion;
+    bool secondInstance = false;
+};
+
+// The real pages of the program.
+CPageBase* CreateKorvexPage(int templateId, QWidget* parent);

@@ -1,0 +1,400 @@
+#include "app/KorvexDlg.h"
+#include "app/AppSettings.h"
+#include "app/IconLibrary.h"
+#include "platform/HotKey.h"
+#include "res/Templates.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+struct PageInfo {
+    int command;
+    int templateId;
+    const char* caption;  // navigation button
+    int image;
+    const char* title;
+    int number;  // currentPage
+    const char* help;
+};
+const PageInfo kPages[] = {
+    {ID_PAGE_TIME, IDD_TIME, "Alarm Clock", 0, "Alarm Clock", 2, HelpTopic::Alarm},
+    {ID_PAGE_HASH, IDD_HASH, "Hash Calculate", 1, "Hash Calculate", 1, HelpTopic::Hash},
+    {ID_PAGE_DELETE, IDD_DELFILE, "Delete File", 2, "Delete File", 3, HelpTopic::Delete},
+    {ID_PAGE_MEDIA, IDD_MEDIA, "Mini Player", 3, "Mini Player", 4, HelpTopic::Media},
+    {ID_PAGE_SET, IDD_SET, "Setting", 4, "Configuration", 5, HelpTopic::Set},
+    {ID_PAGE_ABOUT, IDD_ABOUT, "About", 5, "About Korvex", 6, HelpTopic::About},
+};
+
+const PageInfo* pageInfo(int command)
+{
+    for (const PageInfo& p : kPages)
+        if (p.command == command)
+            return &p;
+    return nullptr;
+}
+
+const AnchorEntry kAnchors[] = {
+    {1000, ANCHOR_SIZE_X, 100, 100},
+    {1001, ANCHOR_SIZE_XY, 100, 100},
+};
+
+QString padTitle(const char* title) { return QString::asprintf("%-200s", title); }
+
+// Images of the bars and panels, from the desktop's icon theme.
+QIcon barImage(int index)
+{
+    static const char* const names[] = {"alarm-symbolic", "dialog-password", "edit-delete", "audio-x-generic",
+                                        "preferences-system", "help-about", "go-down", "view-restore",
+                                        "help-contents", "internet-web-browser", "go-next"};
+    static const QStyle::StandardPixmap fallback[] = {
+        QStyle::SP_BrowserReload, QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,
+        QStyle::SP_MediaPlay, QStyle::SP_FileDialogListView, QStyle::SP_MessageBoxInformation,
+        QStyle::SP_ArrowDown, QStyle::SP_TitleBarNormalButton, QStyle::SP_DialogHelpButton,
+        QStyle::SP_DriveNetIcon, QStyle::SP_ArrowRight};
+    if (index < 0 || index > 10)
+        return {};
+    return QIcon::fromTheme(QString::fromLatin1(names[index]), qApp->style()->standardIcon(fallback[index]));
+}
+} // namespace
+
+CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, PageFactory f, QWidget* parent)
+    : QWidget(parent, Qt::Window), icons(iconLib), factory(std::move(f))
+{
+    setWindowIcon(QIcon(QStringLiteral(":/korvex/korvex.svg")));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+CKorvexDlg::~CKorvexDlg()
+{
+    cpuTimer.stop();
+    tray.Remove();
+}
+
+void CKorvexDlg::OnInitDialog()
+{
+    const kx::DialogTemplate* tpl = FindDialogTemplate(IDD_MAIN);
+    controls = kx::BuildDialog(this, *tpl);
+    BuildLayout();
+
+    tray.AddTrayIcon(this, windowIcon(), [this](unsigned id, unsigned msg) { OnTrayNotification(id, msg); });
+    if (icons)
+        tray.SetImage(icons->Icon(101));
+
+    hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
+    hotKey->Register();  // a key taken by another program fails silently
+
+    cpuTimer.setInterval(900);
+    connect(&cpuTimer, &QTimer::timeout, this, &CKorvexDlg::RefreshCpuDisplay);
+    cpuTimer.start();
+}
+
+void CKorvexDlg::BuildLayout()
+{
+    setMinimumSize(size());
+    clientWidth = width();
+    clientHeight = height();
+
+    QWidget* frame = controls.Item(1001);
+    QWidget* strip = controls.Item(1000);
+
+    splitter = new QSplitter(Qt::Horizontal, frame);
+    splitter->setChildrenCollapsible(false);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(splitter);
+
+    folder = new CGuiFolder(splitter);
+    auto* tools = new CGuiPanelAccess;
+    auto* config = new CGuiPanelAccess;
+    tools->setObjectName(QStringLiteral("panelTools"));
+    config->setObjectName(QStringLiteral("panelConfig"));
+    const AppSettingsRecord& s = AppSettings();
+    const int flags[] = {s.bTimer, s.bHash, s.bDelete, s.bMedia, s.bSet, s.bAbout};
+    for (int i = 0; i < 6; ++i) {
+        if (!flags[i])
+            continue;
+        CGuiPanelAccess* panel = i < 4 ? tools : config;
+        panel->AddButton(kPages[i].command, barImage(kPages[i].image), QString::fromLatin1(kPages[i].caption));
+    }
+    connect(tools, &CGuiPanelAccess::Command, this, &CKorvexDlg::OnCommand);
+    connect(config, &CGuiPanelAccess::Command, this, &CKorvexDlg::OnCommand);
+    folder->AddFolder(tools, QStringLiteral("Tools"));
+    folder->AddFolder(config, QStringLiteral("Config"));
+
+    sheet = new CGuiSheet(splitter);
+    // Creation order and container order differ: about is made before settings.
+    pageTime = MakePage(IDD_TIME, s.bTimer);
+    pageHash = MakePage(IDD_HASH, s.bHash);
+    pageDelete = MakePage(IDD_DELFILE, s.bDelete);
+    pageMedia = MakePage(IDD_MEDIA, s.bMedia);
+    pageAbout = MakePage(IDD_ABOUT, s.bAbout);
+    pageSet = MakePage(IDD_SET, s.bSet);
+    for (CPageBase* p : {pageTime, pageHash, pageDelete, pageMedia, pageSet, pageAbout})
+        sheet->AddPage(p);
+    sheet->SetActivePage(pageTime);
+
+    splitter->addWidget(folder);
+    splitter->addWidget(sheet);
+    splitter->setStretchFactor(1, 1);
+    SetNavWidth(110);
+
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->setSpacing(0);
+    commandBar = new CGuiMiniTool(strip);
+    titleBar = new CGuiMiniTool(strip);
+    commandBar->setFixedWidth(240);
+    stripLayout->addWidget(commandBar);
+    stripLayout->addWidget(titleBar, 1);
+    commandBar->AddButton(barImage(6), ID_BACK, QStringLiteral("Back  "), QStringLiteral("Back ground"));
+    commandBar->AddButton(barImage(7), ID_SIZE, QStringLiteral("Size  "), QStringLiteral("Size"));
+    commandBar->AddButton(barImage(8), ID_HELP, QStringLiteral("Help  "), QStringLiteral("Help"));
+    commandBar->AddButton(barImage(9), ID_WEB, QStringLiteral("Web   "), QStringLiteral("Website"));
+    titleBar->AddButton(barImage(10), ID_TITLE, QStringLiteral("Title  "), QStringLiteral("Title"), true);
+    TitleButton()->SetCaption(padTitle("Alarm Clock"));
+    connect(commandBar, &CGuiMiniTool::Command, this, &CKorvexDlg::OnCommand);
+
+    // Ctrl+Numpad1..6 choose the pages, Ctrl+Numpad0 hides the window.
+    for (int i = 0; i <= 6; ++i) {
+        auto* sc = new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier,
+                                                              Qt::Key(Qt::Key_0 + i))), this);
+        const int command = i == 0 ? ID_ACCEL_BACK : ID_ACCEL_FIRST + i - 1;
+        connect(sc, &QShortcut::activated, this, [this, command] { OnCommand(command); });
+    }
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] {
+        // A page answers F1 itself when the focus is inside it.
+        QWidget* f = QApplication::focusWidget();
+        for (CPageBase* p : sheet->Pages())
+            if (f && p->isAncestorOf(f)) {
+                p->OnHelpInfo();
+                return;
+            }
+        ShowHelpForPage();
+    });
+}
+
+CPageBase* CKorvexDlg::MakePage(int templateId, int flag)
+{
+    if (!flag || !factory)
+        return nullptr;
+    CPageBase* page = factory(templateId, sheet);
+    if (page)
+        page->Create();
+    return page;
+}
+
+CPageBase* CKorvexDlg::Page(int command) const
+{
+    switch (command) {
+    case ID_PAGE_TIME: return pageTime;
+    case ID_PAGE_HASH: return pageHash;
+    case ID_PAGE_DELETE: return pageDelete;
+    case ID_PAGE_MEDIA: return pageMedia;
+    case ID_PAGE_SET: return pageSet;
+    case ID_PAGE_ABOUT: return pageAbout;
+    default: return nullptr;
+    }
+}
+
+CGuiToolButton* CKorvexDlg::TitleButton() const { return titleBar ? titleBar->FindButton(ID_TITLE) : nullptr; }
+
+int CKorvexDlg::NavWidth() const { return splitter ? splitter->sizes().value(0) : 0; }
+
+void CKorvexDlg::SetNavWidth(int w)
+{
+    if (!splitter)
+        return;
+    const int total = std::max(splitter->width(), w + splitter->handleWidth() + 1);
+    w = std::min(w, total);
+    splitter->setSizes({w, std::max(1, total - w - splitter->handleWidth())});
+}
+
+int CKorvexDlg::DoModal()
+{
+    show();
+    QEventLoop l;
+    loop = &l;
+    if (!ended)
+        l.exec();
+    loop = nullptr;
+    hide();
+    return result;
+}
+
+void CKorvexDlg::EndDialog(int r)
+{
+    result = r;
+    ended = true;
+    if (loop)
+        loop->exit(r);
+}
+
+void CKorvexDlg::OnCommand(int id)
+{
+    if (id >= ID_ACCEL_FIRST && id <= ID_ACCEL_LAST) {
+        ShowPage(ID_PAGE_TIME + (id - ID_ACCEL_FIRST));
+        return;
+    }
+    switch (id) {
+    case ID_PAGE_TIME: case ID_PAGE_HASH: case ID_PAGE_DELETE:
+    case ID_PAGE_MEDIA: case ID_PAGE_SET: case ID_PAGE_ABOUT:
+        ShowPage(id);
+        break;
+    case ID_BACK:
+    case ID_ACCEL_BACK:
+        HideToTray();
+        break;
+    case ID_SIZE:
+        SetNavWidth(NavWidth() > 9 ? 5 : 110);
+        break;
+    case ID_HELP:
+        ShowHelpForPage();
+        break;
+    case ID_WEB:
+        OpenWebSite();
+        break;
+    case ID_TRAY_TIME: case ID_TRAY_HASH: case ID_TRAY_DELETE: case ID_TRAY_MEDIA: {
+        ShowMainWindow();
+        folder->SelectFolder(0);
+        const int page = id == ID_TRAY_TIME ? ID_PAGE_TIME : id == ID_TRAY_HASH ? ID_PAGE_HASH
+                       : id == ID_TRAY_DELETE ? ID_PAGE_DELETE : ID_PAGE_MEDIA;
+        ShowPage(page);
+        break;
+    }
+    case ID_TRAY_SHOW:
+        ShowMainWindow();
+        break;
+    case ID_TRAY_EXIT:
+        tray.Remove();
+        EndDialog(kx::IDCANCEL);
+        break;
+    default:
+        break;
+    }
+}
+
+void CKorvexDlg::ShowPage(int command)
+{
+    const PageInfo* info = pageInfo(command);
+    if (!info)
+        return;
+    currentPage = info->number;
+    // A disabled page has no object: the container keeps the page it shows.
+    sheet->SetActivePage(Page(command));
+    if (CGuiToolButton* title = TitleButton())
+        title->SetCaption(padTitle(info->title));
+    titleBar->update();
+}
+
+void CKorvexDlg::ShowHelpForPage()
+{
+    for (const PageInfo& p : kPages)
+        if (p.number == currentPage) {
+            ShowHelpTopic(p.help);
+            return;
+        }
+    ShowHelpTopic(HelpTopic::QuickStart);
+}
+
+void CKorvexDlg::ShowMainWindow()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    showNormal();
+    raise();
+    activateWindow();
+    show();
+}
+
+void CKorvexDlg::HideToTray()
+{
+    showMinimized();
+    // Without a tray icon nothing could bring a hidden window back (a
+    // second start exits silently), so it only goes to the task bar.
+    if (tray.iconAdded)
+        hide();
+}
+
+void CKorvexDlg::RefreshCpuDisplay()
+{
+    const int usage = cpu.GetCpuUsage();
+    if (icons && tray.iconAdded) {
+        QIcon icon = icons->Icon(CpuIconId(usage));
+        if (!icon.isNull())
+            tray.SetImage(icon);
+    }
+    tray.SetTooltip(QString::asprintf("CPU Usage: %d%%", usage));
+}
+
+void CKorvexDlg::BuildTrayMenu(QMenu& menu)
+{
+    menu.clear();
+    const AppSettingsRecord& s = AppSettings();
+    auto add = [&](int id, const char* text) {
+        QAction* a = menu.addAction(QString::fromLatin1(text));
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    };
+    if (s.bTimer)
+        add(ID_TRAY_TIME, "Alarm Clock");
+    if (s.bHash)
+        add(ID_TRAY_HASH, "Hash Calculate");
+    if (s.bDelete)
+        add(ID_TRAY_DELETE, "Delete File");
+    if (s.bMedia)
+        add(ID_TRAY_MEDIA, "Mini player");
+    menu.addSeparator();
+    add(ID_TRAY_SHOW, "Show Window");
+    add(ID_TRAY_EXIT, "Exit");
+}
+
+void CKorvexDlg::OnTrayNotification(unsigned id, unsigned message)
+{
+    if (id != TRAY_ICON_ID)
+        return;
+    if (message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK) {
+        OnCommand(ID_TRAY_SHOW);
+    } else if (message == WM_RBUTTONUP) {
+        QMenu menu;
+        BuildTrayMenu(menu);
+        menu.exec(QCursor::pos());
+    }
+}
+
+void CKorvexDlg::OnHotKey(unsigned modifiers, unsigned key)
+{
+    if (!AppSettings().bHotKey)
+        return;
+    if (modifiers != kx::MOD_ALT || key != kx::VK_F5)
+        return;
+    if (isVisible())
+        HideToTray();
+    else
+        ShowMainWindow();
+}
+
+void CKorvexDlg::closeEvent(QCloseEvent* e)
+{
+    if (sheet)
+        sheet->ClosePages();
+    EndDialog(kx::IDCANCEL);
+    e->accept();
+}
+
+void CKorvexDlg::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (clientWidth)
+        AnchorControls(kAnchors, 2, isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, width(), height(),
+                       clientWidth, clientHeight, this);
+}
+

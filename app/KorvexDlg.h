@@ -1,0 +1,99 @@
+#pragma once
+// The main window: the top strip (command bar and title button), the
+// navigation bar and the page container; it owns the tray icon, the CPU
+// sampler and the global hot key.
+#include "app/GuiWidgets.h"
+#include "app/PageBase.h"
+#include "app/TrayIcon.h"
+#include "sysmon/CpuInf.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSplitter;
+class CIconLibrary;
+namespace kx { class GlobalHotKey; }
+
+enum : int {
+    ID_BACK = 1026, ID_SIZE = 1027, ID_HELP = 1028, ID_WEB = 1029, ID_TITLE = 1030,
+    ID_PAGE_TIME = 1125, ID_PAGE_HASH = 1126, ID_PAGE_DELETE = 1127, ID_PAGE_MEDIA = 1128,
+    ID_PAGE_SET = 1129, ID_PAGE_ABOUT = 1130,
+    ID_TRAY_TIME = 32777, ID_TRAY_HASH = 32778, ID_TRAY_DELETE = 32779, ID_TRAY_SHOW = 32780,
+    ID_TRAY_EXIT = 32781, ID_TRAY_MEDIA = 32783,
+    ID_ACCEL_FIRST = 32784, ID_ACCEL_LAST = 32789, ID_ACCEL_BACK = 32790,
+};
+
+class CKorvexDlg : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the page of a template id (109, 106, 105, 113, 103, 107).
+    using PageFactory = std::function<CPageBase*(int templateId, QWidget* parent)>;
+
+    CKorvexDlg(CIconLibrary* icons, PageFactory factory, QWidget* parent = nullptr);
+    ~CKorvexDlg() override;
+
+    void OnInitDialog();
+    // Shows the window and runs until EndDialog or the application quits.
+    int DoModal();
+    void EndDialog(int result);
+
+    void OnCommand(int id);
+    void ShowPage(int command);
+    void ShowHelpForPage();
+    void ShowMainWindow();
+    void HideToTray();
+    void RefreshCpuDisplay();
+    void OnTrayNotification(unsigned id, unsigned message);
+    void OnHotKey(unsigned modifiers, unsigned key);
+    // Fills the tray menu (built anew at each right click).
+    void BuildTrayMenu(QMenu& menu);
+
+    // For tests and the tray.
+    int CurrentPage() const { return currentPage; }
+    CGuiSheet* Sheet() const { return sheet; }
+    CGuiFolder* Folder() const { return folder; }
+    CGuiToolButton* TitleButton() const;
+    int NavWidth() const;
+    void SetNavWidth(int w);
+    CTrayIcon& Tray() { return tray; }
+    CPageBase* Page(int command) const;
+    bool Ended() const { return ended; }
+    int Result() const { return result; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void BuildLayout();
+    CPageBase* MakePage(int templateId, int flag);
+
+    CIconLibrary* icons;
+    PageFactory factory;
+    kx::DialogControls controls;
+    QSplitter* splitter = nullptr;
+    CGuiFolder* folder = nullptr;
+    CGuiSheet* sheet = nullptr;
+    CGuiMiniTool* commandBar = nullptr;
+    CGuiMiniTool* titleBar = nullptr;
+    CPageBase* pageAbout = nullptr;
+    CPageBase* pageDelete = nullptr;
+    CPageBase* pageHash = nullptr;
+    CPageBase* pageSet = nullptr;
+    CPageBase* pageTime = nullptr;
+    CPageBase* pageMedia = nullptr;
+    int clientWidth = 0, clientHeight = 0;
+    CTrayIcon tray;
+    CCPUInf cpu;
+    std::unique_ptr<kx::GlobalHotKey> hotKey;
+    QTimer cpuTimer;
+    int currentPage = 0;
+    QPointer<QEventLoop> loop;
+    bool ended = false;
+    int result = 0;
+};

@@ -1,0 +1,19 @@
+// The pages the main window creates, by template id.
+#include "about/PageAbout.h"
+#include "app/KorvexApp.h"
+#include "app/PageSet.h"
+#include "app/PlaceholderPage.h"
+#include "res/Templates.h"
+
+CPageBase* CreateKorvexPage(int templateId, QWidget* parent)
+{
+    switch (templateId) {
+    case IDD_TIME: return new CPlaceholderPage(IDD_TIME, HelpTopic::Alarm, parent);
+    case IDD_HASH: return new CPlaceholderPage(IDD_HASH, HelpTopic::Hash, parent);
+    case IDD_DELFILE: return new CPlaceholderPage(IDD_DELFILE, HelpTopic::Delete, parent);
+    case IDD_MEDIA: return new CPlaceholderPage(IDD_MEDIA, HelpTopic::Media, parent);
+    case IDD_ABOUT: return new CPageAbout(parent);
+    case IDD_SET: return new CPageSet(parent);
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,54 @@
+#include "app/TrayIcon.h"
+
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
+
+CTrayIcon::~CTrayIcon() { Remove(); }
+
+bool CTrayIcon::AddTrayIcon(QWidget* owner, const QIcon& icon, Notify notify)
+{
+    if (!owner || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        iconAdded = false;
+        return false;
+    }
+    tray = new QSystemTrayIcon(icon, this);
+    tooltip = QStringLiteral("System Trayicon");
+    tray->setToolTip(tooltip);
+    connect(tray, &QSystemTrayIcon::activated, this, [notify](QSystemTrayIcon::ActivationReason r) {
+        switch (r) {
+        case QSystemTrayIcon::Trigger: notify(TRAY_ICON_ID, WM_LBUTTONUP); break;
+        case QSystemTrayIcon::DoubleClick: notify(TRAY_ICON_ID, WM_LBUTTONDBLCLK); break;
+        case QSystemTrayIcon::Context: notify(TRAY_ICON_ID, WM_RBUTTONUP); break;
+        default: break;
+        }
+    });
+    tray->show();
+    iconAdded = tray->isVisible();
+    return iconAdded;
+}
+
+void CTrayIcon::SetImage(const QIcon& icon)
+{
+    if (iconAdded && tray && !icon.isNull())
+        tray->setIcon(icon);
+}
+
+void CTrayIcon::SetTooltip(const QString& text)
+{
+    if (!iconAdded || !tray)
+        return;
+    tooltip = text.left(127);
+    tray->setToolTip(tooltip);
+}
+
+void CTrayIcon::Remove()
+{
+    if (tray) {
+        tray->hide();
+        delete tray;
+        tray = nullptr;
+    }
+    iconAdded = false;
+}

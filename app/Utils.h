@@ -1,0 +1,70 @@
+#pragma once
+// Small helpers shared by the pages: control anchoring, path texts, digit
+// grouping, help topics, restart and the product's web address.
+#include <string>
+
+class QWidget;
+
+struct AnchorEntry {
+    int id;
+    int flags;        // move mode in the low byte, size mode in the second
+    int movePercent;  // 0..100 of the size change added to the position
+    int sizePercent;  // 0..100 of the size change added to the size
+};
+
+enum : int {
+    ANCHOR_MOVE_X = 1,
+    ANCHOR_MOVE_Y = 2,
+    ANCHOR_MOVE_XY = 4,
+    ANCHOR_SIZE_X = 0x100,
+    ANCHOR_SIZE_Y = 0x200,
+    ANCHOR_SIZE_XY = 0x400,
+};
+
+enum : int { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1 };
+
+// Moves and resizes window's controls (found by id) by the table's share of
+// the change from (lastWidth, lastHeight) to (cx, cy). Always 1.
+int AnchorControls(const AnchorEntry* table, int count, int sizeType, int cx, int cy,
+                   int& lastWidth, int& lastHeight, QWidget* window);
+
+// Folder part of path, cut at the last "/" (or "\\"); empty and 0 when there is
+// none or it is the first character. Returns the length.
+int GetPathDir(std::string& out, const std::string& path);
+// Folder of the running executable, without a trailing "/".
+std::string GetExeDir();
+// Text before the last "/"; "/" for an entry of the root; out unchanged
+// without a "/".
+const std::string& GetParentPath(const std::string& path, std::string& out);
+// Text after the last "/", or the whole path.
+const std::string& GetFileName(const std::string& path, std::string& out);
+// "1234567" -> "1,234,567".
+std::string& GroupDigits(std::string& digits);
+// dir + "/" + name, never doubling the slash.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// The folder of help pages beside the executable (stands in for the help file).
+std::string GetHelpFilePath();
+// Opens help/<topic after "::/"> in the browser, or help/index.htm without
+// a topic. Returns the launch result (above 32 = opened).
+int ShowHelpTopic(const char* topic = nullptr);
+// The page topics.
+namespace HelpTopic {
+constexpr const char* Alarm = "::/Korvex/source/Help_Alarm.htm";
+constexpr const char* Hash = "::/Korvex/source/Help_Hash.htm";
+constexpr const char* Delete = "::/Korvex/source/Help_Delete.htm";
+constexpr const char* Media = "::/Korvex/source/Help_Media.htm";
+constexpr const char* Set = "::/Korvex/source/Help_Set.htm";
+constexpr const char* About = "::/Korvex/source/About.htm";
+constexpr const char* QuickStart = "::/Korvex/source/QuickStart.htm";
+}
+
+// Asks for a new instance to be started once this one has saved its
+// settings and released its lock. Always 1.
+int RestartSelf();
+bool RestartRequested();
+void ClearRestartRequest();
+
+// The product's web address (a build setting) and opening it.
+const char* WebSiteAddress();
+int OpenWebSite();

@@ -1,0 +1,67 @@
+#include "platform/Autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace kx {
+
+std::string AutostartEntryPath()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return (base + QStringLiteral("/autostart/Korvex.desktop")).toStdString();
+}
+
+std::string DesktopExecValue(const std::string& executable)
+{
+    // Quote the argument, escaping " ` $ \ inside the quotes; then escape
+    // the backslashes once more, as every string value requires; % doubles.
+    std::string quoted = "\"";
+    for (char c : executable) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string out;
+    for (char c : quoted) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '%')
+            out += "%%";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool SetAutostartEntry(bool on, const std::string& executable)
+{
+    const QString path = QString::fromStdString(AutostartEntryPath());
+    if (!on)
+        return !QFile::exists(path) || QFile::remove(path);
+
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    const std::string text = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Korvex\n"
+                             "Comment=Alarm clock, hash calculator, file cleaner and mini player\n"
+                             "Exec=" + DesktopExecValue(executable) + "\n"
+                             "Icon=korvex\n"
+                             "Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n";
+    file.write(text.data(), qint64(text.size()));
+    return file.commit();
+}
+
+} // namespace kx

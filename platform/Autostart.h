@@ -1,0 +1,14 @@
+#pragma once
+// Start at log-on: the XDG autostart entry Korvex.desktop in
+// $XDG_CONFIG_HOME/autostart (~/.config/autostart).
+#include <string>
+
+namespace kx {
+
+std::string AutostartEntryPath();
+// Writes (on) or removes (off) the entry; false when that failed.
+bool SetAutostartEntry(bool on, const std::string& executable);
+// The Exec value for a path, quoted as the desktop entry format requires.
+std::string DesktopExecValue(const std::string& executable);
+
+} // namespace kx

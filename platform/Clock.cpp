@@ -1,0 +1,41 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+
+namespace kx {
+
+std::int64_t SystemClock::UtcSeconds() const
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::tm SystemClock::LocalTime() const
+{
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&now, &out);
+    return out;
+}
+
+std::uint64_t SystemClock::TickMs() const
+{
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+static IClock*& current()
+{
+    static IClock* clock = nullptr;
+    return clock;
+}
+
+IClock& Clock()
+{
+    static SystemClock system;
+    return current() ? *current() : system;
+}
+
+void SetClock(IClock* clock) { current() = clock; }
+
+} // namespace kx

@@ -1,0 +1,205 @@
+#include "platform/DialogBuilder.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace kx {
+
+DialogUnits DialogUnits::ForFont(const QFont& font)
+{
+    QFontMetricsF fm(font);
+    DialogUnits u;
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    u.baseX = std::round(fm.horizontalAdvance(alphabet) / 52.0);
+    u.baseY = std::round(fm.height());
+    if (u.baseX < 1)
+        u.baseX = 6;
+    if (u.baseY < 1)
+        u.baseY = 13;
+    return u;
+}
+
+int DialogUnits::X(int du) const { return int(std::lround(du * baseX / 4.0)); }
+int DialogUnits::Y(int du) const { return int(std::lround(du * baseY / 8.0)); }
+
+QWidget* DialogControls::Item(int id) const
+{
+    auto it = items.find(id);
+    return it == items.end() ? nullptr : it->second;
+}
+
+QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
+
+QWidget* FindControl(QWidget* parent, int id)
+{
+    return parent ? parent->findChild<QWidget*>(ControlName(id), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonGroup*& radios)
+{
+    const QString text = QString::fromUtf8(c.text ? c.text : "");
+    switch (c.kind) {
+    case Ctl::Text: {
+        auto* l = new QLabel(text, parent);
+        l->setTextFormat(Qt::PlainText);
+        Qt::Alignment a = Qt::AlignTop;
+        a |= (c.style & S_Right) ? Qt::AlignRight : (c.style & S_Center) ? Qt::AlignHCenter : Qt::AlignLeft;
+        l->setAlignment(a);
+        if (c.style & S_Border)
+            l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        return l;
+    }
+    case Ctl::Icon:
+        return new QLabel(parent);
+    case Ctl::EtchedLine: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(QFrame::HLine);
+        f->setFrameShadow(QFrame::Sunken);
+        return f;
+    }
+    case Ctl::Frame: {
+        auto* f = new QFrame(parent);
+        f->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+        return f;
+    }
+    case Ctl::GroupBox:
+        return new QGroupBox(text, parent);
+    case Ctl::Button:
+    case Ctl::DefButton: {
+        auto* b = new QPushButton(text, parent);
+        b->setAutoDefault(false);
+        b->setDefault(c.kind == Ctl::DefButton);
+        return b;
+    }
+    case Ctl::CheckBox:
+        return new QCheckBox(text, parent);
+    case Ctl::Radio: {
+        auto* r = new QRadioButton(text, parent);
+        r->setAutoExclusive(false);
+        if ((c.style & S_Group) || !radios) {
+            radios = new QButtonGroup(parent);
+            radios->setExclusive(true);
+        }
+        radios->addButton(r);
+        return r;
+    }
+    case Ctl::Edit:
+        if (c.style & S_MultiLine) {
+            auto* e = new QPlainTextEdit(parent);
+            e->setReadOnly(c.style & S_ReadOnly);
+            e->setLineWrapMode((c.style & S_HScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+            e->setPlainText(text);
+            return e;
+        } else {
+            auto* e = new QLineEdit(text, parent);
+            e->setReadOnly(c.style & S_ReadOnly);
+            if (c.style & S_Password)
+                e->setEchoMode(QLineEdit::Password);
+            return e;
+        }
+    case Ctl::DropList:
+    case Ctl::DropDown: {
+        auto* cb = new QComboBox(parent);
+        cb->setEditable(c.kind == Ctl::DropDown);
+        if (c.kind == Ctl::DropDown)
+            cb->setInsertPolicy(QComboBox::NoInsert);
+        return cb;
+    }
+    case Ctl::ListBox: {
+        auto* l = new QListWidget(parent);
+        l->setSortingEnabled(c.style & S_Sorted);
+        return l;
+    }
+    case Ctl::ListView: {
+        auto* t = new QTreeWidget(parent);
+        t->setRootIsDecorated(false);
+        t->setUniformRowHeights(true);
+        t->setAllColumnsShowFocus(true);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        return t;
+    }
+    case Ctl::TreeView: {
+        auto* t = new QTreeWidget(parent);
+        t->setHeaderHidden(true);
+        return t;
+    }
+    case Ctl::Progress:
+        return new QProgressBar(parent);
+    case Ctl::Trackbar:
+        return new QSlider(Qt::Horizontal, parent);
+    case Ctl::TimePicker:
+        return new QTimeEdit(parent);
+    case Ctl::Custom:
+        return new QWidget(parent);
+    }
+    return new QWidget(parent);
+}
+
+DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const ControlFactory& factory)
+{
+    DialogControls controls;
+    const DialogUnits du = DialogUnits::ForFont(host->font());
+    QButtonGroup* radios = nullptr;
+    for (int i = 0; i < tpl.count; ++i) {
+        const ControlTemplate& c = tpl.controls[i];
+        QWidget* w = factory ? factory(c, host) : nullptr;
+        if (!w)
+            w = makeStandard(c, host, radios);
+        if (c.kind != Ctl::Radio)
+            radios = nullptr;  // a run of radio buttons forms one group
+        w->setObjectName(ControlName(c.id));
+        w->setProperty("ctlId", c.id);
+        int height = du.Y(c.cy);
+        // A combo box's template height is that of its drop-down list.
+        if (c.kind == Ctl::DropList || c.kind == Ctl::DropDown)
+            height = w->sizeHint().height();
+        w->setGeometry(du.X(c.x), du.Y(c.y), du.X(c.cx), height);
+        if (c.style & S_Disabled)
+            w->setEnabled(false);
+        w->setVisible(!(c.style & S_Hidden));
+        controls.Add(c.id, w);
+    }
+    host->resize(du.X(tpl.cx), du.Y(tpl.cy));
+    if (tpl.caption && *tpl.caption)
+        host->setWindowTitle(QString::fromUtf8(tpl.caption));
+    return controls;
+}
+
+QString ConvertFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");  // Linux names need no dot
+        }
+        QString desc = parts[i];
+        // Qt reads the patterns from the last parentheses of the description.
+        desc.replace(QLatin1Char('('), QLatin1Char('[')).replace(QLatin1Char(')'), QLatin1Char(']'));
+        out << QStringLiteral("%1 (%2)").arg(desc, patterns.join(QLatin1Char(' ')));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace kx

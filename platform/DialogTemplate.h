@@ -1,0 +1,64 @@
+#pragma once
+// A dialog template: constant tables of controls placed in dialog units,
+// built into Qt widgets by BuildDialog (DialogBuilder.h).
+
+namespace kx {
+
+enum class Ctl {
+    Text,        // static text
+    Icon,        // static picture
+    EtchedLine,  // horizontal separator
+    Frame,       // bordered static (placeholder area)
+    GroupBox,
+    Button,
+    DefButton,   // default push button of a modal dialog
+    CheckBox,
+    Radio,
+    Edit,
+    DropList,    // combo box, pick only
+    DropDown,    // combo box, editable
+    ListBox,
+    ListView,    // report view: rows and columns
+    TreeView,
+    Progress,
+    Trackbar,
+    TimePicker,
+    Custom,      // made by the owner's factory
+};
+
+enum CtlStyle : unsigned {
+    S_None = 0,
+    S_ReadOnly = 1u << 0,
+    S_MultiLine = 1u << 1,
+    S_Hidden = 1u << 2,
+    S_Disabled = 1u << 3,
+    S_Sorted = 1u << 4,
+    S_Border = 1u << 5,
+    S_Right = 1u << 6,
+    S_Center = 1u << 7,
+    S_Group = 1u << 8,   // first radio button of a group
+    S_Password = 1u << 9,
+    S_VScroll = 1u << 10,
+    S_HScroll = 1u << 11,
+};
+
+struct ControlTemplate {
+    int id;
+    Ctl kind;
+    const char* text;
+    int x, y, cx, cy;  // dialog units
+    unsigned style;
+};
+
+struct DialogTemplate {
+    int id;
+    const char* caption;  // empty for child pages
+    int cx, cy;           // dialog units
+    const ControlTemplate* controls;
+    int count;
+};
+
+// Standard command ids of modal dialogs.
+enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+} // namespace kx

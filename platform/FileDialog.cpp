@@ -1,0 +1,41 @@
+#include "platform/FileDialog.h"
+#include "platform/DialogBuilder.h"
+
+#include <QFileDialog>
+
+namespace kx {
+
+static FileDialogHook& hookRef()
+{
+    static FileDialogHook hook;
+    return hook;
+}
+
+FileDialogHook SetFileDialogHook(FileDialogHook hook)
+{
+    FileDialogHook old = std::move(hookRef());
+    hookRef() = std::move(hook);
+    return old;
+}
+
+bool GetOpenFileNames(QWidget* owner, const OpenFileRequest& request, std::vector<std::string>& chosen)
+{
+    chosen.clear();
+    if (hookRef())
+        return hookRef()(owner, request, chosen);
+
+    QFileDialog dlg(owner, QString::fromStdString(request.title), QString::fromStdString(request.initialDir),
+                    ConvertFilter(QString::fromStdString(request.filter)));
+    dlg.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    // A preset such as "(all files)" is a hint, not a file to select.
+    if (!request.initialName.empty() && request.initialName.front() != '(')
+        dlg.selectFile(QString::fromStdString(request.initialName));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    for (const QString& f : dlg.selectedFiles())
+        chosen.push_back(f.toStdString());
+    return !chosen.empty();
+}
+
+} // namespace kx

@@ -1,0 +1,35 @@
+#pragma once
+// The global hot key Alt+F5, grabbed on the X11 root window. Elsewhere
+// (Wayland, offscreen) registration fails silently.
+#include <QAbstractNativeEventFilter>
+#include <functional>
+
+namespace kx {
+
+enum : unsigned { MOD_ALT = 0x1, MOD_CONTROL = 0x2, MOD_SHIFT = 0x4, VK_F5 = 116 };
+
+class GlobalHotKey : public QAbstractNativeEventFilter {
+public:
+    // Called with the pressed modifiers (MOD_*) and the key (VK_F5).
+    using Handler = std::function<void(unsigned modifiers, unsigned key)>;
+
+    explicit GlobalHotKey(Handler handler);
+    ~GlobalHotKey() override;
+    GlobalHotKey(const GlobalHotKey&) = delete;
+    GlobalHotKey& operator=(const GlobalHotKey&) = delete;
+
+    // Grabs Alt+F5 (also with Caps Lock and Num Lock on). False when there is
+    // no X11 display or another program holds the key.
+    bool Register();
+    void Unregister();
+    bool IsRegistered() const { return registered; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    Handler handler;
+    bool registered = false;
+    unsigned keycode = 0;
+};
+
+} // namespace kx

@@ -1,0 +1,7 @@
+// Hash page.
+#include "res/Templates.h"
+using namespace kx;
+static const ControlTemplate c[] = {
+    {-1, Ctl::Custom, "", 0, 0, 0, 0, S_Hidden},
+};
+const DialogTemplate res::kDlg106 = {106, "", 378, 218, c, 0};
