@@ -6,10 +6,23 @@
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
 const char* const CKorvexApp::kMutexName = "7B1E5F03DA69C8E2B4170F5A3E9D6C81";
+
+namespace {
+QPointer<CKorvexDlg> runningDialog;
+bool closeRequested = false;
+} // namespace
+
+void CKorvexApp::RequestClose()
+{
+    closeRequested = true;
+    if (runningDialog)
+        runningDialog->close();
+}
 
 CKorvexApp::CKorvexApp(std::string dir, CKorvexDlg::PageFactory f) : exeDir(std::move(dir)), factory(std::move(f)) {}
 
@@ -40,7 +53,11 @@ bool CKorvexApp::InitInstance()
     dlg.OnInitDialog();
     if (quitPosted)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    runningDialog = &dlg;
+    if (closeRequested)
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.close(); });
     dlg.DoModal();
+    runningDialog = nullptr;
     return false;
 }
 

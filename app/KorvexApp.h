@@ -24,6 +24,10 @@ public:
 
     bool SecondInstance() const { return secondInstance; }
 
+    // A termination request (log-out, SIGTERM): the window closes as through
+    // its close box, so every page saves.
+    static void RequestClose();
+
 private:
     std::string exeDir;
     CKorvexDlg::PageFactory factory;

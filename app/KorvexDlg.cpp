@@ -143,6 +143,7 @@ void CKorvexDlg::BuildLayout()
     splitter->addWidget(folder);
     splitter->addWidget(sheet);
     splitter->setStretchFactor(1, 1);
+    splitter->resize(frame->size());  // the layout runs only when shown
     SetNavWidth(110);
 
     auto* stripLayout = new QHBoxLayout(strip);

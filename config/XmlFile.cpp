@@ -18,11 +18,14 @@ namespace {
 
 const char kDeclaration[] = "<?xml version=\"1.0\" ?>";
 
+void printError(const std::string& reason, const std::string& caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), reason.c_str());
+}
+
 CXMLFile::ErrorHandler& errorHandler()
 {
-    static CXMLFile::ErrorHandler handler = [](const std::string& reason, const std::string& caption) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), reason.c_str());
-    };
+    static CXMLFile::ErrorHandler handler = printError;
     return handler;
 }
 
@@ -163,7 +166,7 @@ const char* const CXMLFile::kErrorCaption = "错误提示";
 
 void CXMLFile::SetErrorHandler(ErrorHandler handler)
 {
-    errorHandler() = std::move(handler);
+    errorHandler() = handler ? std::move(handler) : ErrorHandler(printError);
 }
 
 CXMLFile::CXMLFile() = default;
@@ -184,7 +187,7 @@ bool CXMLFile::Open(const std::string& path)
             reason = "The file " + path + " could not be read: " + std::strerror(errno);
         } else {
             pugi::xml_parse_result r = doc->load_buffer(raw.data(), raw.size(),
-                                                       pugi::parse_default | pugi::parse_declaration,
+                                                       pugi::parse_default,
                                                        pugi::encoding_utf8);
             if (!r) {
                 std::ostringstream s;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Set up, build and run Korvex, or its tests, on Debian 12.
+#   scripts/korvex.sh run    install what is missing, build, start Korvex
+#   scripts/korvex.sh test   install what is missing, build with sanitizers, run every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+MODE=${1:-run}
+
+PACKAGES=(
+  cmake g++ make pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  libx11-dev libxcb1-dev
+  libpugixml-dev
+  libcrypto++-dev libssl-dev librhash-dev zlib1g-dev
+  xvfb xauth xdotool trayer x11-apps
+  rhash openssl coreutils findutils time hyperfine
+  desktop-file-utils fonts-dejavu-core
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+case "$MODE" in
+  run)
+    cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF
+    cmake --build "$ROOT/build" -j"$JOBS"
+    exec "$ROOT/build/bin/korvex"
+    ;;
+  test)
+    cmake -S "$ROOT" -B "$ROOT/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_SANITIZE=ON -DKORVEX_TESTS=ON
+    cmake --build "$ROOT/build-test" -j"$JOBS"
+    ctest --test-dir "$ROOT/build-test" --output-on-failure -j"$JOBS"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

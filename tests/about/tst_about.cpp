@@ -1,0 +1,122 @@
+#include "about/HyperLink.h"
+#include "about/PageAbout.h"
+#include "app/Utils.h"
+#include "TestHooks.h"
+
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sharing violation") << 26 << "Unable to open hyperlink:\n\nA sharing violation occurred. ";
+        QTest::newRow("no association") << 31 << "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.";
+        QTest::newRow("out of memory") << 0 << "Unable to open hyperlink:\n\nThe operating system is out\nof memory or resources.";
+        QTest::newRow("file not found") << 2 << "Unable to open hyperlink:\n\nThe specified file was not found.";
+        QTest::newRow("unknown") << 14 << "Unable to open hyperlink:\n\nUnknown Error (14) occurred.";
+        QTest::newRow("negative") << -3 << "Unable to open hyperlink:\n\nUnknown Error (-3) occurred.";
+    }
+    void errorTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(CHyperLink::OpenErrorText(code)), text);
+    }
+
+    void successfulClickTurnsVisited()
+    {
+        OpenUrlRecorder urls(kx::OPEN_OK);
+        MessageBoxRecorder boxes;
+        CHyperLink link;
+        link.SetAddress("https://example.org/x");
+        QCOMPARE(link.CurrentColour(), QColor(0, 0, 238));
+        QCOMPARE(link.toolTip(), QStringLiteral("https://example.org/x"));
+        link.OnClicked();
+        QCOMPARE(urls.opened, std::vector<std::string>{"https://example.org/x"});
+        QVERIFY(link.isVisited);
+        QCOMPARE(link.CurrentColour(), QColor(85, 26, 139));
+        QVERIFY(boxes.boxes.empty());
+    }
+
+    void failedClickBeepsAndSaysWhy()
+    {
+        OpenUrlRecorder urls(kx::OPEN_NO_ASSOCIATION);
+        MessageBoxRecorder boxes;
+        int beeps = 0;
+        kx::BeepHook old = kx::SetBeepHook([&] { ++beeps; });
+        CHyperLink link;
+        link.SetAddress("https://example.org/");
+        link.isVisited = true;  // a failed click sets it back
+        link.OnClicked();
+        kx::SetBeepHook(old);
+        QCOMPARE(beeps, 1);
+        QVERIFY(!link.isVisited);
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QCOMPARE(boxes.boxes[0].text, CHyperLink::OpenErrorText(31));
+        QCOMPARE(boxes.boxes[0].type, unsigned(kx::MB_ICONEXCLAMATION));
+    }
+
+    void underline_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("underlinedAway");
+        QTest::addColumn<bool>("underlinedOver");
+        QTest::newRow("hover") << int(CHyperLink::UNDERLINE_HOVER) << false << true;
+        QTest::newRow("always") << int(CHyperLink::UNDERLINE_ALWAYS) << true << true;
+        QTest::newRow("none") << int(CHyperLink::UNDERLINE_NONE) << false << false;
+    }
+    void underline()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, underlinedAway);
+        QFETCH(bool, underlinedOver);
+        CHyperLink link;
+        link.SetAddress("https://example.org/");
+        link.SetUnderlineMode(mode);
+        QCOMPARE(link.font().underline(), underlinedAway);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(&link, &enter);
+        QVERIFY(link.isOver);
+        QCOMPARE(link.CurrentColour(), QColor(255, 0, 0));
+        QCOMPARE(link.font().underline(), underlinedOver);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&link, &leave);
+        QVERIFY(!link.isOver);
+        QCOMPARE(link.font().underline(), underlinedAway);
+    }
+
+    void aboutPage()
+    {
+        OpenUrlRecorder urls;
+        CPageAbout page(nullptr);
+        page.Create();
+        QCOMPARE(page.Item<QLabel>(1004)->text(), QStringLiteral("Korvex version1.13"));
+        QVERIFY(page.websiteLink);
+        QCOMPARE(page.websiteLink->Address(), std::string(WebSiteAddress()));
+        QCOMPARE(page.websiteLink->UnderlineMode(), int(CHyperLink::UNDERLINE_ALWAYS));
+        QVERIFY(page.websiteLink->font().underline());
+        QVERIFY(page.websiteLink->cursor().shape() == Qt::PointingHandCursor);
+        // Two blocks joined by one line break; the second starts with 53 hyphens.
+        const std::string& text = page.aboutText;
+        const size_t dashes = text.find(std::string(53, '-'));
+        QVERIFY(dashes != std::string::npos);
+        QCOMPARE(text.substr(dashes - 3, 3), std::string("\r\n\n"));
+        QVERIFY(text.find(WebSiteAddress()) != std::string::npos);
+        QVERIFY(page.Item<QPlainTextEdit>(1002)->isReadOnly());
+        page.show();
+        QApplication::setActiveWindow(&page);
+        page.Item<QPlainTextEdit>(1002)->setFocus();
+        QTest::keyClick(page.Item<QPlainTextEdit>(1002), Qt::Key_F1);
+        QCOMPARE(urls.opened.size(), size_t(1));
+        QVERIFY(QString::fromStdString(urls.opened[0]).endsWith("/help/Korvex/source/About.htm"));
+    }
+};
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"

@@ -1,0 +1,67 @@
+// The real program: a second start beside a running one ends at once and
+// shows nothing; a polite termination saves the settings.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+class TestInstance : public QObject {
+    Q_OBJECT
+    QTemporaryDir install, runtime;
+
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("XDG_RUNTIME_DIR", runtime.path());
+        e.insert("XDG_CONFIG_HOME", runtime.filePath("config-home"));
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        return e;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A copy of the program, so that its config folder is made here.
+        QDir bin(KORVEX_BIN_DIR);
+        for (const QString& f : bin.entryList({"korvex", "*.so"}, QDir::Files))
+            QVERIFY(QFile::copy(bin.filePath(f), install.filePath(f)));
+        QFile::setPermissions(install.filePath("korvex"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void secondStartExitsAtOnce()
+    {
+        QProcess first;
+        first.setProcessEnvironment(env());
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(install.filePath("korvex"), {});
+        QVERIFY(first.waitForStarted(5000));
+        const QString lock = runtime.filePath("7B1E5F03DA69C8E2B4170F5A3E9D6C81.lock");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(install.filePath("config/config.xml")), 20000);
+
+        QProcess second;
+        second.setProcessEnvironment(env());
+        second.start(install.filePath("korvex"), {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardError().trimmed(), QByteArray());
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // A termination request ends the first one in order: settings saved.
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
+        QFile cfg(install.filePath("config/config.xml"));
+        QVERIFY(cfg.open(QIODevice::ReadOnly));
+        QVERIFY(cfg.readAll().contains("<hash_arith>0</hash_arith>"));
+        QVERIFY(!QFile::exists(lock));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstance)
+#include "tst_instance.moc"

@@ -1,0 +1,332 @@
+#include "app/AppSettings.h"
+#include "app/IconLibrary.h"
+#include "app/KorvexDlg.h"
+#include "app/PlaceholderPage.h"
+#include "platform/HotKey.h"
+#include "res/Templates.h"
+#include "TestHooks.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QtTest>
+
+namespace {
+std::vector<int>* closedLog = nullptr;
+
+class RecordingPage : public CPlaceholderPage {
+public:
+    RecordingPage(int id, QWidget* parent) : CPlaceholderPage(id, nullptr, parent), templateId(id) {}
+    void OnClose() override
+    {
+        if (closedLog)
+            closedLog->push_back(templateId);
+    }
+    int templateId;
+};
+
+CPageBase* makePage(int id, QWidget* parent) { return new RecordingPage(id, parent); }
+
+int templateOf(CPageBase* p) { return p ? static_cast<RecordingPage*>(p)->templateId : 0; }
+
+void setFlags(int timer, int hash, int del, int media)
+{
+    AppSettingsRecord& s = AppSettings();
+    s = AppSettingsRecord{};
+    s.bTimer = timer;
+    s.bHash = hash;
+    s.bDelete = del;
+    s.bMedia = media;
+    s.bSet = s.bAbout = 1;
+}
+
+QStringList menuTexts(QMenu& menu)
+{
+    QStringList out;
+    for (QAction* a : menu.actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QStringList panelButtons(CGuiFolder* folder, int index)
+{
+    QStringList out;
+    for (QToolButton* b : folder->Panel(index)->findChildren<QToolButton*>())
+        out << b->text();
+    return out;
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { setFlags(1, 1, 1, 1); }
+
+    void startsOnTheAlarmClockWithConfigOpen()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        QCOMPARE(dlg.Sheet()->Pages().size(), size_t(6));
+        // Container order: alarm, hash, delete, media, settings, about.
+        std::vector<int> order;
+        for (CPageBase* p : dlg.Sheet()->Pages())
+            order.push_back(templateOf(p));
+        QCOMPARE(order, (std::vector<int>{109, 106, 105, 113, 107, 103}));
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 109);
+        QCOMPARE(dlg.CurrentPage(), 0);
+        QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Alarm Clock"));
+        QCOMPARE(dlg.TitleButton()->Caption().size(), 200);
+        QCOMPARE(dlg.Folder()->OpenFolder(), 1);
+        QCOMPARE(panelButtons(dlg.Folder(), 0), (QStringList{"Alarm Clock", "Hash Calculate", "Delete File", "Mini Player"}));
+        QCOMPARE(panelButtons(dlg.Folder(), 1), (QStringList{"Setting", "About"}));
+        QCOMPARE(dlg.NavWidth(), 110);
+    }
+
+    void pageFlags_data()
+    {
+        QTest::addColumn<int>("timer");
+        QTest::addColumn<int>("hash");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("toolButtons");
+        QTest::newRow("no alarm clock: hash first") << 0 << 1 << 106 << 3;
+        QTest::newRow("no tools: settings first") << 0 << 0 << 107 << 0;
+    }
+    void pageFlags()
+    {
+        QFETCH(int, timer);
+        QFETCH(int, hash);
+        QFETCH(int, first);
+        QFETCH(int, toolButtons);
+        setFlags(timer, hash, hash, hash);
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), first);
+        QCOMPARE(dlg.Folder()->Panel(0)->ButtonCount(), toolButtons);
+        QCOMPARE(dlg.Page(ID_PAGE_TIME), nullptr);
+    }
+
+    void navigation()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.OnCommand(ID_PAGE_HASH);
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 106);
+        QCOMPARE(dlg.CurrentPage(), 1);
+        QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Hash Calculate"));
+        dlg.OnCommand(ID_ACCEL_FIRST + 5);  // Ctrl+Numpad6: about
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 103);
+        QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("About Korvex"));
+        QCOMPARE(dlg.CurrentPage(), 6);
+        int visible = 0;
+        for (CPageBase* p : dlg.Sheet()->Pages())
+            visible += p->isHidden() ? 0 : 1;
+        QCOMPARE(visible, 1);
+    }
+
+    void disabledPageKeepsTheShownPage()
+    {
+        setFlags(0, 1, 1, 1);
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.OnCommand(ID_PAGE_DELETE);
+        dlg.OnCommand(ID_ACCEL_FIRST);  // Ctrl+Numpad1: the disabled alarm clock
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 105);
+        QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Alarm Clock"));
+        QCOMPARE(dlg.CurrentPage(), 2);
+    }
+
+    void helpFollowsTheChosenPage()
+    {
+        OpenUrlRecorder urls;
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.OnCommand(ID_HELP);
+        dlg.OnCommand(ID_PAGE_HASH);
+        dlg.OnCommand(ID_HELP);
+        QCOMPARE(urls.opened.size(), size_t(2));
+        QVERIFY(QString::fromStdString(urls.opened[0]).endsWith("/help/Korvex/source/QuickStart.htm"));
+        QVERIFY(QString::fromStdString(urls.opened[1]).endsWith("/help/Korvex/source/Help_Hash.htm"));
+    }
+
+    void webButtonOpensTheAddress()
+    {
+        OpenUrlRecorder urls;
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.OnCommand(ID_WEB);
+        QCOMPARE(urls.opened, std::vector<std::string>{WebSiteAddress()});
+    }
+
+    void foldAndUnfold()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.show();
+        dlg.OnCommand(ID_SIZE);
+        QVERIFY(dlg.NavWidth() <= 9);
+        dlg.OnCommand(ID_SIZE);
+        QCOMPARE(dlg.NavWidth(), 110);
+        dlg.SetNavWidth(8);
+        dlg.OnCommand(ID_SIZE);
+        QCOMPARE(dlg.NavWidth(), 110);
+    }
+
+    void keepsItsStartSizeAsMinimum()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        const QSize start = dlg.size();
+        QCOMPARE(dlg.minimumSize(), start);
+        dlg.show();
+        dlg.resize(start.width() + 100, start.height() + 50);
+        QWidget* frame = kx::FindControl(&dlg, 1001);
+        QWidget* strip = kx::FindControl(&dlg, 1000);
+        const QSize frameBefore = frame->size();
+        dlg.resize(start.width() + 160, start.height() + 80);
+        QCOMPARE(frame->size(), frameBefore + QSize(60, 30));
+        QCOMPARE(strip->height(), kx::FindControl(&dlg, 1000)->height());
+    }
+
+    void closeBoxClosesEveryPageInOrder()
+    {
+        std::vector<int> closed;
+        closedLog = &closed;
+        {
+            CKorvexDlg dlg(nullptr, makePage);
+            dlg.OnInitDialog();
+            dlg.show();
+            dlg.close();
+            QVERIFY(dlg.Ended());
+            QCOMPARE(dlg.Result(), int(kx::IDCANCEL));
+        }
+        QCOMPARE(closed, (std::vector<int>{109, 106, 105, 113, 107, 103}));
+        closedLog = nullptr;
+    }
+
+    void trayExitEndsWithoutClosingPages()
+    {
+        std::vector<int> closed;
+        closedLog = &closed;
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.OnCommand(ID_TRAY_EXIT);
+        QVERIFY(dlg.Ended());
+        QVERIFY(!dlg.Tray().iconAdded);
+        QVERIFY(closed.empty());
+        closedLog = nullptr;
+    }
+
+    void trayMenu_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("all") << 0xF << QStringList{"Alarm Clock", "Hash Calculate", "Delete File", "Mini player", "-", "Show Window", "Exit"};
+        QTest::newRow("none") << 0 << QStringList{"-", "Show Window", "Exit"};
+        QTest::newRow("hash only") << 0x2 << QStringList{"Hash Calculate", "-", "Show Window", "Exit"};
+    }
+    void trayMenu()
+    {
+        QFETCH(int, flags);
+        QFETCH(QStringList, items);
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        // The menu follows the settings at each right click, not the start.
+        setFlags(flags & 1, (flags >> 1) & 1, (flags >> 2) & 1, (flags >> 3) & 1);
+        QMenu menu;
+        dlg.BuildTrayMenu(menu);
+        QCOMPARE(menuTexts(menu), items);
+    }
+
+    void trayPageCommandShowsWindowWithToolsOpen()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.hide();
+        dlg.OnCommand(ID_TRAY_TIME);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.Folder()->OpenFolder(), 0);
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 109);
+        QCOMPARE(dlg.CurrentPage(), 2);
+    }
+
+    void trayClicks()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.hide();
+        dlg.OnTrayNotification(131, WM_LBUTTONUP);  // another icon: nothing
+        QVERIFY(!dlg.isVisible());
+        dlg.OnTrayNotification(TRAY_ICON_ID, WM_LBUTTONDBLCLK);
+        QVERIFY(dlg.isVisible());
+    }
+
+    void hotKey()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.show();
+        AppSettings().bHotKey = 0;
+        dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
+        QVERIFY(!dlg.isMinimized());
+        AppSettings().bHotKey = 1;
+        dlg.OnHotKey(kx::MOD_ALT | kx::MOD_CONTROL, kx::VK_F5);  // not exactly Alt
+        QVERIFY(!dlg.isMinimized());
+        dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
+        // No tray here: hiding only minimises, so the window can come back.
+        QVERIFY(dlg.isMinimized());
+        QVERIFY(dlg.isVisible());
+        dlg.hide();
+        dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dlg.isMinimized());
+    }
+
+    void hotKeyRegistrationFailsSilentlyOffscreen()
+    {
+        int calls = 0;
+        kx::GlobalHotKey key([&](unsigned, unsigned) { ++calls; });
+        QVERIFY(!key.Register());
+        QVERIFY(!key.IsRegistered());
+    }
+
+    void cpuIcons_data()
+    {
+        QTest::addColumn<int>("usage");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("0") << 0 << 101;
+        QTest::newRow("1") << 1 << 102;
+        QTest::newRow("9") << 9 << 102;
+        QTest::newRow("10") << 10 << 103;
+        QTest::newRow("55") << 55 << 107;
+        QTest::newRow("99") << 99 << 111;
+        QTest::newRow("100") << 100 << 112;
+        QTest::newRow("-1") << -1 << 101;
+        QTest::newRow("101") << 101 << 101;
+    }
+    void cpuIcons()
+    {
+        QFETCH(int, usage);
+        QFETCH(int, icon);
+        QCOMPARE(CpuIconId(usage), icon);
+    }
+
+    void companionLibraryDrawsTwelveDistinctGauges()
+    {
+        CIconLibrary lib;
+        QVERIFY(!lib.Load("/nonexistent/libplosk.so"));
+        QVERIFY(lib.Icon(101).isNull());
+        QVERIFY2(lib.Load((QCoreApplication::applicationDirPath() + "/../bin/libplosk.so").toStdString()),
+                 "libplosk.so is built beside korvex");
+        QVERIFY(lib.Icon(100).isNull());
+        QVERIFY(lib.Icon(113).isNull());
+        QSet<QByteArray> images;
+        for (int id = 101; id <= 112; ++id) {
+            const QImage img = lib.Icon(id).pixmap(32, 32).toImage();
+            QVERIFY(!img.isNull());
+            images.insert(QByteArray(reinterpret_cast<const char*>(img.constBits()), int(img.sizeInBytes())));
+        }
+        QCOMPARE(images.size(), 12);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,143 @@
+#include "app/AppSettings.h"
+#include "app/PageSet.h"
+#include "app/Utils.h"
+#include "platform/Autostart.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPageSet : public QObject {
+    Q_OBJECT
+    QTemporaryDir xdg;
+    QString entry() const { return xdg.filePath("autostart/Korvex.desktop"); }
+
+private slots:
+    void initTestCase()
+    {
+        // Never the user's real autostart folder.
+        qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
+        QCOMPARE(QString::fromStdString(kx::AutostartEntryPath()), entry());
+    }
+
+    void init()
+    {
+        AppSettingsRecord& s = AppSettings();
+        s = AppSettingsRecord{};
+        s.bTimer = s.bHash = s.bDelete = s.bMedia = s.bSet = s.bAbout = 1;
+    }
+
+    void showsTheSettings()
+    {
+        AppSettings().bHotKey = 1;
+        AppSettings().bDelete = 0;
+        CPageSet page(nullptr);
+        page.Create();
+        QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
+        QVERIFY(!page.Item<QCheckBox>(1059)->isChecked());
+        QVERIFY(page.Item<QCheckBox>(1061)->isChecked());
+        QVERIFY(!page.Item<QCheckBox>(1063)->isChecked());
+        QCOMPARE(page.Item<QCheckBox>(1060)->text(), QStringLiteral("Show/Hide use hot key \"Alt+F5\""));
+    }
+
+    void autostartEntryWrittenAndRemovedAtOnce()
+    {
+        CPageSet page(nullptr);
+        page.Create();
+        QCheckBox* box = page.Item<QCheckBox>(1059);
+        box->click();
+        QCOMPARE(AppSettings().bStartUp, 1);
+        QVERIFY(QFile::exists(entry()));
+        QFile f(entry());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.startsWith("[Desktop Entry]\n"));
+        QVERIFY2(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\"\n"), qPrintable(text));
+        QVERIFY(text.contains("\nType=Application\n"));
+        box->click();
+        QCOMPARE(AppSettings().bStartUp, 0);
+        QVERIFY(!QFile::exists(entry()));
+        SetAutoRun(false);  // a second clear is harmless
+        QVERIFY(!QFile::exists(entry()));
+    }
+
+    void execQuoting_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/opt/korvex/korvex" << "\"/opt/korvex/korvex\"";
+        QTest::newRow("space") << "/home/a b/korvex" << "\"/home/a b/korvex\"";
+        QTest::newRow("dollar and quote") << "/x/$y\"z" << "\"/x/\\\\$y\\\\\"z\"";
+        QTest::newRow("backslash") << "/x\\y" << "\"/x\\\\\\\\y\"";
+        QTest::newRow("percent") << "/x/100%" << "\"/x/100%%\"";
+    }
+    void execQuoting()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, exec);
+        QCOMPARE(QString::fromStdString(kx::DesktopExecValue(path.toStdString())), exec);
+    }
+
+    void failedWriteKeepsTheChoice()
+    {
+        // A file where the folder should be: the entry cannot be written.
+        QTemporaryDir blocked;
+        QFile block(blocked.filePath("autostart"));
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.close();
+        qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
+        CPageSet page(nullptr);
+        page.Create();
+        page.Item<QCheckBox>(1059)->click();
+        QCOMPARE(AppSettings().bStartUp, 1);
+        QVERIFY(page.Item<QCheckBox>(1059)->isChecked());
+        qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
+    }
+
+    void hotKeyAndPageFlagsChangeTheSettings()
+    {
+        CPageSet page(nullptr);
+        page.Create();
+        page.Item<QCheckBox>(1060)->click();
+        QCOMPARE(AppSettings().bHotKey, 1);
+        const int boxes[] = {1061, 1062, 1063, 1064};
+        for (int id : boxes)
+            page.Item<QCheckBox>(id)->click();
+        QCOMPARE(AppSettings().bTimer, 0);
+        QCOMPARE(AppSettings().bHash, 0);
+        QCOMPARE(AppSettings().bDelete, 0);
+        QCOMPARE(AppSettings().bMedia, 0);
+        page.Item<QCheckBox>(1062)->click();
+        QCOMPARE(AppSettings().bHash, 1);
+    }
+
+    void groupBoxesWidenWithThePage()
+    {
+        CPageSet page(nullptr);
+        page.Create();
+        page.show();
+        QWidget* normal = page.GetDlgItem(1057);
+        QWidget* box = page.GetDlgItem(1059);
+        const QRect before = normal->geometry();
+        const QRect boxBefore = box->geometry();
+        page.resize(page.width() + 40, page.height() + 30);
+        QCOMPARE(normal->geometry(), before.adjusted(0, 0, 40, 0));
+        QCOMPARE(box->geometry(), boxBefore);
+    }
+
+    // Last: Apply posts the quit that ends the program's loops.
+    void applyAsksForARestart()
+    {
+        ClearRestartRequest();
+        CPageSet page(nullptr);
+        page.Create();
+        page.Item<QPushButton>(1089)->click();
+        QVERIFY(RestartRequested());
+        ClearRestartRequest();
+    }
+};
+
+QTEST_MAIN(TestPageSet)
+#include "tst_pageset.moc"

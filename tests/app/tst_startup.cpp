@@ -1,0 +1,76 @@
+#include "app/AppSettings.h"
+#include "app/KorvexApp.h"
+#include "app/PlaceholderPage.h"
+#include "platform/SingleInstance.h"
+#include "TestHooks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+CPageBase* makePage(int id, QWidget* parent) { return new CPlaceholderPage(id, nullptr, parent); }
+
+QString readConfig(const QTemporaryDir& dir)
+{
+    QFile f(dir.filePath("config/config.xml"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+    QTemporaryDir runtime;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void secondInstanceEndsSilentlyAndRewritesTheSettings()
+    {
+        QTemporaryDir exeDir;
+        kx::SingleInstance first(CKorvexApp::kMutexName);
+        QVERIFY(!first.AlreadyRunning());
+        QFile::copy(QCoreApplication::applicationDirPath() + "/../bin/libplosk.so", exeDir.filePath("libplosk.so"));
+        MessageBoxRecorder boxes;
+        CKorvexApp app(exeDir.path().toStdString(), makePage);
+        QCOMPARE(app.Run(), 0);
+        QVERIFY(app.SecondInstance());
+        QVERIFY(boxes.boxes.empty());
+        QVERIFY(readConfig(exeDir).contains("<bAbout>1</bAbout><hash_intype>0</hash_intype>"));
+    }
+
+    void staleLockDoesNotBlock()
+    {
+        // A lock file naming a process that no longer exists.
+        QFile lock(runtime.filePath(QString::fromLatin1(CKorvexApp::kMutexName) + ".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write("999999\nkorvex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        kx::SingleInstance instance(CKorvexApp::kMutexName);
+        QVERIFY(!instance.AlreadyRunning());
+    }
+
+    // Last: the posted quit ends every later event loop of this process.
+    void missingCompanionLibrary()
+    {
+        QTemporaryDir exeDir;
+        MessageBoxRecorder boxes;
+        CKorvexApp app(exeDir.path().toStdString(), makePage);
+        QCOMPARE(app.Run(), 0);
+        QVERIFY(!app.SecondInstance());
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QCOMPARE(boxes.boxes[0].text, std::string("Can't find libplosk.so"));
+        QCOMPARE(boxes.boxes[0].caption, std::string("Load Error"));
+        QCOMPARE(boxes.boxes[0].type, unsigned(kx::MB_ICONINFORMATION));
+        // An orderly end: the settings are still written.
+        QVERIFY(readConfig(exeDir).contains("<bStartUp>0</bStartUp>"));
+        QVERIFY(readConfig(exeDir).contains("<hash_arith>0</hash_arith>"));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
