@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Hashes one cached 512 MiB file with korvex-hash and with every peer tool
+# that has the same algorithm (openssl dgst, rhash, coreutils *sum), and
+# prints per algorithm the engine's MB/s, the best peer's, and their ratio
+# (median of RUNS runs, wall clock of the whole process, MB = 10^6 bytes).
+#
+#   bench/hash_bench.sh [ALGORITHM...]      default: all fifteen
+#   bench/hash_bench.sh --big               a sparse 4.5 GiB file: korvex-hash
+#                                           against rhash and md5sum
+# Environment: RUNS (5), KORVEX_HASH (build-hash/bin/korvex-hash),
+# BENCH_DIR (${TMPDIR:-/tmp}/korvex-hash-bench, kept between runs).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+driver=${KORVEX_HASH:-$root/build-hash/bin/korvex-hash}
+runs=${RUNS:-5}
+dir=${BENCH_DIR:-${TMPDIR:-/tmp}/korvex-hash-bench}
+size_mib=512
+data=$dir/bench-${size_mib}MiB.bin
+all=(sha1 sha224 sha256 sha384 sha512 md2 md4 md5 rmd128 rmd160 rmd256 rmd320 tiger whirlpool crc32)
+
+die() { echo "hash_bench: $*" >&2; exit 1; }
+[[ -x $driver ]] || die "no driver at $driver (build the korvex-hash target, or set KORVEX_HASH)"
+command -v hyperfine >/dev/null || die "hyperfine is needed"
+
+# The peers of an algorithm, one command prefix per line (the file is added).
+peers() {
+    local legacy="-provider legacy -provider default"
+    case $1 in
+    sha1 | sha224 | sha256 | sha384 | sha512)
+        echo "openssl dgst -$1"; echo "rhash --$1"; echo "${1}sum" ;;
+    md4) echo "openssl dgst -md4 $legacy"; echo "rhash --md4" ;;
+    md5) echo "openssl dgst -md5"; echo "rhash --md5"; echo "md5sum" ;;
+    rmd160) echo "openssl dgst -ripemd160"; echo "rhash --ripemd160" ;;
+    tiger) echo "rhash --tiger" ;;
+    whirlpool) echo "openssl dgst -whirlpool $legacy"; echo "rhash --whirlpool" ;;
+    crc32) echo "rhash --crc32" ;;
+    esac
+}
+
+# Median seconds of a command line over $2 runs (no shell in between).
+median() {
+    local csv
+    csv=$(mktemp)
+    hyperfine -N --style none --warmup 1 --runs "$2" --export-csv "$csv" "$1" >/dev/null 2>&1 ||
+        { rm -f "$csv"; return 1; }
+    awk -F, 'NR == 2 { print $4 }' "$csv"
+    rm -f "$csv"
+}
+
+mbs() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
+
+# Peak resident set of one driver run, in MB.
+peak_rss() {
+    if [[ -x /usr/bin/time ]]; then
+        /usr/bin/time -f %M "$driver" "$1" "$2" 2>&1 >/dev/null | tail -n1 |
+            awk '{ printf "%.1f", $1 * 1024 / 1e6 }'
+    else
+        "$driver" "$1" "$2" >/dev/null &
+        local pid=$! kb=0 v
+        while v=$(awk '/^VmHWM/ { print $2 }' /proc/$pid/status 2>/dev/null); do
+            [[ -n $v ]] && kb=$v
+            sleep 0.01
+        done
+        wait "$pid" || true
+        awk -v k="$kb" 'BEGIN { printf "%.1f (sampled)", k * 1024 / 1e6 }'
+    fi
+}
+
+# The engine's digest must also be what each peer prints.
+check_digest() {
+    local algo=$1 file=$2 want got
+    want=$("$driver" "$algo" "$file") || die "korvex-hash $algo failed"
+    while read -r peer; do
+        [[ -z $peer ]] && continue
+        got=$($peer "$file" 2>/dev/null | tr 'A-F' 'a-f') || die "$peer failed"
+        [[ $got == *"$want"* ]] || die "$algo: korvex-hash printed $want, $peer printed $got"
+    done < <(peers "$algo")
+}
+
+big() {
+    local f=$dir/sparse-4.5GiB.bin want
+    mkdir -p "$dir"
+    [[ -f $f ]] || truncate -s 4831838208 "$f"
+    for pair in "crc32:rhash --crc32" "md5:md5sum"; do
+        local algo=${pair%%:*} peer=${pair#*:}
+        want=$($peer "$f" | tr 'A-F' 'a-f')
+        local got
+        got=$("$driver" "$algo" "$f")
+        if [[ $want == *"$got"* ]]; then
+            echo "4.5 GiB sparse file, $algo: $got (same as $peer)"
+        else
+            die "4.5 GiB $algo: korvex-hash $got, $peer $want"
+        fi
+    done
+}
+
+if [[ ${1:-} == --big ]]; then
+    big
+    exit 0
+fi
+
+algos=("$@")
+[[ ${#algos[@]} -gt 0 ]] || algos=("${all[@]}")
+
+mkdir -p "$dir"
+if [[ ! -f $data ]]; then
+    echo "making $data (once)" >&2
+    head -c $((size_mib << 20)) /dev/urandom >"$data.part"
+    mv "$data.part" "$data"
+fi
+bytes=$(stat -c %s "$data")
+cat "$data" >/dev/null # into the page cache
+
+printf "%s MiB file, median of %s runs, MB/s = 10^6 bytes per second of wall clock\n" \
+    "$size_mib" "$runs"
+printf "%-10s %8s  %-42s %8s %6s %10s\n" algorithm engine "best peer" "peer" ratio "peak RSS"
+worst=""
+for algo in "${algos[@]}"; do
+    mapfile -t list < <(peers "$algo")
+    if [[ ${#list[@]} -gt 0 ]]; then
+        check_digest "$algo" "$data"
+        n=$runs
+    else
+        n=1 # no peer to beat; one run shows the figure (md2 takes a minute)
+    fi
+    t=$(median "$driver $algo $data" "$n") || die "korvex-hash $algo failed"
+    engine=$(mbs "$bytes" "$t")
+    best_name="(none has it)" best=""
+    for peer in "${list[@]}"; do
+        pt=$(median "$peer $data" "$runs") || continue
+        r=$(mbs "$bytes" "$pt")
+        if [[ -z $best || $r -gt $best ]]; then
+            best=$r best_name=$peer
+        fi
+    done
+    rss=$(peak_rss "$algo" "$data")
+    if [[ -n $best ]]; then
+        ratio=$(awk -v a="$engine" -v b="$best" 'BEGIN { printf "%.2f", a / b }')
+        awk -v r="$ratio" 'BEGIN { exit !(r < 1.00) }' && worst+=" $algo"
+    else
+        ratio="-" best="-"
+    fi
+    printf "%-10s %8s  %-42s %8s %6s %7s MB\n" "$algo" "$engine" "$best_name" "$best" "$ratio" "$rss"
+done
+if [[ -n $worst ]]; then
+    echo "below the peers:$worst"
+fi

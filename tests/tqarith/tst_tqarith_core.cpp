@@ -1,0 +1,314 @@
+// The engine's insides: every library against the known answers, the file
+// reader's block handling, and the progress line.
+#include "Digest.h"
+#include "HashRun.h"
+#include "KnownAnswers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace tqarith;
+
+namespace {
+
+Algo AlgoByName(const QString& name)
+{
+    for (int id = 1; id <= 16; ++id) {
+        if (const char* n = AlgoName(id); n && name == QLatin1String(n))
+            return static_cast<Algo>(id);
+    }
+    return static_cast<Algo>(0);
+}
+
+std::string Pattern(std::size_t size)
+{
+    std::string s(size, '\0');
+    std::uint32_t x = 88675123u;
+    for (std::size_t i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        s[i] = static_cast<char>(x >> 3);
+    }
+    return s;
+}
+
+std::string DigestOf(Algo a, const std::string& bytes)
+{
+    auto d = CreateDigest(a);
+    d->Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return d->Final();
+}
+
+const Backend kBackends[] = {Backend::CryptoPP, Backend::OpenSSL, Backend::RHash, Backend::Zlib};
+
+} // namespace
+
+class TestTqArithCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyBackend_data();
+    void everyBackend();
+    void preferredBackendExists();
+    void splitUpdates();
+    void readerBlocks_data();
+    void readerBlocks();
+    void readerFromPipe();
+    void readerProgressCalls();
+    void readerStops();
+    void formatSize_data();
+    void formatSize();
+    void formatProgress_data();
+    void formatProgress();
+};
+
+// Every library that has an algorithm gives the published digest, so any
+// of them can stand in for another (the engine falls back to Crypto++).
+void TestTqArithCore::everyBackend_data()
+{
+    QTest::addColumn<QString>("algo");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("digest");
+    QTest::addColumn<int>("backend");
+    for (const KnownAnswer& k : kKnownAnswers) {
+        for (Backend b : kBackends) {
+            if (CreateDigest(AlgoByName(k.algo), b))
+                QTest::addRow("%s %s %s", k.algo, k.input, BackendName(b))
+                    << k.algo << k.input << k.digest << int(b);
+        }
+    }
+}
+
+void TestTqArithCore::everyBackend()
+{
+    QFETCH(QString, algo);
+    QFETCH(QString, input);
+    QFETCH(QString, digest);
+    QFETCH(int, backend);
+    const std::string bytes = KnownAnswerInput(input.toUtf8().constData());
+    auto d = CreateDigest(AlgoByName(algo), static_cast<Backend>(backend));
+    QVERIFY(d);
+    d->Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    QCOMPARE(QString::fromStdString(d->Final()), digest);
+}
+
+void TestTqArithCore::preferredBackendExists()
+{
+    for (int id = 1; id <= 16; ++id) {
+        if (!IsKnownAlgo(id))
+            continue;
+        const Algo a = static_cast<Algo>(id);
+        QVERIFY2(CreateDigest(a, PreferredBackend(a)), AlgoName(id));
+        // Crypto++ is the fallback and must have every algorithm.
+        QVERIFY2(CreateDigest(a, Backend::CryptoPP), AlgoName(id));
+    }
+    QCOMPARE(IsKnownAlgo(0), false);
+    QCOMPARE(IsKnownAlgo(2), false);
+    QCOMPARE(IsKnownAlgo(17), false);
+    QVERIFY(!CreateDigest(static_cast<Algo>(2)));
+}
+
+// Odd-sized updates that straddle the algorithms' block edges.
+void TestTqArithCore::splitUpdates()
+{
+    const std::string bytes = Pattern(10007);
+    for (int id = 1; id <= 16; ++id) {
+        if (!IsKnownAlgo(id))
+            continue;
+        const Algo a = static_cast<Algo>(id);
+        auto d = CreateDigest(a);
+        std::size_t at = 0, step = 1;
+        while (at < bytes.size()) {
+            const std::size_t n = std::min(step, bytes.size() - at);
+            d->Update(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, n);
+            at += n;
+            step = step * 3 + 1;
+        }
+        QCOMPARE(QString::fromStdString(d->Final()), QString::fromStdString(DigestOf(a, bytes)));
+    }
+}
+
+void TestTqArithCore::readerBlocks_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<bool>("overlap");
+    for (bool overlap : {false, true}) {
+        const char* t = overlap ? "reader thread" : "one thread";
+        QTest::addRow("empty, %s", t) << 0 << 4096 << overlap;
+        QTest::addRow("one byte, %s", t) << 1 << 4096 << overlap;
+        QTest::addRow("exactly one block, %s", t) << 4096 << 4096 << overlap;
+        QTest::addRow("exactly three blocks, %s", t) << 3 * 4096 << 4096 << overlap;
+        QTest::addRow("many blocks and a tail, %s", t) << 100 * 4096 + 17 << 4096 << overlap;
+        QTest::addRow("large blocks, %s", t) << 5 * (1 << 20) + 3 << (1 << 20) << overlap;
+    }
+}
+
+void TestTqArithCore::readerBlocks()
+{
+    QFETCH(int, size);
+    QFETCH(int, block);
+    QFETCH(bool, overlap);
+    const std::string bytes = Pattern(static_cast<std::size_t>(size));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile f(dir.filePath("f.bin"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes.data(), size), qint64(size));
+    f.close();
+
+    ReadOptions o;
+    o.blockSize = static_cast<std::size_t>(block);
+    o.buffers = 3;
+    o.overlap = overlap;
+    std::atomic<bool> stop{false};
+    for (Algo a : {Algo::Sha256, Algo::Crc32}) {
+        auto d = CreateDigest(a);
+        std::string error;
+        QVERIFY(HashFile(f.fileName().toStdString(), *d, o, stop, nullptr, &error));
+        QVERIFY(error.empty());
+        QCOMPARE(QString::fromStdString(d->Final()), QString::fromStdString(DigestOf(a, bytes)));
+    }
+}
+
+// A pipe has no size and hands out short reads.
+void TestTqArithCore::readerFromPipe()
+{
+    int fds[2];
+    QCOMPARE(pipe(fds), 0);
+    const std::string bytes = Pattern(300000);
+    std::thread writer([&] {
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            const std::size_t n = std::min<std::size_t>(7001, bytes.size() - at);
+            const ssize_t w = write(fds[1], bytes.data() + at, n);
+            if (w <= 0)
+                break;
+            at += static_cast<std::size_t>(w);
+        }
+        close(fds[1]);
+    });
+    ReadOptions o;
+    o.blockSize = 65536;
+    std::atomic<bool> stop{false};
+    std::uint64_t lastTotal = 1, lastDone = 0;
+    auto note = [&](std::uint64_t done, std::uint64_t total, double) {
+        lastDone = done;
+        lastTotal = total;
+    };
+    auto d = CreateDigest(Algo::Md5);
+    std::string error;
+    const bool ok =
+        HashFile("/proc/self/fd/" + std::to_string(fds[0]), *d, o, stop, note, &error);
+    writer.join();
+    close(fds[0]);
+    QVERIFY2(ok, error.c_str());
+    QCOMPARE(QString::fromStdString(d->Final()),
+             QString::fromStdString(DigestOf(Algo::Md5, bytes)));
+    QCOMPARE(lastTotal, std::uint64_t(0));
+    QCOMPARE(lastDone, std::uint64_t(bytes.size()));
+}
+
+void TestTqArithCore::readerProgressCalls()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string bytes = Pattern(50000);
+    QFile f(dir.filePath("f.bin"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    f.close();
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    auto note = [&](std::uint64_t done, std::uint64_t total, double) {
+        calls.emplace_back(done, total);
+    };
+    ReadOptions o;
+    o.blockSize = 4096;
+    std::atomic<bool> stop{false};
+    auto d = CreateDigest(Algo::Sha1);
+    std::string error;
+    QVERIFY(HashFile(f.fileName().toStdString(), *d, o, stop, note, &error));
+    QVERIFY(calls.size() >= 2);
+    QCOMPARE(calls.front().first, std::uint64_t(0));
+    QCOMPARE(calls.front().second, std::uint64_t(bytes.size()));
+    QCOMPARE(calls.back().first, std::uint64_t(bytes.size()));
+    QCOMPARE(calls.back().second, std::uint64_t(bytes.size()));
+}
+
+void TestTqArithCore::readerStops()
+{
+    for (bool overlap : {false, true}) {
+        ReadOptions o;
+        o.overlap = overlap;
+        std::atomic<bool> stop{true};
+        auto d = CreateDigest(Algo::Sha1);
+        std::string error;
+        QVERIFY(!HashFile("/dev/zero", *d, o, stop, nullptr, &error));
+        QCOMPARE(QString::fromStdString(error), QString("Stopped"));
+    }
+}
+
+void TestTqArithCore::formatSize_data()
+{
+    QTest::addColumn<quint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << quint64(0) << "0 bytes";
+    QTest::newRow("1") << quint64(1) << "1 byte";
+    QTest::newRow("1023") << quint64(1023) << "1023 bytes";
+    QTest::newRow("1 KiB") << quint64(1024) << "1.00 KiB";
+    QTest::newRow("1.5 KiB") << quint64(1536) << "1.50 KiB";
+    QTest::newRow("10 KiB") << quint64(10240) << "10.0 KiB";
+    QTest::newRow("100 KiB") << quint64(102400) << "100 KiB";
+    QTest::newRow("1 MiB") << quint64(1048576) << "1.00 MiB";
+    QTest::newRow("1.2 GiB") << quint64(1288490189) << "1.20 GiB";
+    QTest::newRow("5 GiB") << quint64(5368709120) << "5.00 GiB";
+    QTest::newRow("2 TiB") << quint64(2199023255552) << "2.00 TiB";
+}
+
+void TestTqArithCore::formatSize()
+{
+    QFETCH(quint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatSize(bytes)), text);
+}
+
+void TestTqArithCore::formatProgress_data()
+{
+    QTest::addColumn<quint64>("done");
+    QTest::addColumn<quint64>("total");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << quint64(0) << quint64(3113851290) << 0.0
+                           << "0% (0 bytes of 2.90 GiB)";
+    QTest::newRow("under way") << quint64(1288490189) << quint64(3113851290) << 1.25
+                               << "41% (1.20 GiB of 2.90 GiB), 983 MiB/s";
+    QTest::newRow("last byte missing") << quint64(999) << quint64(1000) << 0.0
+                                       << "99% (999 bytes of 1000 bytes)";
+    QTest::newRow("large file, last byte missing")
+        << quint64(5368709119) << quint64(5368709120) << 0.0 << "99% (5.00 GiB of 5.00 GiB)";
+    QTest::newRow("done") << quint64(1000) << quint64(1000) << 0.5
+                          << "100% (1000 bytes of 1000 bytes), 1.95 KiB/s";
+    QTest::newRow("no size known") << quint64(5242880) << quint64(0) << 2.0
+                                   << "5.00 MiB, 2.50 MiB/s";
+}
+
+void TestTqArithCore::formatProgress()
+{
+    QFETCH(quint64, done);
+    QFETCH(quint64, total);
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatProgress(done, total, seconds)), text);
+}
+
+QTEST_GUILESS_MAIN(TestTqArithCore)
+#include "tst_tqarith_core.moc"

@@ -1,0 +1,60 @@
+// Digest algorithms and the libraries that compute them (internal to TqArith).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tqarith {
+
+// Ids are those of the engine's name table; they never change.
+enum class Algo : int {
+    Crc32 = 1,
+    Sha1 = 3,
+    Sha224 = 4,
+    Sha256 = 5,
+    Sha384 = 6,
+    Sha512 = 7,
+    Md2 = 8,
+    Md4 = 9,
+    Md5 = 10,
+    Rmd128 = 11,
+    Rmd160 = 12,
+    Rmd256 = 13,
+    Rmd320 = 14,
+    Tiger = 15,
+    Whirlpool = 16,
+};
+
+enum class Backend { CryptoPP, OpenSSL, RHash, Zlib };
+
+const char* BackendName(Backend b);
+
+// Name as the page lists it ("sha256"), or null for an unknown id.
+const char* AlgoName(int id);
+bool IsKnownAlgo(int id);
+
+// One running digest. Update may be called any number of times, then Final
+// once; Final returns lowercase hex.
+class Digest {
+public:
+    virtual ~Digest() = default;
+    virtual void Update(const std::uint8_t* data, std::size_t size) = 0;
+    virtual std::string Final() = 0;
+};
+
+// The digest from the given library, or null when that library lacks the
+// algorithm (or, for OpenSSL, its provider did not load).
+std::unique_ptr<Digest> CreateDigest(Algo algo, Backend backend);
+
+// The library the engine uses for the algorithm: the fastest one measured
+// by bench/hash (korvex-hash-backends).
+Backend PreferredBackend(Algo algo);
+
+// The preferred digest, falling back to the next library that has it.
+std::unique_ptr<Digest> CreateDigest(Algo algo);
+
+std::string ToHex(const std::uint8_t* bytes, std::size_t size);
+
+} // namespace tqarith

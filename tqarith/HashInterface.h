@@ -1,0 +1,95 @@
+// libTqArith: the hashing engine behind the hash page. Qt-free.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#define TQARITH_API __attribute__((visibility("default")))
+
+// What to hash, filled by the caller between InitParam and StartArithThread.
+struct ARITH_PARAM {
+    std::int32_t type;       // 0 = the file fileName, 1 = textLength bytes at text
+    std::int32_t textLength; // text mode only
+    const char* text;        // text mode only; no terminator needed
+    char fileName[260];      // file mode only; zero-terminated path
+    std::int32_t arithId;    // id from HASH_TABLE
+};
+
+// One algorithm of the engine.
+struct HASH_TABLE {
+    const char* name;  // "sha256", as the page lists it
+    const char* label; // the same name again
+    std::int32_t id;
+};
+
+// The progress line of a run. The run rewrites it while the caller reads
+// it, so every access takes the lock.
+class TQARITH_API CProgressText {
+public:
+    std::string Get() const;
+    void Set(std::string text);
+    void Clear();
+
+private:
+    mutable std::mutex m_;
+    std::string text_;
+};
+
+// Computes one digest at a time on a thread of its own.
+//
+// Protocol (one controlling thread): GetParam, InitParam, fill the record,
+// StartArithThread; then poll `state`. Once `state` reads 3 (an acquire
+// load, which the default load is), `resultValid` and `result` are complete
+// and stay unchanged until the next InitParam or StartArithThread. Destroying
+// the engine during a run stops the run and waits for its thread.
+class TQARITH_API CHashInterface {
+public:
+    enum { StateIdle = 0, StateRunning = 1, StateEnded = 3 };
+
+    CHashInterface();
+    ~CHashInterface();
+    CHashInterface(const CHashInterface&) = delete;
+    CHashInterface& operator=(const CHashInterface&) = delete;
+
+    // The row with this name, or null (also for null or empty names).
+    static const HASH_TABLE* GetNameTable(const char* name);
+
+    // The engine's own record; never null.
+    ARITH_PARAM* GetParam();
+
+    // Clears the record (file mode, no text, no file, no algorithm) and, when
+    // no run is under way, the result and `state`. Returns 0, or -1 while a
+    // run is under way (then only the record is cleared).
+    int InitParam(ARITH_PARAM* param);
+
+    // Copies the record (and the text it points to) and starts the run.
+    // Returns false, changing nothing, while a run is under way.
+    bool StartArithThread();
+
+    // Waits for the run to end; true when it has (or none was started).
+    // timeoutMs < 0 waits as long as it takes.
+    bool WaitArith(int timeoutMs = -1);
+
+    // The progress line; after a failed run, the reason.
+    std::string GetProgress() const { return progress.Get(); }
+
+    std::int32_t resultValid = 0; // not 0 when result holds the last run's digest
+    char result[260] = {};        // lowercase hex digest
+    std::atomic<int> state{StateIdle};
+    CProgressText progress;
+
+private:
+    void Run();
+
+    ARITH_PARAM param_{};
+    ARITH_PARAM job_{};
+    std::string jobText_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex doneMutex_;
+    std::condition_variable doneCv_;
+};
