@@ -19,7 +19,8 @@ command -v python3 >/dev/null || { echo "python3 is needed to build the tree" >&
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target korvex-clean -j2 >/dev/null
+cmake --build "$build" --target korvex-clean korvex-clean-page -j2 >/dev/null
+page=$build/bin/korvex-clean-page
 
 # make_tree DIR FILES FOLDERS: FOLDERS folders (a tenth of them at the top,
 # the rest spread below), FILES/FOLDERS files in each, a tenth of the files
@@ -93,6 +94,20 @@ printf '%-58s %8d\n' "korvex-clean --quiet search '*.tmp'" "$engine_ms"
 printf '%-58s %8d\n' "find -type f -ipath '*.tmp*' -printf '%s %p\\n'" "$find_ms"
 printf '%-58s %8d\n' "find -type f -iname '*.tmp' -printf '%s %p\\n' (names only)" "$iname_ms"
 echo "engine / find -ipath: $(ratio "$engine_ms" "$find_ms")  (target at most 1.20)"
+
+# The page times its own walk (from "Search" to the end shown), so Qt's
+# start-up is left out; "List filename" is off.
+page_ms() {
+  local times=()
+  QT_QPA_PLATFORM=offscreen "$page" '*.tmp' "$big" >/dev/null 2>&1
+  for ((r = 0; r < runs; r++)); do
+    times+=($(QT_QPA_PLATFORM=offscreen "$page" '*.tmp' "$big" 2>/dev/null | awk '{print $1}'))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+pg_ms=$(page_ms)
+printf '%-58s %8d\n' "page, \"List filename\" off (korvex-clean-page)" "$pg_ms"
+echo "page / engine: $(ratio "$pg_ms" "$engine_ms")  (target at most 1.50)"
 
 peak_kb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1; }
 small_kb=$(peak_kb "$driver" --quiet search '*.tmp' "$small")

@@ -1,7 +1,10 @@
 // Match edit dialog.
 #include "res/Templates.h"
+#include <iterator>
 using namespace kx;
 static const ControlTemplate c[] = {
-    {-1, Ctl::Custom, "", 0, 0, 0, 0, S_Hidden},
+    {1071, Ctl::Edit, "", 7, 9, 272, 14, S_None},
+    {1, Ctl::DefButton, "OK", 175, 30, 50, 14, S_None},
+    {2, Ctl::Button, "Cancel", 229, 30, 50, 14, S_None},
 };
-const DialogTemplate res::kDlg112 = {112, "Match edit", 286, 51, c, 0};
+const DialogTemplate res::kDlg112 = {112, "Match edit", 286, 51, c, int(std::size(c))};

@@ -1,0 +1,49 @@
+// The "Match set" dialog (the saved match entries, at most ten) and the
+// "Match edit" dialog (one entry).
+#pragma once
+
+#include "app/PageBase.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+
+class CDlgMatchEdit : public CModalDialog {
+    Q_OBJECT
+public:
+    explicit CDlgMatchEdit(QWidget* parent);
+    std::string text; // shown when the dialog opens, read back on "OK"
+    void UpdateData(bool save);
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+};
+
+class CDlgMatchSet : public CModalDialog {
+    Q_OBJECT
+public:
+    explicit CDlgMatchSet(QWidget* parent);
+
+    std::vector<std::string> matchList;
+    // Runs the edit dialog on text; returns kx::IDOK or kx::IDCANCEL. Tests
+    // answer it here instead of through a nested window.
+    std::function<int(std::string& text)> runEdit;
+
+    void OnAdd();
+    void OnRemove();
+    void OnEdit();
+    // The first selected row and its text, or -1.
+    int GetSelectedEntry(std::string& text) const;
+    QTreeWidget* List() const;
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+    void OnHelpInfo() override;
+
+private:
+    int RunEdit(std::string& text);
+};

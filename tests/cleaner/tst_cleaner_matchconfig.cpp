@@ -1,0 +1,166 @@
+// autodel.xml: the saved match entries read and written back.
+#include "MatchConfig.h"
+#include "config/XmlFile.h"
+
+#include <QtTest>
+
+namespace {
+
+using List = std::vector<std::string>;
+
+void WriteKeys(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys)
+{
+    CXMLFile xml;
+    xml.Open(path);
+    for (const auto& [key, value] : keys)
+        xml.WriteString("AUTODEL", key, value);
+    QVERIFY(xml.Save(path));
+}
+
+std::string ReadKey(const std::string& path, const std::string& key, int* status = nullptr)
+{
+    CXMLFile xml;
+    xml.Open(path);
+    return xml.ReadString("AUTODEL", key, "<missing>", status);
+}
+
+} // namespace
+
+class TestCleanerMatchConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void missingFileIsCreatedEmpty();
+    void firstSaveWritesKeysInOrder();
+    void load_data();
+    void load();
+    void emptyEntryCompactedOnSave();
+    void twelveEntriesSaveEleven();
+    void flagsAndCurrentRoundTrip();
+};
+
+void TestCleanerMatchConfig::missingFileIsCreatedEmpty()
+{
+    QTemporaryDir tmp;
+    const std::string path = tmp.filePath("autodel.xml").toStdString();
+    const MatchConfig config = LoadMatchConfigFile(path);
+    QVERIFY(config.matchList.empty());
+    QCOMPARE(config.matchCurrent, 0);
+    QVERIFY(!config.moveToTrash);
+    QVERIFY(QFileInfo::exists(tmp.filePath("autodel.xml")));
+    int status = 0;
+    ReadKey(path, "match_num", &status);
+    QCOMPARE(status, -1); // only the root element
+}
+
+void TestCleanerMatchConfig::firstSaveWritesKeysInOrder()
+{
+    QTemporaryDir tmp;
+    const std::string path = tmp.filePath("autodel.xml").toStdString();
+    LoadMatchConfigFile(path);
+    MatchConfig config;
+    config.matchList = {"*.tmp"};
+    SaveMatchConfigFile(path, config);
+
+    QFile file(tmp.filePath("autodel.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QList<QByteArray> order = {"<match00>*.tmp</match00>", "<match_num>1</match_num>",
+                                     "<match_current>0</match_current>", "<bMoveToTrash>0</bMoveToTrash>"};
+    qsizetype at = 0;
+    for (const QByteArray& key : order) {
+        const qsizetype next = text.indexOf(key);
+        QVERIFY2(next >= at, key.constData());
+        at = next;
+    }
+    QCOMPARE(LoadMatchConfigFile(path).matchList, List{"*.tmp"});
+}
+
+void TestCleanerMatchConfig::load_data()
+{
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<List>("expected");
+
+    QTest::newRow("match_num 3 with an empty match01")
+        << Keys{{"match00", "a"}, {"match01", ""}, {"match02", "c"}, {"match_num", "3"}} << List{"a", "c"};
+    QTest::newRow("missing match_num reads ten")
+        << Keys{{"match00", "a"}, {"match09", "j"}, {"match10", "k"}} << List{"a", "j"};
+    QTest::newRow("match_num not a number")
+        << Keys{{"match00", "a"}, {"match_num", "many"}} << List{};
+    QTest::newRow("match_num beyond the entries")
+        << Keys{{"match00", "a"}, {"match_num", "50"}} << List{"a"};
+    QTest::newRow("text kept as written")
+        << Keys{{"match00", " *.tmp ; a&b<c>"}, {"match_num", "1"}} << List{" *.tmp ; a&b<c>"};
+}
+
+void TestCleanerMatchConfig::load()
+{
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    QFETCH(Keys, keys);
+    QFETCH(List, expected);
+    QTemporaryDir tmp;
+    const std::string path = tmp.filePath("autodel.xml").toStdString();
+    WriteKeys(path, keys);
+    QCOMPARE(LoadMatchConfigFile(path).matchList, expected);
+}
+
+void TestCleanerMatchConfig::emptyEntryCompactedOnSave()
+{
+    QTemporaryDir tmp;
+    const std::string path = tmp.filePath("autodel.xml").toStdString();
+    WriteKeys(path, {{"match00", "a"}, {"match01", ""}, {"match02", "c"}, {"match_num", "3"}});
+    SaveMatchConfigFile(path, LoadMatchConfigFile(path));
+    QCOMPARE(ReadKey(path, "match00"), std::string("a"));
+    QCOMPARE(ReadKey(path, "match01"), std::string("c"));
+    QCOMPARE(ReadKey(path, "match_num"), std::string("2"));
+    QCOMPARE(ReadKey(path, "match02"), std::string("c")); // stays, unread
+    QCOMPARE(LoadMatchConfigFile(path).matchList, (List{"a", "c"}));
+}
+
+void TestCleanerMatchConfig::twelveEntriesSaveEleven()
+{
+    QTemporaryDir tmp;
+    const std::string path = tmp.filePath("autodel.xml").toStdString();
+    std::vector<std::pair<std::string, std::string>> keys;
+    List twelve;
+    for (int i = 0; i < 12; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "match%02d", i);
+        twelve.push_back("*." + std::to_string(i));
+        keys.push_back({key, twelve.back()});
+    }
+    keys.push_back({"match_num", "12"});
+    WriteKeys(path, keys);
+
+    const MatchConfig loaded = LoadMatchConfigFile(path);
+    QCOMPARE(loaded.matchList, twelve);
+    SaveMatchConfigFile(path, loaded);
+    QCOMPARE(ReadKey(path, "match_num"), std::string("11"));
+    QCOMPARE(ReadKey(path, "match10"), std::string("*.10"));
+    QCOMPARE(LoadMatchConfigFile(path).matchList, List(twelve.begin(), twelve.begin() + 11));
+}
+
+void TestCleanerMatchConfig::flagsAndCurrentRoundTrip()
+{
+    QTemporaryDir tmp;
+    const std::string path = tmp.filePath("autodel.xml").toStdString();
+    MatchConfig config;
+    config.matchList = {"b", "a"};
+    config.matchCurrent = -3;
+    config.moveToTrash = true;
+    SaveMatchConfigFile(path, config);
+    QCOMPARE(ReadKey(path, kMoveToTrashKey), std::string("1"));
+    const MatchConfig loaded = LoadMatchConfigFile(path);
+    QCOMPARE(loaded.matchList, config.matchList);
+    QCOMPARE(loaded.matchCurrent, -3);
+    QVERIFY(loaded.moveToTrash);
+
+    WriteKeys(path, {{kMoveToTrashKey, "7"}}); // any non-zero value is on
+    QVERIFY(LoadMatchConfigFile(path).moveToTrash);
+    WriteKeys(path, {{kMoveToTrashKey, "0"}});
+    QVERIFY(!LoadMatchConfigFile(path).moveToTrash);
+}
+
+QTEST_APPLESS_MAIN(TestCleanerMatchConfig)
+#include "tst_cleaner_matchconfig.moc"

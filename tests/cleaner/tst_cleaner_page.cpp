@@ -1,0 +1,478 @@
+// The "Delete File" page: messages, button states, the hand-over between the
+// worker and the window, stopping, autodel.xml and the "Move to Trash" box.
+#include "MatchConfig.h"
+#include "PageDelFile.h"
+#include "TestHooks.h"
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+using List = std::vector<std::string>;
+
+std::string S(const QString& s)
+{
+    return s.toStdString();
+}
+
+void MakeFile(const QString& path, qint64 size = 0)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    if (size > 0)
+        QVERIFY(f.resize(size));
+}
+
+bool Exists(const QString& path)
+{
+    struct stat st;
+    return lstat(path.toLocal8Bit().constData(), &st) == 0;
+}
+
+} // namespace
+
+class TestCleanerPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startUp();
+    void refusals_data();
+    void refusals();
+    void searchToTheEnd();
+    void listFilenameOff();
+    void stopSearch();
+    void stopDeleteMidFile();
+    void deleteFailureShown();
+    void moveToTrash();
+    void comboExchange();
+    void setMatch();
+    void closeSavesAndStops();
+    void doubleClickOpensFolder();
+    void statusFormat_data();
+    void statusFormat();
+
+private:
+    CPageDelFile* MakePage();
+    QTreeWidgetItem* Tick(const QString& path);
+    QPushButton* Button(int id) { return page->Item<QPushButton>(id); }
+    void SetMatchText(const QString& text) { page->Item<QComboBox>(1026)->setEditText(text); }
+    void SetListFilename(bool on)
+    {
+        page->Item<QCheckBox>(1051)->setChecked(on);
+        page->OnListFilename();
+    }
+    void ExpectIdle();
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString config, tree, outside;
+    std::unique_ptr<CPageDelFile> page;
+};
+
+void TestCleanerPage::initTestCase()
+{
+    // The trash of these tests lives in their own temporary folder.
+    static QTemporaryDir dataHome;
+    QVERIFY(dataHome.isValid());
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+}
+
+void TestCleanerPage::init()
+{
+    tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp->isValid());
+    config = tmp->path() + "/config";
+    tree = tmp->path() + "/tree";
+    QVERIFY(QDir().mkpath(config));
+    MakeFile(tree + "/a.tmp", 1572864);
+    MakeFile(tree + "/big.tmp", qint64(3221225472));
+    MakeFile(tree + "/sub/c.txt", 10);
+    MakeFile(tree + "/sub/d.TMP", 0);
+}
+
+void TestCleanerPage::cleanup()
+{
+    page.reset();
+}
+
+CPageDelFile* TestCleanerPage::MakePage()
+{
+    const std::string root = S(tree);
+    page = std::make_unique<CPageDelFile>(nullptr, S(config), [root] {
+        return std::vector<CDirTreeCtrl::RootFolder>{{root, "Tree", CDirTreeCtrl::RootKind::Volume}};
+    });
+    page->Create();
+    return page.get();
+}
+
+QTreeWidgetItem* TestCleanerPage::Tick(const QString& path)
+{
+    page->dirTree->SelectPath(S(path));
+    QTreeWidgetItem* item = page->dirTree->currentItem();
+    if (item)
+        item->setCheckState(0, Qt::Checked);
+    return item;
+}
+
+void TestCleanerPage::ExpectIdle()
+{
+    QVERIFY(!page->running);
+    QCOMPARE(Button(1030)->text(), QString("Search"));
+    QCOMPARE(Button(1031)->text(), QString("Delete"));
+    QVERIFY(Button(1030)->isEnabled());
+    QVERIFY(Button(1031)->isEnabled());
+    QVERIFY(!page->timer1.isActive());
+}
+
+void TestCleanerPage::startUp()
+{
+    MatchConfig saved;
+    saved.matchList = {"b", "a"};
+    saved.matchCurrent = 1;
+    saved.moveToTrash = true;
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    MakePage();
+
+    auto* combo = page->Item<QComboBox>(1026);
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(0), QString("a")); // the list is sorted
+    QCOMPARE(combo->currentText(), QString("b")); // index 1 of the sorted list
+    QVERIFY(page->resultList->isEnabled() == false);
+    QCOMPARE(page->resultList->headerItem()->text(0), QString("FileName"));
+    QCOMPARE(page->resultList->headerItem()->text(1), QString("Path"));
+    QCOMPARE(page->resultList->headerItem()->text(2), QString("FileSize"));
+    QVERIFY(!page->Item<QCheckBox>(1051)->isChecked());
+    QVERIFY(page->Item<QCheckBox>(1052)->isChecked());
+    QCOMPARE(page->Item<QCheckBox>(1052)->text(), QString("Move to Trash"));
+    ExpectIdle();
+    QCOMPARE(page->dirTree->RootItem()->child(0)->text(0), QString("Tree"));
+}
+
+void TestCleanerPage::refusals_data()
+{
+    QTest::addColumn<QString>("tick"); // "", "computer" or "tree"
+    QTest::addColumn<QString>("match");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing ticked") << "" << "*.tmp" << "No directories select!";
+    QTest::newRow("only the computer") << "computer" << "*.tmp" << "No directories select!";
+    QTest::newRow("empty match text") << "tree" << "" << "Delete file name is null";
+}
+
+void TestCleanerPage::refusals()
+{
+    QFETCH(QString, tick);
+    QFETCH(QString, match);
+    QFETCH(QString, message);
+    MessageBoxRecorder boxes;
+    MakePage();
+    if (tick == "computer")
+        page->dirTree->RootItem()->setCheckState(0, Qt::Checked);
+    else if (tick == "tree")
+        Tick(tree);
+    SetMatchText(match);
+    for (int button : {1030, 1031}) {
+        QTest::mouseClick(Button(button), Qt::LeftButton);
+        ExpectIdle();
+    }
+    QCOMPARE(boxes.boxes.size(), size_t(2));
+    for (const ShownBox& box : boxes.boxes) {
+        QCOMPARE(QString::fromStdString(box.text), message);
+        QCOMPARE(box.caption, std::string("Info"));
+        QCOMPARE(box.type, unsigned(kx::MB_ICONINFORMATION));
+    }
+    QVERIFY(Exists(tree + "/a.tmp"));
+}
+
+void TestCleanerPage::searchToTheEnd()
+{
+    MakePage();
+    Tick(tree);
+    QTreeWidgetItem* sub = Tick(tree + "/sub"); // hidden by the ticked parent
+    QVERIFY(sub);
+    QCOMPARE(page->CollectTickedDirs(), List{S(tree)});
+    SetMatchText("*.tmp");
+    SetListFilename(true);
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QVERIFY(page->running);
+    QCOMPARE(Button(1030)->text(), QString("StopSearch"));
+    QVERIFY(!Button(1031)->isEnabled());
+    QVERIFY(page->timer1.isActive());
+
+    QTRY_VERIFY(!page->running);
+    ExpectIdle();
+    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
+    QCOMPARE(page->Item<QLabel>(1065)->text(), QString());
+    QCOMPARE(page->resultList->topLevelItemCount(), 3);
+    QStringList sizes;
+    for (int i = 0; i < 3; ++i) {
+        QTreeWidgetItem* row = page->resultList->topLevelItem(i);
+        sizes << row->text(2);
+        if (row->text(0) == "d.TMP")
+            QCOMPARE(row->text(1), tree + "/sub");
+    }
+    sizes.sort();
+    QCOMPARE(sizes, (QStringList{"0", "1,572,864", "3,221,225,472"}));
+    QVERIFY(Exists(tree + "/a.tmp"));
+    QVERIFY(page->cleaner.WorkerEnded());
+}
+
+void TestCleanerPage::listFilenameOff()
+{
+    MakePage();
+    Tick(tree);
+    SetMatchText("*.tmp");
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(page->resultList->topLevelItemCount(), 0);
+    QVERIFY(!page->resultList->isEnabled());
+    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
+}
+
+void TestCleanerPage::stopSearch()
+{
+    MakePage();
+    Tick(tree);
+    SetMatchText("*");
+    SetListFilename(true);
+    page->Item<QLabel>(1063)->setText("last shown");
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    // No event has run yet: the worker waits for its first row, or its end
+    // is queued. Either way the stop decides.
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    ExpectIdle();
+    QCOMPARE(page->Item<QLabel>(1065)->text(), QString());
+    QTRY_VERIFY(page->cleaner.WorkerEnded());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(page->resultList->topLevelItemCount(), 0);
+    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("last shown")); // keeps what it showed
+    ExpectIdle();
+
+    // The next walk runs normally on the same record.
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(page->resultList->topLevelItemCount(), 4);
+}
+
+void TestCleanerPage::stopDeleteMidFile()
+{
+    MakePage();
+    Tick(tree);
+    SetMatchText("*.tmp");
+    page->Item<QCheckBox>(1052)->setChecked(true);
+    page->OnMoveToTrash();
+    SetListFilename(true);
+    std::atomic<bool> entered{false}, release{false};
+    std::atomic<int> calls{0};
+    page->trashFile = [&](const std::string&) {
+        ++calls;
+        entered = true;
+        while (!release)
+            QThread::usleep(200);
+        return 0; // pretend it went to the trash
+    };
+    QTest::mouseClick(Button(1031), Qt::LeftButton);
+    QCOMPARE(Button(1031)->text(), QString("StopDelete"));
+    QVERIFY(!Button(1030)->isEnabled());
+    while (!entered)
+        QThread::usleep(200);
+    QTest::mouseClick(Button(1031), Qt::LeftButton); // while the worker is inside a removal
+    ExpectIdle();
+    release = true;
+    QTRY_VERIFY(page->cleaner.WorkerEnded());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(calls.load(), 1); // the entry in hand was finished, nothing more
+    QCOMPARE(page->resultList->topLevelItemCount(), 0);
+    QCOMPARE(page->Item<QLabel>(1063)->text(), QString());
+    ExpectIdle();
+}
+
+void TestCleanerPage::deleteFailureShown()
+{
+    MakeFile(tree + "/keep.tmp", 5);
+    MakePage();
+    Tick(tree);
+    SetMatchText("*.tmp");
+    page->Item<QCheckBox>(1052)->setChecked(true);
+    page->OnMoveToTrash();
+    SetListFilename(true);
+    page->trashFile = [](const std::string& path) {
+        return path.find("keep") != std::string::npos ? EACCES : UnlinkFile(path);
+    };
+    QTest::mouseClick(Button(1031), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(page->Item<QLabel>(1063)->text(),
+             QString("[Delete] Foloder:1 AllFile:5 Find:4 Size:3073M NotDeleted:1"));
+    QVERIFY(Exists(tree + "/keep.tmp"));
+    QVERIFY(!Exists(tree + "/a.tmp"));
+    QVERIFY(Exists(tree + "/sub/c.txt"));
+    int marked = 0;
+    for (int i = 0; i < page->resultList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = page->resultList->topLevelItem(i);
+        const bool failed = !row->toolTip(0).isEmpty();
+        QCOMPARE(failed, row->text(0) == "keep.tmp");
+        marked += failed;
+    }
+    QCOMPARE(marked, 1);
+}
+
+void TestCleanerPage::moveToTrash()
+{
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    MakePage();
+    Tick(tree + "/sub");
+    SetMatchText("*.tmp");
+    QTest::mouseClick(Button(1031), Qt::LeftButton); // box unticked: removed for good
+    QTRY_VERIFY(!page->running);
+    QVERIFY(!Exists(tree + "/sub/d.TMP"));
+    QVERIFY(!Exists(trash + "/d.TMP"));
+
+    MakeFile(tree + "/sub/e.tmp", 3);
+    QTest::mouseClick(page->Item<QCheckBox>(1052), Qt::LeftButton);
+    QVERIFY(page->moveToTrash);
+    QTest::mouseClick(Button(1031), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    QVERIFY(!Exists(tree + "/sub/e.tmp"));
+    QVERIFY(Exists(trash + "/e.tmp"));
+    QCOMPARE(page->cleaner.deleteCounters.failed, 0);
+
+    page->OnClose();
+    QVERIFY(LoadMatchConfigFile(S(config + "/autodel.xml")).moveToTrash);
+}
+
+void TestCleanerPage::comboExchange()
+{
+    MatchConfig saved;
+    saved.matchList = {"*.tmp;*.bak", "*.log"};
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    MakePage();
+    Tick(tree);
+    SetMatchText("*.tm");
+    SetListFilename(true);
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QCOMPARE(page->cleaner.matchText, std::string("*.tm")); // the walk keeps its text
+    page->OnTimer();
+    QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.tmp;*.bak"));
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(page->resultList->topLevelItemCount(), 3);
+
+    SetMatchText("*.zip");
+    page->UpdateData(true);
+    page->UpdateData(false);
+    QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.zip"));
+}
+
+void TestCleanerPage::setMatch()
+{
+    MatchConfig saved;
+    saved.matchList = {"a"};
+    const std::string file = S(config + "/autodel.xml");
+    SaveMatchConfigFile(file, saved);
+    MakePage();
+    List offered;
+    page->runMatchSet = [&](List& list) {
+        offered = list;
+        list = {"z", "b"};
+        return int(kx::IDCANCEL);
+    };
+    QTest::mouseClick(Button(1032), Qt::LeftButton);
+    QCOMPARE(offered, List{"a"});
+    QCOMPARE(page->matchList, List{"a"});
+    QCOMPARE(LoadMatchConfigFile(file).matchList, List{"a"});
+
+    page->runMatchSet = [](List& list) {
+        list = {"z", "b"};
+        return int(kx::IDOK);
+    };
+    QTest::mouseClick(Button(1032), Qt::LeftButton);
+    QCOMPARE(page->matchList, (List{"z", "b"}));
+    auto* combo = page->Item<QComboBox>(1026);
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(0), QString("b"));
+    QCOMPARE(combo->currentText(), QString("b")); // index matchCurrent 0
+    QCOMPARE(LoadMatchConfigFile(file).matchList, (List{"z", "b"}));
+}
+
+void TestCleanerPage::closeSavesAndStops()
+{
+    MakePage();
+    page->matchList = {"*.tmp"};
+    page->OnClose();
+    QCOMPARE(LoadMatchConfigFile(S(config + "/autodel.xml")).matchList, List{"*.tmp"});
+
+    // Closing or destroying in the middle of a walk neither hangs nor leaves
+    // a worker behind, even while the worker waits for a row.
+    for (int i = 0; i < 50; ++i)
+        MakeFile(tree + QString("/many/f%1.tmp").arg(i), 1);
+    Tick(tree);
+    SetMatchText("*.tmp");
+    SetListFilename(true);
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    page->OnClose();
+    QVERIFY(page->cleaner.WorkerEnded());
+    QVERIFY(!page->timer1.isActive());
+
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QVERIFY(page->running);
+    page.reset(); // the destructor stops and joins
+}
+
+void TestCleanerPage::doubleClickOpensFolder()
+{
+    OpenUrlRecorder opened;
+    MakePage();
+    Tick(tree + "/sub");
+    SetMatchText("d.tmp");
+    SetListFilename(true);
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(page->resultList->topLevelItemCount(), 1);
+    page->OnDblclkResult(page->resultList->topLevelItem(0));
+    QCOMPARE(opened.opened, List{S(tree + "/sub")});
+}
+
+void TestCleanerPage::statusFormat_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<quint64>("size");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("search, whole MiB rounded down") << int(CLEAN_SEARCH) << quint64(1572864) << 0
+                                                   << "[Search] Foloder:2 AllFile:30 Find:4 Size:1M";
+    QTest::newRow("delete, all removed") << int(CLEAN_DELETE) << quint64(1048575) << 0
+                                         << "[Delete] Foloder:2 AllFile:30 Find:4 Size:0M";
+    QTest::newRow("delete with failures") << int(CLEAN_DELETE) << (quint64(5) << 30) << 3
+                                          << "[Delete] Foloder:2 AllFile:30 Find:4 Size:5120M NotDeleted:3";
+}
+
+void TestCleanerPage::statusFormat()
+{
+    QFETCH(int, mode);
+    QFETCH(quint64, size);
+    QFETCH(int, failed);
+    QFETCH(QString, expected);
+    CleanerCounters c;
+    c.folders = 2;
+    c.allFiles = 30;
+    c.found = 4;
+    c.foundSize = size;
+    c.failed = failed;
+    QCOMPARE(CPageDelFile::StatusFormat(mode, c), expected);
+}
+
+QTEST_MAIN(TestCleanerPage)
+#include "tst_cleaner_page.moc"
