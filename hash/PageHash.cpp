@@ -1,0 +1,326 @@
+#include "PageHash.h"
+
+#include "app/AppSettings.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "res/Templates.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+enum {
+    IDC_GROUP = 1057,
+    IDC_TYPE = 1034,
+    IDC_ARITH = 1031,
+    IDC_INPUT_LABEL = 1052,
+    IDC_INPUT = 1032,
+    IDC_BROWSE = 1019,
+    IDC_RESULT_LABEL = 1053,
+    IDC_RESULT = 1033,
+    IDC_COMPARE = 1081,
+    IDC_COMPARE_MARK = 1082,
+    IDC_PROGRESS = 1062,
+    IDC_START = 1036,
+};
+
+const AnchorEntry kAnchors[] = {
+    {IDC_GROUP, ANCHOR_SIZE_X, 100, 100},    {IDC_INPUT, ANCHOR_SIZE_X, 100, 100},
+    {IDC_RESULT, ANCHOR_SIZE_X, 100, 100},   {IDC_BROWSE, ANCHOR_MOVE_X, 100, 100},
+    {IDC_PROGRESS, ANCHOR_SIZE_X, 100, 100}, {IDC_START, ANCHOR_MOVE_X, 100, 100},
+    {IDC_COMPARE, ANCHOR_SIZE_X, 100, 100},  {IDC_COMPARE_MARK, ANCHOR_MOVE_X, 100, 100},
+};
+
+// The path of the first local file in a drag, or empty.
+QString DraggedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls())
+        return {};
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!QFileInfo(path).isDir())
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+const HASH_TABLE CPageHash::kArithTable[16] = {
+    {"sha1", "sha1", 3},       {"sha224", "sha224", 4},   {"sha256", "sha256", 5},
+    {"sha384", "sha384", 6},   {"sha512", "sha512", 7},   {"md2", "md2", 8},
+    {"md4", "md4", 9},         {"md5", "md5", 10},        {"rmd128", "rmd128", 11},
+    {"rmd160", "rmd160", 12},  {"rmd256", "rmd256", 13},  {"rmd320", "rmd320", 14},
+    {"tiger", "tiger", 15},    {"whirlpool", "whirlpool", 16}, {"crc32", "crc32", 1},
+    {nullptr, nullptr, 0},
+};
+
+const char* const CPageHash::kMatchText = "\u2714 Match";
+const char* const CPageHash::kMismatchText = "\u2718 Mismatch";
+
+CPageHash::CPageHash(QWidget* parent) : CPageBase(IDD_HASH, parent)
+{
+    anchors.assign(std::begin(kAnchors), std::end(kAnchors));
+    helpTopic = HelpTopic::Hash;
+    timer1.setInterval(100);
+    connect(&timer1, &QTimer::timeout, this, [this] { OnTimer(); });
+    setAcceptDrops(true);
+}
+
+CPageHash::~CPageHash()
+{
+    timer1.stop();
+}
+
+void CPageHash::OnInitDialog()
+{
+    const AppSettingsRecord& s = AppSettings();
+    arithIndex = s.hash_arith;
+    inputType = s.hash_intype;
+
+    auto* arith = Item<QComboBox>(IDC_ARITH);
+    for (const HASH_TABLE* row = kArithTable; row->name; ++row)
+        arith->addItem(QString::fromUtf8(row->name));
+    auto* type = Item<QComboBox>(IDC_TYPE);
+    type->addItem(QStringLiteral("File"));
+    type->addItem(QStringLiteral("Text string"));
+    UpdateData(false);
+
+    // activated: the user's choice only, not the selections made here.
+    connect(arith, &QComboBox::activated, this, [this] { OnArithChanged(); });
+    connect(type, &QComboBox::activated, this, [this] { OnTypeChanged(); });
+    connect(Item<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this, [this] { OnBrowseFile(); });
+    connect(Item<QPushButton>(IDC_START), &QPushButton::clicked, this, [this] { OnStart(); });
+    connect(Item<QLineEdit>(IDC_COMPARE), &QLineEdit::textChanged, this, [this] { ShowCompare(); });
+    // A file dropped on an edit box fills the path too, instead of
+    // inserting its address as text.
+    for (int id : {IDC_INPUT, IDC_COMPARE})
+        GetDlgItem(id)->installEventFilter(this);
+
+    OnArithChanged();
+    OnTypeChanged();
+}
+
+void CPageHash::UpdateData(bool save)
+{
+    auto* input = Item<QLineEdit>(IDC_INPUT);
+    auto* result = Item<QLineEdit>(IDC_RESULT);
+    auto* arith = Item<QComboBox>(IDC_ARITH);
+    auto* type = Item<QComboBox>(IDC_TYPE);
+    if (save) {
+        inputText = input->text();
+        resultText = result->text();
+        arithIndex = arith->currentIndex();
+        inputType = type->currentIndex();
+    } else {
+        input->setText(inputText);
+        result->setText(resultText);
+        // An index out of range leaves the list without a selection.
+        arith->setCurrentIndex(arithIndex >= 0 && arithIndex < arith->count() ? arithIndex : -1);
+        type->setCurrentIndex(inputType >= 0 && inputType < type->count() ? inputType : -1);
+    }
+}
+
+const HASH_TABLE* CPageHash::GetSelectedArith() const
+{
+    auto* arith = Item<QComboBox>(IDC_ARITH);
+    const QByteArray name = arith->currentIndex() >= 0 ? arith->currentText().toUtf8() : QByteArray();
+    return CHashInterface::GetNameTable(name.constData());
+}
+
+void CPageHash::OnArithChanged()
+{
+    UpdateData(true);
+    AppSettings().hash_arith = arithIndex;
+    const HASH_TABLE* r = GetSelectedArith();
+    if (!r)
+        return;
+    const QString name = QString::fromUtf8(r->name);
+    Item<QGroupBox>(IDC_GROUP)->setTitle(QStringLiteral("Calcualte %1").arg(name));
+    Item<QLabel>(IDC_RESULT_LABEL)->setText(QStringLiteral("%1:").arg(name));
+}
+
+void CPageHash::OnTypeChanged()
+{
+    UpdateData(true);
+    AppSettings().hash_intype = inputType;
+    if (inputType == 0) {
+        GetDlgItem(IDC_BROWSE)->show();
+        Item<QLabel>(IDC_INPUT_LABEL)->setText(QStringLiteral("FileName:"));
+    } else if (inputType == 1) {
+        GetDlgItem(IDC_BROWSE)->hide();
+        Item<QLabel>(IDC_INPUT_LABEL)->setText(QStringLiteral("Text:"));
+    }
+}
+
+void CPageHash::OnBrowseFile()
+{
+    kx::OpenFileRequest request;
+    request.initialName = "(all files)";
+    request.filter = "All Files (*.*)|*.*||";
+    std::vector<std::string> chosen;
+    if (!kx::GetOpenFileNames(this, request, chosen) || chosen.empty())
+        return;
+    UpdateData(true); // keep what the other controls hold
+    inputText = QString::fromStdString(chosen.front());
+    UpdateData(false);
+}
+
+void CPageHash::OnStart()
+{
+    if (busy == 1)
+        return;
+    UpdateData(true);
+    ARITH_PARAM* p = engine.GetParam();
+    if (!p)
+        return;
+    engine.InitParam(p);
+    p->type = inputType;
+    const HASH_TABLE* r = GetSelectedArith();
+    if (!r)
+        return;
+    p->arithId = r->id;
+    if (inputType == 0) {
+        if (inputText.isEmpty()) {
+            kx::MessageBox(this, "Select file first", "Info", kx::MB_ICONINFORMATION);
+            return;
+        }
+        const QByteArray path = inputText.toUtf8();
+        // A longer path cut to fit the record would name another file.
+        if (path.size() >= int(sizeof p->fileName)) {
+            Item<QLabel>(IDC_PROGRESS)->setText(
+                QStringLiteral("Cannot hash a file whose path is longer than %1 bytes")
+                    .arg(sizeof p->fileName - 1));
+            return;
+        }
+        std::memcpy(p->fileName, path.constData(), std::size_t(path.size()) + 1);
+    } else {
+        runText = inputText.toStdString();
+        p->text = runText.data();
+        p->textLength = static_cast<std::int32_t>(runText.size());
+    }
+    resultText.clear();
+    UpdateData(false);
+    ShowCompare();
+    engine.StartArithThread();
+    timer1.start(100);
+    busy = 1;
+    GetDlgItem(IDC_START)->setEnabled(false);
+}
+
+void CPageHash::OnTimer()
+{
+    if (engine.state.load() == CHashInterface::StateEnded) {
+        timer1.stop();
+        UpdateData(true); // the lists may have changed during the run
+        if (engine.resultValid != 0)
+            resultText = QString::asprintf("%s", engine.result);
+        UpdateData(false);
+        // A failed run keeps its reason in the progress line.
+        if (engine.resultValid != 0)
+            engine.progress.Clear();
+        GetDlgItem(IDC_START)->setEnabled(true);
+        busy = 0;
+        ShowCompare();
+    }
+    Item<QLabel>(IDC_PROGRESS)->setText(QString::fromStdString(engine.GetProgress()));
+}
+
+CPageHash::CompareResult CPageHash::CompareDigests(const QString& expected, const QString& digest)
+{
+    const QString a = expected.trimmed();
+    const QString b = digest.trimmed();
+    if (a.isEmpty() || b.isEmpty())
+        return CompareResult::None;
+    return a.compare(b, Qt::CaseInsensitive) == 0 ? CompareResult::Match : CompareResult::Mismatch;
+}
+
+CPageHash::CompareResult CPageHash::ShowCompare()
+{
+    auto* mark = Item<QLabel>(IDC_COMPARE_MARK);
+    const CompareResult r =
+        CompareDigests(Item<QLineEdit>(IDC_COMPARE)->text(), Item<QLineEdit>(IDC_RESULT)->text());
+    switch (r) {
+    case CompareResult::None:
+        mark->clear();
+        mark->setStyleSheet(QString());
+        break;
+    case CompareResult::Match:
+        mark->setText(QString::fromUtf8(kMatchText));
+        mark->setStyleSheet(QStringLiteral("color: #1b7f2a; font-weight: bold;"));
+        break;
+    case CompareResult::Mismatch:
+        mark->setText(QString::fromUtf8(kMismatchText));
+        mark->setStyleSheet(QStringLiteral("color: #c0281e; font-weight: bold;"));
+        break;
+    }
+    return r;
+}
+
+bool CPageHash::DropFile(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return false;
+    UpdateData(true);
+    inputText = path;
+    inputType = 0;
+    UpdateData(false);
+    OnTypeChanged();
+    return true;
+}
+
+void CPageHash::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!DraggedFile(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void CPageHash::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!DraggedFile(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void CPageHash::dropEvent(QDropEvent* e)
+{
+    if (DropFile(DraggedFile(e->mimeData())))
+        e->acceptProposedAction();
+}
+
+bool CPageHash::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* d = static_cast<QDragMoveEvent*>(e);
+        if (DraggedFile(d->mimeData()).isEmpty())
+            break;
+        d->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (!DropFile(DraggedFile(d->mimeData())))
+            break;
+        d->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return CPageBase::eventFilter(watched, e);
+}

@@ -1,0 +1,64 @@
+// The "Hash Calculate" page: a file or a typed text, one of fifteen
+// algorithms, and the digest computed by the engine in libTqArith.so, which
+// the page polls every 100 ms while a run is under way.
+#pragma once
+
+#include "HashInterface.h"
+#include "app/PageBase.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <string>
+
+class CPageHash : public CPageBase {
+    Q_OBJECT
+public:
+    explicit CPageHash(QWidget* parent);
+    // The engine goes with the page: a run under way is stopped and waited for.
+    ~CPageHash() override;
+
+    QString inputText;  // edit 1032: the file path or the text to hash
+    QString resultText; // read-only edit 1033: the digest
+    std::int32_t busy = 0;
+    std::int32_t arithIndex = 0; // list 1031
+    std::int32_t inputType = 0;  // list 1034: 0 "File", 1 "Text string"
+    CHashInterface engine;
+    QTimer timer1; // 100 ms while a run is under way
+
+    // The algorithm list: fifteen rows in list order, then an end row.
+    static const HASH_TABLE kArithTable[16];
+
+    enum class CompareResult { None, Match, Mismatch };
+    // Expected against shown digest, ignoring case and surrounding spaces;
+    // None when either is empty.
+    static CompareResult CompareDigests(const QString& expected, const QString& digest);
+    static const char* const kMatchText;
+    static const char* const kMismatchText;
+
+    void UpdateData(bool save);
+    void OnArithChanged();
+    void OnTypeChanged();
+    void OnBrowseFile();
+    void OnStart();
+    void OnTimer();
+    // Shows, under the digest, whether the "Compare:" box matches it.
+    CompareResult ShowCompare();
+    // A file dropped on the page: its path becomes the input, type "File".
+    // False, changing nothing, for a folder or a path that is not local.
+    bool DropFile(const QString& path);
+    const HASH_TABLE* GetSelectedArith() const;
+
+protected:
+    void OnInitDialog() override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The bytes handed to the engine in text mode; they stay unchanged
+    // until the run ends, whatever is typed meanwhile.
+    std::string runText;
+};

@@ -1,0 +1,438 @@
+// The hash page on the offscreen platform, with the real engine.
+#include "PageHash.h"
+#include "TestHooks.h"
+#include "app/AppSettings.h"
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char kMd5Abc[] = "900150983cd24fb0d6963f7d28e17f72";
+
+struct Page {
+    std::unique_ptr<CPageHash> page = std::make_unique<CPageHash>(nullptr);
+    Page() { page->Create(); }
+    CPageHash* operator->() const { return page.get(); }
+    QComboBox* arith() const { return page->Item<QComboBox>(1031); }
+    QComboBox* type() const { return page->Item<QComboBox>(1034); }
+    QLineEdit* input() const { return page->Item<QLineEdit>(1032); }
+    QLineEdit* result() const { return page->Item<QLineEdit>(1033); }
+    QLineEdit* compare() const { return page->Item<QLineEdit>(1081); }
+    QLabel* mark() const { return page->Item<QLabel>(1082); }
+    QLabel* progress() const { return page->Item<QLabel>(1062); }
+    QLabel* inputLabel() const { return page->Item<QLabel>(1052); }
+    QLabel* resultLabel() const { return page->Item<QLabel>(1053); }
+    QGroupBox* group() const { return page->Item<QGroupBox>(1057); }
+    QPushButton* browse() const { return page->Item<QPushButton>(1019); }
+    QPushButton* start() const { return page->Item<QPushButton>(1036); }
+
+    // As the user would: pick from the list.
+    void chooseArith(const QString& name) const
+    {
+        const int i = arith()->findText(name);
+        arith()->setCurrentIndex(i);
+        emit arith()->activated(i);
+    }
+    void chooseType(int i) const
+    {
+        type()->setCurrentIndex(i);
+        emit type()->activated(i);
+    }
+    // Start and let the 100 ms timer see the end.
+    bool run() const
+    {
+        start()->click();
+        return QTest::qWaitFor([this] { return page->busy == 0; }, 20000);
+    }
+};
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestHashPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        AppSettingsRecord& s = AppSettings();
+        s = AppSettingsRecord{};
+        s.bHash = 1;
+    }
+
+    void firstStart()
+    {
+        Page p;
+        QCOMPARE(p.arith()->count(), 15);
+        QCOMPARE(p.arith()->itemText(0), QStringLiteral("sha1"));
+        QCOMPARE(p.arith()->itemText(14), QStringLiteral("crc32"));
+        QCOMPARE(p.arith()->currentIndex(), 0);
+        QCOMPARE(p.type()->count(), 2);
+        QCOMPARE(p.type()->itemText(0), QStringLiteral("File"));
+        QCOMPARE(p.type()->itemText(1), QStringLiteral("Text string"));
+        QCOMPARE(p.type()->currentIndex(), 0);
+        QCOMPARE(p.group()->title(), QStringLiteral("Calcualte sha1"));
+        QCOMPARE(p.resultLabel()->text(), QStringLiteral("sha1:"));
+        QCOMPARE(p.inputLabel()->text(), QStringLiteral("FileName:"));
+        QVERIFY(!p.browse()->isHidden());
+        QVERIFY(p.result()->isReadOnly());
+        QVERIFY(p.start()->isEnabled());
+        QCOMPARE(p->busy, 0);
+    }
+
+    // The page's list and the engine's table agree row by row.
+    void listMatchesEngine()
+    {
+        Page p;
+        for (int i = 0; i < 15; ++i) {
+            const HASH_TABLE& row = CPageHash::kArithTable[i];
+            const HASH_TABLE* e = CHashInterface::GetNameTable(row.name);
+            QVERIFY2(e, row.name);
+            QCOMPARE(e->id, row.id);
+            QCOMPARE(p.arith()->itemText(i), QString::fromUtf8(row.name));
+        }
+        QVERIFY(!CPageHash::kArithTable[15].name);
+        QCOMPARE(CPageHash::kArithTable[15].id, 0);
+    }
+
+    void typeSwitchIsStoredAndRestored()
+    {
+        {
+            Page p;
+            p.chooseType(1);
+            QCOMPARE(AppSettings().hash_intype, 1);
+            QVERIFY(p.browse()->isHidden());
+            QCOMPARE(p.inputLabel()->text(), QStringLiteral("Text:"));
+        }
+        {
+            Page p; // the next start
+            QCOMPARE(p.type()->currentIndex(), 1);
+            QVERIFY(p.browse()->isHidden());
+            QCOMPARE(p.inputLabel()->text(), QStringLiteral("Text:"));
+            p.chooseType(0);
+            QCOMPARE(AppSettings().hash_intype, 0);
+            QVERIFY(!p.browse()->isHidden());
+            QCOMPARE(p.inputLabel()->text(), QStringLiteral("FileName:"));
+        }
+    }
+
+    void arithChoiceIsStoredAndShown()
+    {
+        {
+            Page p;
+            p.chooseArith("whirlpool");
+            QCOMPARE(AppSettings().hash_arith, 13);
+            QCOMPARE(p.group()->title(), QStringLiteral("Calcualte whirlpool"));
+            QCOMPARE(p.resultLabel()->text(), QStringLiteral("whirlpool:"));
+        }
+        Page p;
+        QCOMPARE(p.arith()->currentText(), QStringLiteral("whirlpool"));
+        QCOMPARE(p.group()->title(), QStringLiteral("Calcualte whirlpool"));
+    }
+
+    void storedArithOutOfRange()
+    {
+        AppSettings().hash_arith = 20;
+        MessageBoxRecorder boxes;
+        Page p;
+        QCOMPARE(p.arith()->currentIndex(), -1);
+        QCOMPARE(AppSettings().hash_arith, -1);
+        QCOMPARE(p.group()->title(), QStringLiteral("Calculate MD5"));
+        QCOMPARE(p.resultLabel()->text(), QStringLiteral("MD5:"));
+        p.input()->setText("/etc/hostname");
+        p.start()->click();
+        QCOMPARE(p->busy, 0);
+        QVERIFY(p.start()->isEnabled());
+        QCOMPARE(p->engine.state.load(), int(CHashInterface::StateIdle));
+        QVERIFY(boxes.boxes.empty());
+    }
+
+    void selectFileFirst()
+    {
+        MessageBoxRecorder boxes;
+        Page p;
+        p.start()->click();
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QCOMPARE(boxes.boxes[0].text, std::string("Select file first"));
+        QCOMPARE(boxes.boxes[0].caption, std::string("Info"));
+        QCOMPARE(boxes.boxes[0].type, unsigned(kx::MB_ICONINFORMATION));
+        QCOMPARE(p->busy, 0);
+        QVERIFY(p.start()->isEnabled());
+        QVERIFY(p->engine.state.load() != CHashInterface::StateRunning);
+    }
+
+    void textDigests_data()
+    {
+        QTest::addColumn<QString>("algo");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("md5 of abc") << "md5" << "abc" << kMd5Abc;
+        QTest::newRow("empty text") << "md5" << "" << "d41d8cd98f00b204e9800998ecf8427e";
+        QTest::newRow("crc32 of abc") << "crc32" << "abc" << "352441c2";
+        // The text goes to the engine as UTF-8 bytes: sha1sum of c3 a9.
+        QTest::newRow("utf-8 text") << "sha1" << QString::fromUtf8("\xc3\xa9")
+                                    << "bf15be717ac1b080b4f1c456692825891ff5073d";
+    }
+    void textDigests()
+    {
+        QFETCH(QString, algo);
+        QFETCH(QString, text);
+        QFETCH(QString, digest);
+        Page p;
+        p.chooseType(1);
+        p.chooseArith(algo);
+        p.input()->setText(text);
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), digest);
+        QCOMPARE(p->resultText, digest);
+        QCOMPARE(p.progress()->text(), QString());
+        QVERIFY(p.start()->isEnabled());
+    }
+
+    void fileDigest()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("abc.txt");
+        QVERIFY(WriteFile(path, "abc"));
+        Page p;
+        p.chooseArith("md5");
+        p.input()->setText(path);
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), QString(kMd5Abc));
+        QCOMPARE(p.progress()->text(), QString());
+    }
+
+    void failingFileShowsReason_data()
+    {
+        QTest::addColumn<QString>("name"); // inside the temporary folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "nope.bin" << "No such file or directory";
+        QTest::newRow("folder") << "sub" << "Is a directory";
+    }
+    void failingFileShowsReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        const QString path = dir.filePath(name);
+        Page p;
+        p.chooseArith("md5");
+        // A digest from before must not stay on show.
+        p.chooseType(1);
+        p.input()->setText("abc");
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), QString(kMd5Abc));
+        p.chooseType(0);
+        p.input()->setText(path);
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), QString());
+        QCOMPARE(p.progress()->text(), QStringLiteral("Cannot read %1: %2").arg(path, reason));
+        QVERIFY(p.start()->isEnabled());
+    }
+
+    void pathTooLongForTheRecord()
+    {
+        Page p;
+        const QString path = "/tmp/" + QString(300, QLatin1Char('x'));
+        p.input()->setText(path);
+        p.start()->click();
+        QCOMPARE(p->busy, 0);
+        QVERIFY(p->engine.state.load() != CHashInterface::StateRunning);
+        QCOMPARE(p.progress()->text(),
+                 QStringLiteral("Cannot hash a file whose path is longer than 259 bytes"));
+    }
+
+    // /dev/zero never ends: the run lasts until the page goes.
+    void startWhileRunningAndCloseDuringRun()
+    {
+        MessageBoxRecorder boxes;
+        Page p;
+        p.chooseArith("md2");
+        p.input()->setText("/dev/zero");
+        p.start()->click();
+        QCOMPARE(p->busy, 1);
+        QVERIFY(!p.start()->isEnabled());
+        QCOMPARE(p->engine.state.load(), int(CHashInterface::StateRunning));
+        // The progress line follows the engine.
+        QTRY_VERIFY_WITH_TIMEOUT(p.progress()->text().endsWith("/s"), 10000);
+        p->OnStart(); // ignored while busy
+        QCOMPARE(p->busy, 1);
+        QVERIFY(boxes.boxes.empty());
+        // The lists stay usable and change the settings, not the run.
+        p.chooseArith("sha1");
+        QCOMPARE(AppSettings().hash_arith, 0);
+        QCOMPARE(p->engine.state.load(), int(CHashInterface::StateRunning));
+        p.page.reset(); // stops the run; must return
+    }
+
+    // Text typed while a run is under way stays in the box when it ends.
+    void typingDuringRunIsKept()
+    {
+        Page p;
+        p.chooseType(1);
+        p.chooseArith("md5");
+        p.input()->setText("abc");
+        p.start()->click();
+        p.input()->setText("typed meanwhile");
+        QVERIFY(QTest::qWaitFor([&] { return p->busy == 0; }, 20000));
+        QCOMPARE(p.result()->text(), QString(kMd5Abc)); // the bytes handed over
+        QCOMPARE(p.input()->text(), QStringLiteral("typed meanwhile"));
+    }
+
+    void browse()
+    {
+        Page p;
+        {
+            FileDialogAnswer answer({"/some/where/file.iso"});
+            p.browse()->click();
+            QCOMPARE(answer.requests.size(), size_t(1));
+            QCOMPARE(answer.requests[0].initialName, std::string("(all files)"));
+            QCOMPARE(answer.requests[0].filter, std::string("All Files (*.*)|*.*||"));
+            QCOMPARE(p.input()->text(), QStringLiteral("/some/where/file.iso"));
+            QCOMPARE(p->inputText, QStringLiteral("/some/where/file.iso"));
+        }
+        FileDialogAnswer cancelled({});
+        p.browse()->click();
+        QCOMPARE(p.input()->text(), QStringLiteral("/some/where/file.iso"));
+    }
+
+    void dropFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("dropped.bin");
+        QVERIFY(WriteFile(path, "abc"));
+        Page p;
+        p.chooseType(1);
+        p.input()->setText("some text");
+
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(dir.path())});
+        QDragEnterEvent enterFolder(QPoint(5, 5), Qt::CopyAction, &folder, Qt::LeftButton,
+                                    Qt::NoModifier);
+        QApplication::sendEvent(p.page.get(), &enterFolder);
+        QVERIFY(!enterFolder.isAccepted());
+
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(p.page.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        // Dropped on the path box, it is still a file, not text.
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(p.input(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(p.input()->text(), path);
+        QCOMPARE(p.type()->currentIndex(), 0);
+        QCOMPARE(p.inputLabel()->text(), QStringLiteral("FileName:"));
+        QVERIFY(!p.browse()->isHidden());
+        QCOMPARE(AppSettings().hash_intype, 0);
+
+        p.chooseArith("md5");
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), QString(kMd5Abc));
+    }
+
+    void compareDigests_data()
+    {
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("digest");
+        QTest::addColumn<int>("result");
+        const int none = int(CPageHash::CompareResult::None);
+        const int match = int(CPageHash::CompareResult::Match);
+        const int mismatch = int(CPageHash::CompareResult::Mismatch);
+        QTest::newRow("same") << kMd5Abc << kMd5Abc << match;
+        QTest::newRow("upper case, spaces around")
+            << "  900150983CD24FB0D6963F7D28E17F72 \n" << kMd5Abc << match;
+        QTest::newRow("one digit off") << "900150983cd24fb0d6963f7d28e17f73" << kMd5Abc << mismatch;
+        QTest::newRow("shorter") << "900150983cd24fb0" << kMd5Abc << mismatch;
+        QTest::newRow("inner space") << "90015098 3cd24fb0d6963f7d28e17f72" << kMd5Abc << mismatch;
+        QTest::newRow("nothing expected") << "   " << kMd5Abc << none;
+        QTest::newRow("no digest yet") << kMd5Abc << "" << none;
+    }
+    void compareDigests()
+    {
+        QFETCH(QString, expected);
+        QFETCH(QString, digest);
+        QFETCH(int, result);
+        QCOMPARE(int(CPageHash::CompareDigests(expected, digest)), result);
+    }
+
+    void compareBoxFollowsTheDigest()
+    {
+        Page p;
+        p.chooseType(1);
+        p.chooseArith("md5");
+        p.input()->setText("abc");
+        p.compare()->setText(QString(kMd5Abc).toUpper());
+        QCOMPARE(p.mark()->text(), QString()); // no digest shown yet
+        QVERIFY(p.run());
+        QCOMPARE(p.mark()->text(), QString::fromUtf8(CPageHash::kMatchText));
+        QVERIFY(p.mark()->styleSheet().contains("#1b7f2a"));
+
+        p.compare()->setText("900150983cd24fb0d6963f7d28e17f73"); // at once, no run
+        QCOMPARE(p.mark()->text(), QString::fromUtf8(CPageHash::kMismatchText));
+        QVERIFY(p.mark()->styleSheet().contains("#c0281e"));
+
+        p.input()->setText("abd"); // a new run, a new verdict
+        p.compare()->setText(" " + QString(kMd5Abc) + " ");
+        QVERIFY(p.run());
+        QCOMPARE(p.mark()->text(), QString::fromUtf8(CPageHash::kMismatchText));
+
+        p.compare()->clear();
+        QCOMPARE(p.mark()->text(), QString());
+        // The compare box is never stored.
+        QCOMPARE(AppSettings().hash_arith, 7);
+        QCOMPARE(AppSettings().hash_intype, 1);
+    }
+
+    void helpTopic()
+    {
+        OpenUrlRecorder urls;
+        Page p;
+        p->OnHelpInfo();
+        QCOMPARE(urls.opened.size(), size_t(1));
+        QVERIFY2(QString::fromStdString(urls.opened[0]).endsWith("help/Korvex/source/Help_Hash.htm"),
+                 urls.opened[0].c_str());
+    }
+
+    void anchorsFollowResize()
+    {
+        Page p;
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+        const int startX = p.start()->x();
+        const int inputWidth = p.input()->width();
+        const int compareWidth = p.compare()->width();
+        const int markX = p.mark()->x();
+        p->resize(p->width() + 100, p->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(p.start()->x(), startX + 100);
+        QCOMPARE(p.input()->width(), inputWidth + 100);
+        QCOMPARE(p.compare()->width(), compareWidth + 100);
+        QCOMPARE(p.mark()->x(), markX + 100);
+    }
+};
+
+QTEST_MAIN(TestHashPage)
+#include "tst_hash_page.moc"
