@@ -29,6 +29,7 @@ bool CIconLibrary::IsLoaded() const { return lib && draw; }
 void CIconLibrary::Unload()
 {
     draw = nullptr;
+    cache.clear();
     if (lib)
         lib->unload();
     lib.reset();
@@ -38,6 +39,8 @@ QIcon CIconLibrary::Icon(int id) const
 {
     if (!IsLoaded())
         return {};
+    if (auto it = cache.constFind(id); it != cache.constEnd())
+        return *it;
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64}) {
         QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -45,6 +48,7 @@ QIcon CIconLibrary::Icon(int id) const
             return {};
         icon.addPixmap(QPixmap::fromImage(img));
     }
+    cache.insert(id, icon);
     return icon;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The companion library libplosk.so beside the executable: the tray gauge
 // images 101 to 112, loaded at run time.
+#include <QHash>
 #include <QIcon>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ public:
 
 private:
     std::unique_ptr<QLibrary> lib;
+    mutable QHash<int, QIcon> cache;  // drawn once: the tray asks every 900 ms
     int (*draw)(int, int, unsigned*) = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "app/KorvexApp.h"
 #include "app/PageSet.h"
 #include "app/PlaceholderPage.h"
+#include "cleaner/PageDelFile.h"
 #include "res/Templates.h"
 
 CPageBase* CreateKorvexPage(int templateId, QWidget* parent)
@@ -10,7 +11,7 @@ CPageBase* CreateKorvexPage(int templateId, QWidget* parent)
     switch (templateId) {
     case IDD_TIME: return new CPlaceholderPage(IDD_TIME, HelpTopic::Alarm, parent);
     case IDD_HASH: return new CPlaceholderPage(IDD_HASH, HelpTopic::Hash, parent);
-    case IDD_DELFILE: return new CPlaceholderPage(IDD_DELFILE, HelpTopic::Delete, parent);
+    case IDD_DELFILE: return new CPageDelFile(parent);
     case IDD_MEDIA: return new CPlaceholderPage(IDD_MEDIA, HelpTopic::Media, parent);
     case IDD_ABOUT: return new CPageAbout(parent);
     case IDD_SET: return new CPageSet(parent);

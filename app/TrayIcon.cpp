@@ -31,13 +31,16 @@ bool CTrayIcon::AddTrayIcon(QWidget* owner, const QIcon& icon, Notify notify)
 
 void CTrayIcon::SetImage(const QIcon& icon)
 {
-    if (iconAdded && tray && !icon.isNull())
+    // Unchanged images are not sent again: this runs every 900 ms.
+    if (iconAdded && tray && !icon.isNull() && icon.cacheKey() != imageKey) {
+        imageKey = icon.cacheKey();
         tray->setIcon(icon);
+    }
 }
 
 void CTrayIcon::SetTooltip(const QString& text)
 {
-    if (!iconAdded || !tray)
+    if (!iconAdded || !tray || text.left(127) == tooltip)
         return;
     tooltip = text.left(127);
     tray->setToolTip(tooltip);

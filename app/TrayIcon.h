@@ -35,4 +35,5 @@ public:
 private:
     QSystemTrayIcon* tray = nullptr;
     QString tooltip;
+    qint64 imageKey = 0;
 };

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace kx {
@@ -169,7 +170,12 @@ DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const Contr
         // A combo box's template height is that of its drop-down list.
         if (c.kind == Ctl::DropList || c.kind == Ctl::DropDown)
             height = w->sizeHint().height();
-        w->setGeometry(du.X(c.x), du.Y(c.y), du.X(c.cx), height);
+        int width = du.X(c.cx);
+        // The desktop font may be wider than the one the layout was drawn
+        // with: a check box or radio button never cuts its own caption.
+        if (c.kind == Ctl::CheckBox || c.kind == Ctl::Radio)
+            width = std::max(width, w->sizeHint().width());
+        w->setGeometry(du.X(c.x), du.Y(c.y), width, height);
         if (c.style & S_Disabled)
             w->setEnabled(false);
         w->setVisible(!(c.style & S_Hidden));

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Start-up time to a shown window, CPU use while idle and hidden, and
+# resident memory of Korvex, against the targets. Runs on a virtual display.
+#   bench/startup_bench.sh [BUILD_DIR]   (default: build, a Release build)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build}
+BIN=$BUILD/bin
+[ -x "$BIN/korvex" ] || { echo "no $BIN/korvex: build first (scripts/korvex.sh run)" >&2; exit 1; }
+
+if [ -z "${KORVEX_BENCH_INNER:-}" ]; then
+  exec env KORVEX_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cc -O2 -o "$WORK/xwait" "$ROOT/bench/startup/xwait.c" -lX11
+# A private copy, so the benchmark's config/ does not touch the build's.
+cp "$BIN/korvex" "$BIN"/*.so "$WORK/"
+cp -r "$BIN/help" "$WORK/" 2>/dev/null || true
+export XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/cfg
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+TRAYER=$!
+sleep 1
+
+# Running and not a zombie (the program's parent, xwait, is gone).
+alive() { local st; st=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ "$st" != Z ]; }
+
+runs=()
+for i in 1 2 3 4 5; do
+  out=$("$WORK/xwait" Korvex "$WORK/korvex")
+  pid=${out%% *}; ms=${out##* }
+  runs+=("$ms")
+  if [ "$i" -lt 5 ]; then
+    kill "$pid"
+    # The next start must not meet this one's lock.
+    while alive "$pid"; do sleep 0.05; done
+  fi
+done
+median=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p)
+
+# Hide it (the Back button of the top strip) and let it idle.
+wid=$(xdotool search --name '^Korvex$' | head -1)
+xdotool mousemove --window "$wid" 25 12 click 1
+sleep 2
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks); s0=$(date +%s.%N)
+sleep 30
+t1=$(ticks); s1=$(date +%s.%N)
+cpu=$(awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$s0" -v e="$s1" 'BEGIN { printf "%.2f", (b - a) / hz / (e - s) * 100 }')
+rss=$(awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
+hwm=$(awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
+visible=$( (xdotool search --onlyvisible --name '^Korvex$' || true) | wc -l)
+kill "$pid"
+while alive "$pid"; do sleep 0.05; done
+kill "$TRAYER" 2>/dev/null || true
+
+printf '%-34s %12s %12s\n' "measure" "Korvex" "target"
+printf '%-34s %12s %12s\n' "start-up to shown window (ms)" "$median" "300"
+printf '%-34s %12s\n' "  (each run, ms)" "${runs[*]}"
+printf '%-34s %12s %12s\n' "CPU idle and hidden, 30 s (%)" "$cpu" "0.5"
+printf '%-34s %12s %12s\n' "resident memory (MB)" "$rss" "80"
+printf '%-34s %12s\n' "peak resident memory (MB)" "$hwm"
+printf '%-34s %12s\n' "window still shown after Back" "$visible"
