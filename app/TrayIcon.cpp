@@ -16,6 +16,8 @@ bool CTrayIcon::AddTrayIcon(QWidget* owner, const QIcon& icon, Notify notify)
     tray = new QSystemTrayIcon(icon, this);
     tooltip = QStringLiteral("System Trayicon");
     tray->setToolTip(tooltip);
+    // Queued: the menu must not run inside the icon's own mouse handler, as
+    // Exit removes the icon.
     connect(tray, &QSystemTrayIcon::activated, this, [notify](QSystemTrayIcon::ActivationReason r) {
         switch (r) {
         case QSystemTrayIcon::Trigger: notify(TRAY_ICON_ID, WM_LBUTTONUP); break;
@@ -23,7 +25,7 @@ bool CTrayIcon::AddTrayIcon(QWidget* owner, const QIcon& icon, Notify notify)
         case QSystemTrayIcon::Context: notify(TRAY_ICON_ID, WM_RBUTTONUP); break;
         default: break;
         }
-    });
+    }, Qt::QueuedConnection);
     tray->show();
     iconAdded = tray->isVisible();
     return iconAdded;
@@ -50,7 +52,8 @@ void CTrayIcon::Remove()
 {
     if (tray) {
         tray->hide();
-        delete tray;
+        // Exit is chosen from a menu opened by this icon's own signal.
+        tray->deleteLater();
         tray = nullptr;
     }
     iconAdded = false;
