@@ -114,7 +114,7 @@ cat "$data" >/dev/null # into the page cache
 
 printf "%s MiB file, median of %s runs, MB/s = 10^6 bytes per second of wall clock\n" \
     "$size_mib" "$runs"
-printf "%-10s %8s  %-42s %8s %6s %10s\n" algorithm engine "best peer" "peer" ratio "peak RSS"
+printf "%-10s %8s  %-52s %8s %6s %10s\n" algorithm engine "best peer" "peer" ratio "peak RSS"
 worst=""
 for algo in "${algos[@]}"; do
     mapfile -t list < <(peers "$algo")
@@ -141,7 +141,7 @@ for algo in "${algos[@]}"; do
     else
         ratio="-" best="-"
     fi
-    printf "%-10s %8s  %-42s %8s %6s %7s MB\n" "$algo" "$engine" "$best_name" "$best" "$ratio" "$rss"
+    printf "%-10s %8s  %-52s %8s %6s %7s MB\n" "$algo" "$engine" "$best_name" "$best" "$ratio" "$rss"
 done
 if [[ -n $worst ]]; then
     echo "below the peers:$worst"

@@ -217,12 +217,27 @@ unsigned RHashId(Algo algo)
     }
 }
 
+void InitRHash()
+{
+    static std::once_flag once;
+    std::call_once(once, rhash_library_init);
+}
+
+// True when LibRHash computes the algorithm with OpenSSL's libcrypto (it
+// loads it at run time when it can).
+bool RHashUsesOpenSSL(Algo algo)
+{
+    InitRHash();
+    const unsigned id = RHashId(algo);
+    const auto enabled = rhash_get_openssl_mask() & rhash_get_openssl_available_mask();
+    return id && (enabled & id) == id;
+}
+
 class RHashDigest final : public Digest {
 public:
     explicit RHashDigest(unsigned id) : id_(id)
     {
-        static std::once_flag once;
-        std::call_once(once, rhash_library_init);
+        InitRHash();
         ctx_ = rhash_init(id);
     }
     ~RHashDigest() override
@@ -320,6 +335,33 @@ std::unique_ptr<Digest> CreateDigest(Algo algo, Backend backend)
     return nullptr;
 }
 
+// The algorithms for which LibRHash is chosen because it hands them to
+// OpenSSL.
+static bool RHashIsOpenSSLChoice(Algo algo)
+{
+    switch (algo) {
+    case Algo::Sha1:
+    case Algo::Sha224:
+    case Algo::Sha256:
+    case Algo::Sha384:
+    case Algo::Sha512:
+    case Algo::Md5: return true;
+    default: return false;
+    }
+}
+
+// Medians of korvex-hash-backends on the development machine (MB/s in
+// memory, 1 MiB updates; Crypto++ / OpenSSL / LibRHash / zlib):
+//   crc32 445 / - / 1731 / 4627            sha1 1692 / 1695 / 1700 / -
+//   sha256 1615 / 1607 / 1612 / -          sha512 383 / 780 / 763 / -
+//   md5 603 / 677 / 673 / -                md4 1063 / 1134 / 1118 / -
+//   rmd160 260 / 270 / 503 / -             tiger 578 / - / 609 / -
+//   whirlpool 207 / 176 / 193 / - (three runs: LibRHash ahead in two)
+// LibRHash hands SHA-1, SHA-2 and MD5 to OpenSSL's libcrypto at run time, so
+// it runs the same code as OpenSSL does through EVP, without the provider
+// set-up that EVP costs each run (about 4 ms, measured with perf stat).
+// MD4 through OpenSSL would need the legacy provider for no measurable gain.
+// MD2 and RIPEMD-128/256/320 exist in Crypto++ only.
 Backend PreferredBackend(Algo algo)
 {
     switch (algo) {
@@ -329,7 +371,7 @@ Backend PreferredBackend(Algo algo)
     case Algo::Sha256:
     case Algo::Sha384:
     case Algo::Sha512:
-    case Algo::Md5: return Backend::RHash;
+    case Algo::Md5:
     case Algo::Md4:
     case Algo::Rmd160:
     case Algo::Tiger:
@@ -346,7 +388,12 @@ std::unique_ptr<Digest> CreateDigest(Algo algo)
 {
     if (!IsKnownAlgo(static_cast<int>(algo)))
         return nullptr;
-    if (auto d = CreateDigest(algo, PreferredBackend(algo)))
+    Backend b = PreferredBackend(algo);
+    // Without libcrypto behind it, LibRHash's own SHA and MD5 are far slower
+    // than OpenSSL's (no SHA extensions): ask OpenSSL directly then.
+    if (b == Backend::RHash && RHashIsOpenSSLChoice(algo) && !RHashUsesOpenSSL(algo))
+        b = Backend::OpenSSL;
+    if (auto d = CreateDigest(algo, b))
         return d;
     // Crypto++ has every algorithm; it is the fallback when, say, OpenSSL's
     // legacy provider is not installed.
