@@ -164,10 +164,12 @@ void CPageDelFile::UpdateData(bool save)
         listRows.store(listFileName);
         return;
     }
-    // The first entry that begins with the text stands for it, whole.
+    // Only an entry equal to the text stands for it. Completing a typed
+    // prefix to a longer saved entry would make the next walk, maybe a
+    // delete, use patterns the user never typed.
     int match = -1;
     for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).startsWith(matchText, Qt::CaseInsensitive)) {
+        if (combo->itemText(i).compare(matchText, Qt::CaseInsensitive) == 0) {
             match = i;
             break;
         }

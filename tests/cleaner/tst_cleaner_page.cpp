@@ -365,9 +365,18 @@ void TestCleanerPage::comboExchange()
     QTest::mouseClick(Button(1030), Qt::LeftButton);
     QCOMPARE(page->cleaner.matchText, std::string("*.tm")); // the walk keeps its text
     page->OnTimer();
-    QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.tmp;*.bak"));
+    // A typed prefix of a saved entry is not widened to that entry: the
+    // next walk (it could be a delete) uses what the user typed.
+    QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.tm"));
     QTRY_VERIFY(!page->running);
     QCOMPARE(page->resultList->topLevelItemCount(), 3);
+    page->UpdateData(true);
+    QCOMPARE(page->matchText, QString("*.tm"));
+
+    SetMatchText("*.LOG");  // an entry equal but for case is that entry
+    page->UpdateData(true);
+    page->UpdateData(false);
+    QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.log"));
 
     SetMatchText("*.zip");
     page->UpdateData(true);
