@@ -10,9 +10,9 @@ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$dir" --target tst_tqarith tst_tqarith_core korvex-hash -j2
-# Qt is not built for TSan: its test watchdog thread shows up as a race.
+# Qt is not built for TSan: QtTest's watchdog thread shows up as a race.
 supp=$dir/tsan.supp
-printf 'race:libQt6Core.so.6\n' >"$supp"
+printf 'race:libQt6Core.so.6\nrace:libQt6Test.so.6\n' >"$supp"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$supp"
 "$dir/tests/tst_tqarith"
 "$dir/tests/tst_tqarith_core"
