@@ -2,12 +2,12 @@
 # The file cleaner's search walk against find(1) on the same tree, and the
 # driver's peak memory at two tree sizes.
 #   bench/clean_bench.sh [RUNS]      (default 5 timed runs each, median shown)
-# KORVEX_BUILD names the build folder (default build-clean, Release).
+# KORVEX_BUILD names the build folder (default build, the Release build of scripts/korvex.sh run).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
-build=${KORVEX_BUILD:-$src/build-clean}
+build=${KORVEX_BUILD:-$src/build}
 runs=${1:-5}
 cache=${TMPDIR:-/tmp}/korvex-clean-bench
 driver=$build/bin/korvex-clean

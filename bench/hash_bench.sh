@@ -7,12 +7,16 @@
 #   bench/hash_bench.sh [ALGORITHM...]      default: all fifteen
 #   bench/hash_bench.sh --big               a sparse 4.5 GiB file: korvex-hash
 #                                           against rhash and md5sum
-# Environment: RUNS (5), KORVEX_HASH (build-hash/bin/korvex-hash),
+# Environment: RUNS (5), KORVEX_HASH (build/bin/korvex-hash, built when missing),
 # BENCH_DIR (${TMPDIR:-/tmp}/korvex-hash-bench, kept between runs).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-driver=${KORVEX_HASH:-$root/build-hash/bin/korvex-hash}
+driver=${KORVEX_HASH:-$root/build/bin/korvex-hash}
+if [[ -z ${KORVEX_HASH:-} && ! -x $driver ]]; then
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF >/dev/null
+    cmake --build "$root/build" --target korvex-hash -j"$(nproc)" >/dev/null
+fi
 runs=${RUNS:-5}
 dir=${BENCH_DIR:-${TMPDIR:-/tmp}/korvex-hash-bench}
 size_mib=512
