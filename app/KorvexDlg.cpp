@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QShortcut>
@@ -169,18 +170,6 @@ void CKorvexDlg::BuildLayout()
         const int command = i == 0 ? ID_ACCEL_BACK : ID_ACCEL_FIRST + i - 1;
         connect(sc, &QShortcut::activated, this, [this, command] { OnCommand(command); });
     }
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [this] {
-        // A page answers F1 itself when the focus is inside it.
-        QWidget* f = QApplication::focusWidget();
-        for (CPageBase* p : sheet->Pages())
-            if (f && p->isAncestorOf(f)) {
-                p->OnHelpInfo();
-                return;
-            }
-        ShowHelpForPage();
-    });
 }
 
 CPageBase* CKorvexDlg::MakePage(int templateId, int flag)
@@ -381,6 +370,17 @@ void CKorvexDlg::OnHotKey(unsigned modifiers, unsigned key)
         HideToTray();
     else
         ShowMainWindow();
+}
+
+void CKorvexDlg::keyPressEvent(QKeyEvent* e)
+{
+    // A page with the focus answers F1 itself, through its own shortcut;
+    // what reaches the window is F1 outside the pages.
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        ShowHelpForPage();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void CKorvexDlg::closeEvent(QCloseEvent* e)

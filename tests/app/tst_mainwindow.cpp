@@ -15,7 +15,10 @@ std::vector<int>* closedLog = nullptr;
 
 class RecordingPage : public CPlaceholderPage {
 public:
-    RecordingPage(int id, QWidget* parent) : CPlaceholderPage(id, nullptr, parent), templateId(id) {}
+    RecordingPage(int id, QWidget* parent) : CPlaceholderPage(id, "::/page.htm", parent), templateId(id)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
     void OnClose() override
     {
         if (closedLog)
@@ -122,6 +125,22 @@ private slots:
         QCOMPARE(visible, 1);
     }
 
+    void numpadShortcuts()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(&dlg, Qt::Key_3, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 105);
+        QCOMPARE(dlg.CurrentPage(), 3);
+        QTest::keyClick(&dlg, Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 107);
+        QTest::keyClick(&dlg, Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
+        QVERIFY(dlg.isMinimized());
+    }
+
     void disabledPageKeepsTheShownPage()
     {
         setFlags(0, 1, 1, 1);
@@ -145,6 +164,23 @@ private slots:
         QCOMPARE(urls.opened.size(), size_t(2));
         QVERIFY(QString::fromStdString(urls.opened[0]).endsWith("/help/Korvex/source/QuickStart.htm"));
         QVERIFY(QString::fromStdString(urls.opened[1]).endsWith("/help/Korvex/source/Help_Hash.htm"));
+    }
+
+    void f1AsksThePageWithTheFocusFirst()
+    {
+        OpenUrlRecorder urls;
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.Sheet()->ActivePage()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        dlg.Folder()->setFocus();
+        QTest::keyClick(&dlg, Qt::Key_F1);
+        QCOMPARE(urls.opened.size(), size_t(2));
+        QVERIFY(QString::fromStdString(urls.opened[0]).endsWith("/help/page.htm"));
+        QVERIFY(QString::fromStdString(urls.opened[1]).endsWith("/help/Korvex/source/QuickStart.htm"));
     }
 
     void webButtonOpensTheAddress()
