@@ -56,6 +56,21 @@ bool readWhole(const std::string& path, std::string& out)
     return ok;
 }
 
+// "line L, column C" of a byte offset, as a user can find it in an editor.
+std::string position(const std::string& text, size_t offset)
+{
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 // pugixml accepts some documents that are not well-formed XML. Returns an
 // empty text when the raw document is acceptable, else the reason.
 std::string checkReferences(const std::string& text)
@@ -95,7 +110,7 @@ std::string checkReferences(const std::string& text)
             }
             if (!ok) {
                 std::ostringstream s;
-                s << "Reference to an undefined entity or a bare '&' at offset " << i << ".";
+                s << "Reference to an undefined entity or a bare '&' at " << position(text, i);
                 return s.str();
             }
         }
@@ -191,7 +206,7 @@ bool CXMLFile::Open(const std::string& path)
                                                        pugi::encoding_utf8);
             if (!r) {
                 std::ostringstream s;
-                s << r.description() << " (offset " << r.offset << ")";
+                s << r.description() << " at " << position(raw, size_t(r.offset));
                 reason = s.str();
             } else {
                 reason = checkReferences(raw);
@@ -208,7 +223,8 @@ bool CXMLFile::Open(const std::string& path)
 
     parseFailed = true;
     doc->reset();
-    errorHandler()(reason + "\n" + path, kErrorCaption);
+    errorHandler()(reason + "\n" + path + "\nThe file is kept with the ending .bad; the defaults apply.",
+                   kErrorCaption);
     return false;
 }
 

@@ -216,6 +216,21 @@ private slots:
         QCOMPARE(errors.reasons.size(), size_t(1));
     }
 
+    void errorSaysWhereAndWhatHappens()
+    {
+        QTemporaryDir own;
+        const QString file = own.filePath("config.xml");
+        writeFile(file, "<xmlRoot>\n  <SYSTEM>\n  </SYS>\n</xmlRoot>");
+        ErrorRecorder errors;
+        CXMLFile xml;
+        QVERIFY(!xml.Open(file.toStdString()));
+        QCOMPARE(errors.reasons.size(), size_t(1));
+        const QString reason = QString::fromStdString(errors.reasons[0]);
+        QVERIFY2(reason.contains("line 3, column"), qPrintable(reason));
+        QVERIFY(reason.contains(file));
+        QVERIFY(reason.contains(".bad"));
+    }
+
     void secondBrokenCopyDoesNotOverwriteTheFirst()
     {
         QTemporaryDir own;
