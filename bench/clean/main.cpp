@@ -91,8 +91,12 @@ int main(int argc, char** argv)
 
     CFileCleaner cleaner;
     cleaner.Reset();
-    for (; arg < argc; ++arg)
+    for (; arg < argc; ++arg) {
+        // The engine passes over a folder it cannot open; say so here.
+        if (::access(argv[arg], F_OK) != 0)
+            std::fprintf(stderr, "korvex-clean: %s: %s\n", argv[arg], std::strerror(errno));
         cleaner.dirs.push_back(FolderArgument(argv[arg]));
+    }
     cleaner.matchText = matchText;
     cleaner.state.store(CLEAN_RUNNING);
     cleaner.mode = mode;
