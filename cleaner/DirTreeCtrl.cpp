@@ -1,4 +1,4 @@
-#include "DirTreeCtrl.h"
+#include "cleaner/DirTreeCtrl.h"
 
 #include <QApplication>
 #include <QDir>

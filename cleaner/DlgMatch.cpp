@@ -1,4 +1,4 @@
-#include "DlgMatch.h"
+#include "cleaner/DlgMatch.h"
 
 #include "platform/MessageBox.h"
 #include "res/Templates.h"

@@ -1,6 +1,6 @@
-#include "FileCleaner.h"
+#include "cleaner/FileCleaner.h"
 
-#include "MatchPattern.h"
+#include "cleaner/MatchPattern.h"
 
 #include <cerrno>
 #include <cstdio>

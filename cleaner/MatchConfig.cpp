@@ -1,4 +1,4 @@
-#include "MatchConfig.h"
+#include "cleaner/MatchConfig.h"
 
 #include "config/XmlFile.h"
 

@@ -1,4 +1,4 @@
-#include "MatchPattern.h"
+#include "cleaner/MatchPattern.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "PageDelFile.h"
+#include "cleaner/PageDelFile.h"
 
-#include "DlgMatch.h"
-#include "MatchConfig.h"
+#include "cleaner/DlgMatch.h"
+#include "cleaner/MatchConfig.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "res/Templates.h"

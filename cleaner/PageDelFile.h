@@ -3,8 +3,8 @@
 // as described at OnCleanerNotify.
 #pragma once
 
-#include "DirTreeCtrl.h"
-#include "FileCleaner.h"
+#include "cleaner/DirTreeCtrl.h"
+#include "cleaner/FileCleaner.h"
 #include "app/PageBase.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PageHash.h"
+#include "hash/PageHash.h"
 
 #include "app/AppSettings.h"
 #include "platform/FileDialog.h"

@@ -3,7 +3,7 @@
 // the page polls every 100 ms while a run is under way.
 #pragma once
 
-#include "HashInterface.h"
+#include "tqarith/HashInterface.h"
 #include "app/PageBase.h"
 
 #include <QString>

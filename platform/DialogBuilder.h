@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/DialogTemplate.h"
+#include "core/DialogTemplate.h"
 
 #include <QPoint>
 #include <QSize>

@@ -1,5 +1,5 @@
 #include "platform/MessageBox.h"
-#include "platform/DialogTemplate.h"
+#include "core/DialogTemplate.h"
 
 #include <QApplication>
 #include <QMessageBox>

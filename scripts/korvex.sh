@@ -8,14 +8,18 @@ ROOT=$PWD
 MODE=${1:-run}
 
 PACKAGES=(
-  cmake g++ make pkg-config git
+  cmake g++ make pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libx11-dev libxcb1-dev
-  libpugixml-dev
+  libpugixml-dev libglib2.0-dev
   libcrypto++-dev libssl-dev librhash-dev zlib1g-dev
-  xvfb xauth xdotool trayer x11-apps
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
+  gstreamer1.0-tools timgm6mb-soundfont lame
+  tzdata dbus
+  xvfb xauth xdotool trayer openbox x11-apps x11-utils
   rhash openssl coreutils findutils time hyperfine
-  desktop-file-utils fonts-dejavu-core
+  desktop-file-utils fonts-dejavu-core fonts-wqy-microhei
 )
 
 install_missing() {

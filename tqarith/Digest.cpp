@@ -1,4 +1,4 @@
-#include "Digest.h"
+#include "tqarith/Digest.h"
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md2.h>

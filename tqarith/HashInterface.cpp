@@ -1,7 +1,7 @@
-#include "HashInterface.h"
+#include "tqarith/HashInterface.h"
 
-#include "Digest.h"
-#include "HashRun.h"
+#include "tqarith/Digest.h"
+#include "tqarith/HashRun.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "HashRun.h"
+#include "tqarith/HashRun.h"
 
 #include <cerrno>
 #include <chrono>

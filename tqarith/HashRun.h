@@ -1,7 +1,7 @@
 // One hashing run over a file or a byte range (internal to TqArith).
 #pragma once
 
-#include "Digest.h"
+#include "tqarith/Digest.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // korvex-clean: one search or delete walk of the file cleaner's engine, for
 // scripts and benchmarks.
-#include "FileCleaner.h"
+#include "cleaner/FileCleaner.h"
 
 #include <cerrno>
 #include <cinttypes>

@@ -1,6 +1,6 @@
 // korvex-clean-page: one search walk through the "Delete File" page, with
 // "List filename" off, as the benchmark's figure for the page.
-#include "PageDelFile.h"
+#include "cleaner/PageDelFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 //   korvex-hash-backends [MIB [RUNS]]    in memory, MIB MiB per run (256),
 //                                        median of RUNS runs (3)
 //   korvex-hash-backends --read FILE NAME [RUNS]
-#include "Digest.h"
-#include "HashRun.h"
+#include "tqarith/Digest.h"
+#include "tqarith/HashRun.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // korvex-hash NAME FILE: the digest of FILE ("-" for standard input) as the
 // hash page computes it, printed alone on one line.
-#include "HashInterface.h"
+#include "tqarith/HashInterface.h"
 
 #include <cstdio>
 #include <cstring>

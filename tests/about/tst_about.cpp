@@ -1,7 +1,7 @@
 #include "about/HyperLink.h"
 #include "about/PageAbout.h"
 #include "app/Utils.h"
-#include "TestHooks.h"
+#include "tests/common/TestHooks.h"
 
 #include <QEnterEvent>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "app/PlaceholderPage.h"
 #include "platform/HotKey.h"
 #include "res/Templates.h"
-#include "TestHooks.h"
+#include "tests/common/TestHooks.h"
 
 #include <QAction>
 #include <QMenu>

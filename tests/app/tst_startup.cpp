@@ -2,7 +2,7 @@
 #include "app/KorvexApp.h"
 #include "app/PlaceholderPage.h"
 #include "platform/SingleInstance.h"
-#include "TestHooks.h"
+#include "tests/common/TestHooks.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The "Match set" and "Match edit" dialogs.
-#include "DlgMatch.h"
-#include "TestHooks.h"
+#include "cleaner/DlgMatch.h"
+#include "tests/common/TestHooks.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // The search and delete engine on real folders inside a temporary folder.
-#include "FileCleaner.h"
+#include "cleaner/FileCleaner.h"
 
 #include <QtTest>
 

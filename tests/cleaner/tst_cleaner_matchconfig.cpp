@@ -1,5 +1,5 @@
 // autodel.xml: the saved match entries read and written back.
-#include "MatchConfig.h"
+#include "cleaner/MatchConfig.h"
 #include "config/XmlFile.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The "Delete File" page: messages, button states, the hand-over between the
 // worker and the window, stopping, autodel.xml and the "Move to Trash" box.
-#include "MatchConfig.h"
-#include "PageDelFile.h"
-#include "TestHooks.h"
+#include "cleaner/MatchConfig.h"
+#include "cleaner/PageDelFile.h"
+#include "tests/common/TestHooks.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // Match texts: splitting into patterns and the unanchored wildcard test.
-#include "MatchPattern.h"
+#include "cleaner/MatchPattern.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // The folder tree: lazy reading, placeholders, paths and selection.
-#include "DirTreeCtrl.h"
+#include "cleaner/DirTreeCtrl.h"
 
 #include <QtTest>
 

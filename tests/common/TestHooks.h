@@ -3,7 +3,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
-#include "platform/DialogTemplate.h"
+#include "core/DialogTemplate.h"
 
 #include <string>
 #include <vector>

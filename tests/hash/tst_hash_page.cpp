@@ -1,6 +1,6 @@
 // The hash page on the offscreen platform, with the real engine.
-#include "PageHash.h"
-#include "TestHooks.h"
+#include "hash/PageHash.h"
+#include "tests/common/TestHooks.h"
 #include "app/AppSettings.h"
 
 #include <QComboBox>

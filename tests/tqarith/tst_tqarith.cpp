@@ -1,6 +1,6 @@
 // The engine through its public class, as the hash page and korvex-hash use it.
-#include "HashInterface.h"
-#include "KnownAnswers.h"
+#include "tqarith/HashInterface.h"
+#include "tests/tqarith/KnownAnswers.h"
 
 #include <QDir>
 #include <QFile>

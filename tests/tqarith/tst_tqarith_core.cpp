@@ -1,8 +1,8 @@
 // The engine's insides: every library against the known answers, the file
 // reader's block handling, and the progress line.
-#include "Digest.h"
-#include "HashRun.h"
-#include "KnownAnswers.h"
+#include "tqarith/Digest.h"
+#include "tqarith/HashRun.h"
+#include "tests/tqarith/KnownAnswers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/Clock.h"
+#include "core/Clock.h"
 
 #include <chrono>
 
@@ -24,18 +24,10 @@ std::uint64_t SystemClock::TickMs() const
         std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-static IClock*& current()
+IClock& SystemClockInstance()
 {
-    static IClock* clock = nullptr;
+    static SystemClock clock;
     return clock;
 }
-
-IClock& Clock()
-{
-    static SystemClock system;
-    return current() ? *current() : system;
-}
-
-void SetClock(IClock* clock) { current() = clock; }
 
 } // namespace kx

@@ -20,8 +20,7 @@ public:
     std::uint64_t TickMs() const override;
 };
 
-// The clock the program uses; SystemClock unless a test set another.
-IClock& Clock();
-void SetClock(IClock* clock);  // nullptr restores the system clock
+// The shared real clock, the default of every object that takes an IClock.
+IClock& SystemClockInstance();
 
 } // namespace kx

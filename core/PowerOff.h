@@ -1,0 +1,16 @@
+#pragma once
+// The one way Korvex asks the machine to power off. The real implementation
+// talks to logind; tests hand in a recorder, so no test ever powers off.
+#include <string>
+
+namespace kx {
+
+class IPowerOff {
+public:
+    virtual ~IPowerOff() = default;
+    // Asks for the power-off (the desktop may ask the user to authorise it).
+    // False with a reason when the request was refused or could not be sent.
+    virtual bool PowerOff(std::string* reason) = 0;
+};
+
+} // namespace kx
