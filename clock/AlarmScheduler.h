@@ -1,0 +1,92 @@
+#pragma once
+// The alarms of the alarm clock page and the scheduler that rings them.
+//
+// Page contract (CPageTime):
+// - Owns one AlarmScheduler for its whole life, with the page's clock and its
+//   hidden sound control (never the mini player's).
+// - Timer 1 is a precise timer re-armed each tick with MsUntilNextTick(), so
+//   it fires just after each wall-clock second starts; each tick runs, after
+//   the world clock, CheckAlarms() (shown or hidden page alike), then shows
+//   or hides "StopAlarm" (1047) by StopAlarmShown().
+// - OnStopAlarm calls StopAlarm(). Add, Edit and Delete go through
+//   AddAlarm / EditAlarm / DeleteAlarm; each true result means: rebuild the
+//   list from Alarms() and write timer.xml.
+// - At start: SetAlarms(loaded alarms), SortAlarms(), then build the list.
+// Not thread-safe: the user-interface thread runs all of it.
+#include "clock/AlarmItem.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+class IClock;
+class IMediaControl;
+
+// Milliseconds from the UTC instant utcMs to kTickLeadMs after the start of
+// the next wall-clock second.
+constexpr int kTickLeadMs = 5;
+int MsUntilNextTick(std::int64_t utcMs);
+
+class AlarmScheduler {
+public:
+    // An alarm whose second fell between two ticks closer than this rings at
+    // the later tick; after a longer gap (the computer slept) it does not.
+    static constexpr int kCatchUpSeconds = 60;
+
+    struct CheckResult {
+        int started = -1;           // index of the alarm that started ringing, or -1
+        bool stoppedByTime = false; // a timed sound reached its end time and was stopped
+        int failed = -1;            // index of an alarm whose sound could not be opened
+        std::string reason;         // the player's reason for `failed`
+    };
+
+    // Keeps references to both; they must outlive the scheduler. Puts the
+    // control's AutoStart on: a sound plays as soon as it is opened.
+    AlarmScheduler(const IClock& clock, IMediaControl& player);
+
+    const std::vector<AlarmItem>& Alarms() const { return alarms; }
+    int Count() const { return int(alarms.size()); }
+
+    // The alarms read from timer.xml: the first kMaxAlarms, ring modes
+    // outside 0..4 set to Once.
+    void SetAlarms(std::vector<AlarmItem> list);
+    // OnAddAlarm: appends (no sorting). False with kMaxAlarms alarms already.
+    bool AddAlarm(const AlarmItem& alarm);
+    // OnEditAlarm: ApplyAlarmEdit on row index. False for a row not in the list.
+    bool EditAlarm(int index, const AlarmDialogValues& values);
+    // OnDeleteAlarm: removes row index. False for a row not in the list. A
+    // sound already ringing keeps ringing and is still stopped by its time.
+    bool DeleteAlarm(int index);
+    // Orders the alarms by local time of day (see kx::SortAlarms).
+    void SortAlarms();
+
+    // The scheduler step, once a second. Stops a timed sound whose time is
+    // over; then starts, in list order, the first enabled alarm with a sound
+    // whose local time of day and weekday match a second since the previous
+    // check (that second alone after a gap of kCatchUpSeconds or more, or at
+    // the first check). An alarm falling due while a sound plays is skipped.
+    CheckResult CheckAlarms();
+    // OnStopAlarm: stops the sound and the stop by time; hides "StopAlarm".
+    void StopAlarm();
+
+    // Whether "StopAlarm" is shown: from a ring's start until StopAlarm() or
+    // the stop by time (a Once or Twice sound that ended keeps it shown).
+    bool StopAlarmShown() const { return stopShown; }
+    // Index of the alarm whose sound will be stopped by time, or -1.
+    int TimedAlarm() const { return timedAlarm; }
+
+private:
+    const IClock& clock;
+    IMediaControl& player;
+    std::vector<AlarmItem> alarms;
+    int timedAlarm = -1;
+    bool timedActive = false;          // a timed sound is running towards stopAt
+    std::int64_t stopAt = 0;           // UTC second at which it is stopped
+    bool stopShown = false;
+    bool checked = false;              // a previous check happened
+    std::int64_t lastCheck = 0;        // its UTC second
+};
+
+} // namespace kx

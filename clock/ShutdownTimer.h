@@ -1,0 +1,99 @@
+#pragma once
+// The daily power-off: its setting, the shut-down line, the rule that makes
+// it due, the warning's countdown and the request itself.
+//
+// The rule: checked each second; the power-off falls due when the local time
+// of day passes the set time (compared as a whole) between two checks less
+// than a minute apart, at most once per local date. A start, a change of the
+// setting or a gap of a minute or more (the computer slept) counts that day's
+// time as past when it is past, so it waits for the next day. When due, a
+// warning counts down kWarningSeconds; its end or "Power off now" asks the
+// IPowerOff once; "Cancel" skips that day.
+//
+// Page contract (CPageTime, CDlgTimerSet):
+// - At start SetSetting(shutEnable, shutTime) from timer.xml; edit 1042 shows
+//   ShutdownLine() from the next tick of timer 1.
+// - Each tick of timer 1 (the page's precise one-second timer) runs
+//   CheckShutdown(): WarningStarted -> show the warning window on top (tray or
+//   not) with kPowerOffNowText and kCancelText, updated each tick from
+//   WarningText(); PoweredOff / PowerOffFailed -> close it; on a failure show
+//   LastError() to the user.
+// - The warning's buttons call ShutdownSystem() or CancelWarning().
+// - OnShutdownSetting: CDlgTimerSet opens with enable = ShutEnable() and the
+//   picker at PickerValue(ShutTime()); on OK SetSetting(enable,
+//   ShutTimeFromPicker(value)), then timer.xml is written.
+#include <cstdint>
+#include <string>
+
+namespace kx {
+
+class IClock;
+class IPowerOff;
+
+extern const char* const kPowerOffNowText;  // "Power off now"
+extern const char* const kCancelText;       // "Cancel"
+
+// The picker shows shutTime widened with its sign; OK keeps its low 32 bits.
+inline std::int64_t PickerValue(std::int32_t shutTime) { return shutTime; }
+inline std::int32_t ShutTimeFromPicker(std::int64_t value)
+{
+    return std::int32_t(std::uint32_t(std::uint64_t(value)));
+}
+
+class ShutdownTimer {
+public:
+    static constexpr int kWarningSeconds = 60;
+    static constexpr int kCatchUpSeconds = 60;
+
+    enum class Event {
+        None,
+        WarningStarted,  // due: show the warning
+        PoweredOff,      // the request was accepted; the warning is over
+        PowerOffFailed,  // refused or not sent: LastError() says why; the warning is over
+    };
+
+    // Keeps references to both; they must outlive the timer.
+    ShutdownTimer(const IClock& clock, IPowerOff& powerOff);
+
+    // The setting as read or as the dialog's OK leaves it. Closes a warning;
+    // a time already past today waits for tomorrow.
+    void SetSetting(std::int32_t shutEnable, std::int32_t shutTime);
+    std::int32_t ShutEnable() const { return enable; }
+    std::int32_t ShutTime() const { return time; }
+
+    // "[SHUT DOWN TIME] hh:mm:ss    [ENABLE  SHUTDOWN]" or "... [DISABLE SHUTDOWN]",
+    // the local time of day of ShutTime().
+    std::string ShutdownLine() const;
+
+    // The check of each second.
+    Event CheckShutdown();
+
+    bool WarningShown() const { return warning; }
+    int WarningSecondsLeft() const;  // 0 when no warning is shown
+    std::string WarningText() const; // "The computer will power off in N seconds."
+
+    // "Power off now", or the countdown's end: closes the warning and asks
+    // for the power-off. False with LastError() when it was refused.
+    bool ShutdownSystem();
+    // "Cancel": closes the warning; no power-off before the next day's time.
+    void CancelWarning();
+
+    const std::string& LastError() const { return lastError; }
+
+private:
+    // Local date number of the last passing of the set time at utc.
+    std::int64_t TargetDay(std::int64_t utc) const;
+
+    const IClock& clock;
+    IPowerOff& powerOff;
+    std::int32_t enable = 0;
+    std::int32_t time = 0;
+    bool warning = false;
+    std::int64_t warningEnd = 0;       // UTC second at which the countdown ends
+    std::int64_t handledDay = INT64_MIN; // last local date whose time was acted on or skipped
+    bool checked = false;
+    std::int64_t lastCheck = 0;
+    std::string lastError;
+};
+
+} // namespace kx
