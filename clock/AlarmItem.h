@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace kx {
 
@@ -70,10 +69,6 @@ struct AlarmRowText {
     bool checked = false;
 };
 AlarmRowText AlarmRow(const AlarmItem& alarm);
-
-// Orders alarms by their local time of day, earliest first (SortAlarms at
-// page start); alarms at the same second keep their order.
-void SortAlarms(std::vector<AlarmItem>& alarms);
 
 // Day boxes of the dialog, Monday first; 1 = checked.
 using DayChecks = std::array<std::int32_t, 7>;

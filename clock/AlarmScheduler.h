@@ -59,7 +59,8 @@ public:
     // OnDeleteAlarm: removes row index. False for a row not in the list. A
     // sound already ringing keeps ringing and is still stopped by its time.
     bool DeleteAlarm(int index);
-    // Orders the alarms by local time of day (see kx::SortAlarms).
+    // SortAlarms at page start: orders the alarms by their local time of
+    // day, earliest first; alarms at the same second keep their order.
     void SortAlarms();
 
     // The scheduler step, once a second. Stops a timed sound whose time is
@@ -74,7 +75,8 @@ public:
     // Whether "StopAlarm" is shown: from a ring's start until StopAlarm() or
     // the stop by time (a Once or Twice sound that ended keeps it shown).
     bool StopAlarmShown() const { return stopShown; }
-    // Index of the alarm whose sound will be stopped by time, or -1.
+    // Index of the alarm whose sound will be stopped by time, or -1 (also
+    // when that alarm was deleted while ringing).
     int TimedAlarm() const { return timedAlarm; }
 
 private:

@@ -16,8 +16,8 @@
 // - Each tick of timer 1 (the page's precise one-second timer) runs
 //   CheckShutdown(): WarningStarted -> show the warning window on top (tray or
 //   not) with kPowerOffNowText and kCancelText, updated each tick from
-//   WarningText(); PoweredOff / PowerOffFailed -> close it; on a failure show
-//   LastError() to the user.
+//   WarningText(); the window closes whenever WarningShown() is false; on
+//   PowerOffFailed show LastError() to the user.
 // - The warning's buttons call ShutdownSystem() or CancelWarning().
 // - OnShutdownSetting: CDlgTimerSet opens with enable = ShutEnable() and the
 //   picker at PickerValue(ShutTime()); on OK SetSetting(enable,

@@ -1,0 +1,172 @@
+#include "clock/AlarmScheduler.h"
+
+#include "clock/ClockTime.h"
+#include "core/Clock.h"
+#include "media/MediaControl.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace kx {
+
+int MsUntilNextTick(std::int64_t utcMs)
+{
+    const int intoSecond = int(((utcMs % 1000) + 1000) % 1000);
+    return 1000 - intoSecond + kTickLeadMs;
+}
+
+AlarmScheduler::AlarmScheduler(const IClock& clock, IMediaControl& player)
+    : clock(clock), player(player)
+{
+    player.SetAutoStart(true);
+}
+
+void AlarmScheduler::SetAlarms(std::vector<AlarmItem> list)
+{
+    if (list.size() > size_t(kMaxAlarms))
+        list.resize(size_t(kMaxAlarms));
+    for (AlarmItem& alarm : list)
+        NormaliseRingMode(alarm);
+    alarms = std::move(list);
+    timedAlarm = -1;
+}
+
+bool AlarmScheduler::AddAlarm(const AlarmItem& alarm)
+{
+    if (Count() >= kMaxAlarms)
+        return false;
+    alarms.push_back(alarm);
+    NormaliseRingMode(alarms.back());
+    return true;
+}
+
+bool AlarmScheduler::EditAlarm(int index, const AlarmDialogValues& values)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    ApplyAlarmEdit(alarms[size_t(index)], values);
+    return true;
+}
+
+bool AlarmScheduler::DeleteAlarm(int index)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    alarms.erase(alarms.begin() + index);
+    if (timedAlarm == index)
+        timedAlarm = -1;  // its sound still stops by time: timedActive stays
+    else if (timedAlarm > index)
+        --timedAlarm;
+    return true;
+}
+
+void AlarmScheduler::SortAlarms()
+{
+    std::vector<int> seconds;
+    seconds.reserve(alarms.size());
+    for (const AlarmItem& a : alarms)
+        seconds.push_back(SecondsOfDay(LocalTm(a.time)));
+    std::vector<int> order(alarms.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return seconds[size_t(a)] < seconds[size_t(b)]; });
+
+    std::vector<AlarmItem> sorted;
+    sorted.reserve(alarms.size());
+    int newTimed = -1;
+    for (int from : order) {
+        if (from == timedAlarm)
+            newTimed = int(sorted.size());
+        sorted.push_back(std::move(alarms[size_t(from)]));
+    }
+    alarms = std::move(sorted);
+    timedAlarm = newTimed;
+}
+
+AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
+{
+    CheckResult result;
+    const std::int64_t now = clock.UtcSeconds();
+
+    // The seconds this check answers for: those since the previous check when
+    // it was less than a minute ago, else this second alone. A second already
+    // checked (two ticks within one second) is not checked again.
+    // A small step back of the clock re-lives seconds already checked: they
+    // are skipped until the clock passes the last one checked.
+    std::int64_t first = now;
+    const std::int64_t step = now - lastCheck;
+    if (!checked || step >= kCatchUpSeconds || step <= -kCatchUpSeconds) {
+        lastCheck = now;
+    } else if (step > 0) {
+        first = lastCheck + 1;
+        lastCheck = now;
+    } else {
+        first = now + 1;
+    }
+    checked = true;
+
+    bool busy = player.CurrentPosition() != 0;
+
+    // The stop by time counts from the second the alarm fell due, as a whole
+    // time, so it also holds across the hour, midnight and a late tick.
+    if (timedActive && busy && now >= stopAt) {
+        player.Stop();
+        timedActive = false;
+        timedAlarm = -1;
+        stopShown = false;
+        result.stoppedByTime = true;
+        busy = false;
+    }
+
+    if (first > now || alarms.empty())
+        return result;
+
+    std::vector<std::tm> window;
+    window.reserve(size_t(now - first + 1));
+    for (std::int64_t t = first; t <= now; ++t)
+        window.push_back(LocalTm(t));
+
+    for (size_t i = 0; i < alarms.size(); ++i) {
+        const AlarmItem& alarm = alarms[i];
+        if (!alarm.enabled || alarm.sound.empty())
+            continue;
+        const int due = SecondsOfDay(LocalTm(alarm.time));
+        std::int64_t dueAt = -1;
+        for (size_t k = 0; k < window.size(); ++k) {
+            const std::tm& t = window[k];
+            if (SecondsOfDay(t) == due && (alarm.days >> t.tm_wday) & 1u) {
+                dueAt = first + std::int64_t(k);
+                break;
+            }
+        }
+        if (dueAt < 0 || busy)
+            continue;  // not due, or another sound plays: skipped, not queued
+
+        player.SetPlayCount(RingPlayCount(alarm.ringMode));
+        if (!player.SetFileName(alarm.sound)) {
+            if (result.failed < 0) {
+                result.failed = int(i);
+                result.reason = player.LastError();
+            }
+            continue;
+        }
+        busy = true;
+        stopShown = true;
+        result.started = int(i);
+        const int minutes = RingStopMinutes(alarm.ringMode);
+        timedActive = minutes > 0;
+        timedAlarm = minutes > 0 ? int(i) : -1;
+        stopAt = dueAt + std::int64_t(minutes) * 60;
+    }
+    return result;
+}
+
+void AlarmScheduler::StopAlarm()
+{
+    player.Stop();
+    timedActive = false;
+    timedAlarm = -1;
+    stopShown = false;
+}
+
+} // namespace kx
