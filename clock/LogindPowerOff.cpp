@@ -32,6 +32,9 @@ bool LogindPowerOff::PowerOff(std::string* reason)
             reason->clear();
         return true;
     }
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    if (error == QDBusError::NoReply || error == QDBusError::Timeout || error == QDBusError::TimedOut)
+        return fail(QStringLiteral("No answer from logind within %1 seconds.").arg(timeoutMs / 1000.0));
     const QString message = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
     return fail(QStringLiteral("The power-off was refused: %1").arg(message));
 }

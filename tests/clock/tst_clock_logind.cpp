@@ -1,0 +1,148 @@
+// The real power-off class against a fake logind on a private bus. The
+// system bus address is pointed at that bus before anything connects, so
+// this test never reaches the machine's own system bus.
+#include "clock/LogindPowerOff.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Written out as plain strings: moc does not read raw string literals.
+const char kBusConfig[] =
+    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+    "<busconfig>\n"
+    "  <type>session</type>\n"
+    "  <listen>%1</listen>\n"
+    "  <auth>EXTERNAL</auth>\n"
+    "  <policy context=\"default\">\n"
+    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+    "    <allow eavesdrop=\"true\"/>\n"
+    "    <allow own=\"*\"/>\n"
+    "  </policy>\n"
+    "</busconfig>\n";
+
+QString g_folder;   // private folder of this run
+QString g_address;  // the private bus, also DBUS_SYSTEM_BUS_ADDRESS
+
+void StopProcess(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+class TestClockLogind : public QObject {
+    Q_OBJECT
+    QProcess daemon;
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QString::fromLocal8Bit(qgetenv("DBUS_SYSTEM_BUS_ADDRESS")), g_address);
+        const QString config = g_folder + "/bus.conf";
+        QFile f(config);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString::fromLatin1(kBusConfig).arg(g_address).toUtf8());
+        f.close();
+        daemon.start(QStringLiteral(KX_DBUS_DAEMON),
+                     {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address"});
+        QVERIFY2(daemon.waitForStarted(10000), qPrintable(daemon.errorString()));
+        QElapsedTimer waited;
+        waited.start();
+        while (!daemon.canReadLine() && waited.elapsed() < 10000)
+            daemon.waitForReadyRead(200);
+        QVERIFY2(daemon.canReadLine(), daemon.readAllStandardError().constData());
+        QVERIFY(daemon.readLine().startsWith(g_address.toLatin1()));
+    }
+
+    void cleanupTestCase() { StopProcess(daemon); }
+
+    void powerOff_data()
+    {
+        QTest::addColumn<QString>("mode");  // "none": no logind on the bus
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("no logind") << "none" << 5000 << false << "org.freedesktop.login1";
+        QTest::newRow("accepted") << "accept" << 5000 << true << "";
+        QTest::newRow("refused") << "refuse" << 5000 << false << "Permission denied";
+        QTest::newRow("no answer") << "silent" << 300 << false << "No answer from logind";
+    }
+    void powerOff()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, accepted);
+        QFETCH(QString, reasonPart);
+
+        const QString record = g_folder + "/calls-" + mode;
+        QProcess logind;
+        if (mode != "none") {
+            logind.start(QStringLiteral(KX_FAKE_LOGIND), {g_address, mode, record});
+            QVERIFY(logind.waitForStarted(10000));
+            QElapsedTimer waited;
+            waited.start();
+            while (!logind.canReadLine() && waited.elapsed() < 10000)
+                logind.waitForReadyRead(200);
+            QVERIFY2(logind.readLine().trimmed() == "ready", logind.readAllStandardError().constData());
+        }
+
+        kx::LogindPowerOff powerOff(timeoutMs);
+        std::string reason = "stale";
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(powerOff.PowerOff(&reason), accepted);
+        QVERIFY(took.elapsed() < timeoutMs + 5000);
+        if (accepted)
+            QVERIFY(reason.empty());
+        else
+            QVERIFY2(QString::fromStdString(reason).contains(reasonPart), reason.c_str());
+        QVERIFY(!powerOff.PowerOff(nullptr) == !accepted);  // a null reason is allowed
+
+        if (mode != "none") {
+            StopProcess(logind);
+            QFile calls(record);
+            QVERIFY(calls.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = calls.readAll().split('\n');
+            QCOMPARE(lines.value(0), QByteArray("PowerOff interactive=true auth-allowed=true"));
+            QCOMPARE(lines.value(1), QByteArray("PowerOff interactive=true auth-allowed=true"));
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // Before any connection exists: the system bus is the private one.
+    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/kx-logind-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        return 1;
+    g_folder = QString::fromLocal8Bit(folder);
+    g_address = "unix:path=" + g_folder + "/system_bus_socket";
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", g_address.toLocal8Bit());
+
+    int result = 1;
+    {
+        QCoreApplication app(argc, argv);
+        TestClockLogind test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    QDir(g_folder).removeRecursively();
+    return result;
+}
+
+#include "tst_clock_logind.moc"
