@@ -1,6 +1,7 @@
 // timer.xml: key order, round trip, leftovers of longer lists, hand-edited
 // and broken files.
 #include "clock/AlarmScheduler.h"
+#include "clock/ShutdownTimer.h"
 #include "clock/TimerConfig.h"
 #include "config/XmlFile.h"
 #include "media/FakeMediaControl.h"
@@ -97,6 +98,14 @@ private slots:
         QVERIFY(QFile::exists(path));
         QCOMPARE(Keys(path), QStringList());
         QVERIFY(errors.reasons.empty());
+
+        // What the shut-down line shows on a first run at UTC+8.
+        ScopedTz zone("Asia/Shanghai");
+        FakeClock clock;
+        PowerOffRecorder recorder;
+        kx::ShutdownTimer timer(clock, recorder);
+        timer.SetSetting(c.shutEnable, c.shutTime);
+        QCOMPARE(timer.ShutdownLine(), std::string("[SHUT DOWN TIME] 08:00:00    [DISABLE SHUTDOWN]"));
     }
 
     void keyOrderAndRoundTrip()
