@@ -63,8 +63,9 @@ public:
     // day, earliest first; alarms at the same second keep their order.
     void SortAlarms();
 
-    // The scheduler step, once a second. Stops a timed sound whose time is
-    // over; then starts, in list order, the first enabled alarm with a sound
+    // The scheduler step, once a second. Stops a timed sound once its
+    // mode's minutes have passed since the second it fell due (a whole time:
+    // across the hour and midnight too); then starts, in list order, the first enabled alarm with a sound
     // whose local time of day and weekday match a second since the previous
     // check (that second alone after a gap of kCatchUpSeconds or more, or at
     // the first check). An alarm falling due while a sound plays is skipped.
