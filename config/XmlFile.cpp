@@ -25,6 +25,9 @@ const char kTempInfix[] = ".korvex-tmp-";
 const int kTempRandomChars = 6;
 // Kept copies: .bad, .bad.1, ... .bad.999.
 const int kMaxKeptCopies = 1000;
+// Far beyond any settings file (50,000 list entries take 2 MB); a larger one
+// (a sparse file, say) would only exhaust memory.
+const off_t kMaxFileSize = off_t(64) << 20;
 
 class StderrReporter : public IXmlErrorReporter {
 public:
@@ -186,13 +189,20 @@ FileContent readSettingsFile(const std::string& path)
         file.why = std::string("The settings file could not be read: ") + std::strerror(errno) + ".";
     } else if (!S_ISREG(st.st_mode)) {
         file.why = std::string("The settings file is ") + kindOfFile(st.st_mode) + ", not a regular file.";
+    } else if (st.st_size > kMaxFileSize) {
+        file.why = "The settings file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
+                   std::to_string(kMaxFileSize) + " are read).";
     } else {
         file.mode = st.st_mode & 07777;
         file.bytes.reserve(size_t(std::max<off_t>(st.st_size, 0)));
         char buf[65536];
         for (;;) {
             const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0) {
+            if (n > 0 && file.bytes.size() + size_t(n) > size_t(kMaxFileSize)) {
+                file.why = "The settings file is too large (it grows while it is read).";
+                file.bytes.clear();
+                break;
+            } else if (n > 0) {
                 file.bytes.append(buf, size_t(n));
             } else if (n == 0) {
                 file.kind = FileContent::Read;

@@ -180,7 +180,7 @@ private:
     bool mounted = false;
 };
 
-enum class Thing { Pipe, Folder, Device };
+enum class Thing { Pipe, Folder, Device, Huge };
 enum class Trouble { ReadOnlyFolder, FullDisk };
 } // namespace
 
@@ -744,15 +744,16 @@ private slots:
         QVERIFY(!QFile::exists(file + ".bad"));
     }
 
-    void notARegularFile_data()
+    void unusableFileStaysInPlace_data()
     {
         QTest::addColumn<Thing>("thing");
         QTest::addColumn<QString>("says");
         QTest::newRow("named pipe") << Thing::Pipe << "is a named pipe, not a regular file";
         QTest::newRow("folder") << Thing::Folder << "is a folder, not a regular file";
         QTest::newRow("link to a device") << Thing::Device << "is a character device, not a regular file";
+        QTest::newRow("huge sparse file") << Thing::Huge << "is too large";
     }
-    void notARegularFile()
+    void unusableFileStaysInPlace()
     {
         QFETCH(Thing, thing);
         QFETCH(QString, says);
@@ -763,8 +764,12 @@ private slots:
             QCOMPARE(::mkfifo(name.constData(), 0644), 0);
         else if (thing == Thing::Folder)
             QVERIFY(QDir(own.path()).mkdir("config.xml"));
-        else
+        else if (thing == Thing::Device)
             QCOMPARE(::symlink("/dev/null", name.constData()), 0);
+        else {
+            writeFile(file, "<xmlRoot>");
+            QCOMPARE(::truncate(name.constData(), off_t(1) << 40), 0);  // 1 TiB, sparse
+        }
 
         ErrorRecorder errors;
         bool opened = true, saved = true;
@@ -793,8 +798,10 @@ private slots:
             QVERIFY(S_ISFIFO(st.st_mode));
         else if (thing == Thing::Folder)
             QVERIFY(S_ISDIR(st.st_mode));
-        else
+        else if (thing == Thing::Device)
             QCOMPARE(linkText(file), QString("/dev/null"));
+        else
+            QCOMPARE(st.st_size, off_t(1) << 40);
     }
 
     void nestedNamesAddressDeeperElements()
