@@ -1,10 +1,12 @@
 #include "app/AppSettings.h"
 #include "app/Utils.h"
 #include "config/XmlFile.h"
+#include "platform/MessageBox.h"
 
-#include <cstdio>
+#include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const char kSection[] = "SYSTEM";
@@ -46,8 +48,10 @@ AppSettingsRecord& AppSettings()
 void EnsureConfigFolder(const std::string& exeDir)
 {
     const std::string path = configPath(exeDir);
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
+    // Without O_NONBLOCK a named pipe in its place would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
         return;
     }
     std::string parent;
@@ -55,11 +59,11 @@ void EnsureConfigFolder(const std::string& exeDir)
     ::mkdir(parent.c_str(), 0755);  // one level only; failures are ignored
 }
 
-void LoadAppSettings(AppSettingsRecord& s, const std::string& exeDir)
+void LoadAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorReporter& errors)
 {
     s = AppSettingsRecord{};
     const std::string path = configPath(exeDir);
-    CXMLFile xml;
+    CXMLFile xml(errors);
     xml.Open(path);
     for (const AppSettingKey& k : kKeys)
         s.*k.field = xml.ReadInt(kSection, k.name, k.defaultValue);
@@ -68,14 +72,19 @@ void LoadAppSettings(AppSettingsRecord& s, const std::string& exeDir)
     xml.Save(path);
 }
 
-void SaveAppSettings(AppSettingsRecord& s, const std::string& exeDir)
+void SaveAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorReporter& errors)
 {
     const std::string path = configPath(exeDir);
-    CXMLFile xml;
+    CXMLFile xml(errors);
     xml.Open(path);
     s.bSet = 1;
     s.bAbout = 1;
     for (const AppSettingKey& k : kKeys)
         xml.WriteString(kSection, k.name, std::to_string(s.*k.field));
     xml.Save(path);
+}
+
+void CSettingsErrorBox::ReportXmlError(const std::string& text, const std::string& caption)
+{
+    kx::MessageBox(nullptr, text, caption, kx::MB_ICONERROR);
 }

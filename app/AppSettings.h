@@ -2,6 +2,8 @@
 // The sixteen application settings of config/config.xml, section "SYSTEM".
 // Every part reads and changes them in place through AppSettings().
 
+#include "config/XmlErrorReporter.h"
+
 #include <string>
 
 struct AppSettingsRecord {
@@ -39,5 +41,14 @@ AppSettingsRecord& AppSettings();
 const char* const kConfigFileName = "config/config.xml";
 
 void EnsureConfigFolder(const std::string& exeDir);
-void LoadAppSettings(AppSettingsRecord& s, const std::string& exeDir);
-void SaveAppSettings(AppSettingsRecord& s, const std::string& exeDir);
+// errors: told when config.xml cannot be used (once per read or write).
+void LoadAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorReporter& errors);
+void SaveAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorReporter& errors);
+
+// The error box of a settings file that cannot be used: no owner, caption
+// CXMLFile::kErrorCaption, the error icon. What the application hands to
+// every CXMLFile it opens.
+class CSettingsErrorBox : public IXmlErrorReporter {
+public:
+    void ReportXmlError(const std::string& text, const std::string& caption) override;
+};

@@ -1,7 +1,6 @@
 #include "app/KorvexApp.h"
 #include "app/AppSettings.h"
 #include "app/Utils.h"
-#include "config/XmlFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 
@@ -30,11 +29,9 @@ CKorvexApp::~CKorvexApp() = default;
 
 bool CKorvexApp::InitInstance()
 {
-    CXMLFile::SetErrorHandler([](const std::string& reason, const std::string& caption) {
-        kx::MessageBox(nullptr, reason, caption, kx::MB_ICONERROR);
-    });
+    CSettingsErrorBox errorBox;
     EnsureConfigFolder(exeDir);
-    LoadAppSettings(AppSettings(), exeDir);
+    LoadAppSettings(AppSettings(), exeDir, errorBox);
 
     bool quitPosted = false;
     if (!companion.Load(JoinPath(exeDir, CIconLibrary::kFileName))) {
@@ -65,7 +62,8 @@ int CKorvexApp::ExitInstance()
 {
     if (mutex)
         mutex->Release();
-    SaveAppSettings(AppSettings(), exeDir);
+    CSettingsErrorBox errorBox;
+    SaveAppSettings(AppSettings(), exeDir, errorBox);
     companion.Unload();
     return 0;
 }

@@ -2,14 +2,17 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,46 +20,326 @@
 namespace {
 
 const char kDeclaration[] = "<?xml version=\"1.0\" ?>";
+// Temporary files of a save are "<name>.korvex-tmp-XXXXXX" beside the file.
+const char kTempInfix[] = ".korvex-tmp-";
+const int kTempRandomChars = 6;
+// Kept copies: .bad, .bad.1, ... .bad.999.
+const int kMaxKeptCopies = 1000;
+// Far beyond any settings file (50,000 list entries take 2 MB); a larger one
+// (a sparse file, say) would only exhaust memory.
+const off_t kMaxFileSize = off_t(64) << 20;
 
-void printError(const std::string& reason, const std::string& caption)
+class StderrReporter : public IXmlErrorReporter {
+public:
+    void ReportXmlError(const std::string& text, const std::string& caption) override
+    {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+};
+
+// ---- UTF-8 and XML characters ---------------------------------------------
+
+// Decodes the code point at text[i] and moves i past it. False for anything
+// that is not well-formed UTF-8 (overlong forms, surrogates, beyond U+10FFFF).
+bool nextCodePoint(const std::string& text, size_t& i, char32_t& cp)
 {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), reason.c_str());
+    const unsigned char c = text[i];
+    int extra;
+    char32_t min;
+    if (c < 0x80) {
+        cp = c;
+        ++i;
+        return true;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1, min = 0x80, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2, min = 0x800, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3, min = 0x10000, cp = c & 0x07;
+    } else {
+        return false;
+    }
+    if (i + size_t(extra) >= text.size())
+        return false;
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char t = text[i + k];
+        if ((t & 0xC0) != 0x80)
+            return false;
+        cp = (cp << 6) | (t & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return false;
+    i += size_t(extra) + 1;
+    return true;
 }
 
-CXMLFile::ErrorHandler& errorHandler()
+void appendUtf8(std::string& out, char32_t cp)
 {
-    static CXMLFile::ErrorHandler handler = printError;
-    return handler;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
 }
 
-bool fileReadable(const std::string& path)
+// The Name production of XML 1.0 (fifth edition).
+bool isNameStart(char32_t c)
 {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(char32_t c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+bool validName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    size_t i = 0;
+    bool first = true;
+    while (i < name.size()) {
+        char32_t c;
+        if (!nextCodePoint(name, i, c) || !(first ? isNameStart(c) : isNameChar(c)))
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+// The Char production: what an XML 1.0 document may hold as text.
+bool validText(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t c;
+        if (!nextCodePoint(text, i, c))
+            return false;
+        if (c < 0x20 ? (c != '\t' && c != '\n' && c != '\r') : (c == 0xFFFE || c == 0xFFFF))
+            return false;
+    }
+    return true;
+}
+
+// A name that an XPath step reads as a plain name test, so that "//a/b" can
+// be answered from the index.
+bool plainName(const std::string& name)
+{
+    return validName(name) && name.find(':') == std::string::npos;
+}
+
+// ---- reading the file -----------------------------------------------------
+
+struct FileContent {
+    enum Kind { Missing, Unusable, Read } kind = Missing;
+    std::string bytes;
+    std::string why;  // Unusable: the reason
+    mode_t mode = 0644;
+};
+
+const char* kindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a file";
+}
+
+// Opens without blocking (a pipe without a writer would wait for one) and
+// reads only a regular file: a pipe or a device could stall or never end.
+FileContent readSettingsFile(const std::string& path)
+{
+    FileContent file;
     if (path.empty())
-        return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+        return file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            file.kind = FileContent::Unusable;
+            file.why = std::string("The settings file could not be opened: ") + std::strerror(errno) + ".";
+        }
+        return file;
+    }
     struct stat st;
-    bool regular = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    file.kind = FileContent::Unusable;
+    if (::fstat(fd, &st) != 0) {
+        file.why = std::string("The settings file could not be read: ") + std::strerror(errno) + ".";
+    } else if (!S_ISREG(st.st_mode)) {
+        file.why = std::string("The settings file is ") + kindOfFile(st.st_mode) + ", not a regular file.";
+    } else if (st.st_size > kMaxFileSize) {
+        file.why = "The settings file is too large (" + std::to_string(st.st_size) + " bytes; at most " +
+                   std::to_string(kMaxFileSize) + " are read).";
+    } else {
+        file.mode = st.st_mode & 07777;
+        file.bytes.reserve(size_t(std::max<off_t>(st.st_size, 0)));
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0 && file.bytes.size() + size_t(n) > size_t(kMaxFileSize)) {
+                file.why = "The settings file is too large (it grows while it is read).";
+                file.bytes.clear();
+                break;
+            } else if (n > 0) {
+                file.bytes.append(buf, size_t(n));
+            } else if (n == 0) {
+                file.kind = FileContent::Read;
+                break;
+            } else if (errno != EINTR) {
+                file.why = std::string("The settings file could not be read: ") + std::strerror(errno) + ".";
+                file.bytes.clear();
+                break;
+            }
+        }
+    }
     ::close(fd);
-    return regular;
+    return file;
 }
 
-bool readWhole(const std::string& path, std::string& out)
+// ---- encodings ------------------------------------------------------------
+
+bool sameText(const std::string& a, const char* b)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    size_t n = std::strlen(b);
+    if (a.size() != n)
         return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i]))
+            return false;
+    return true;
 }
 
-// "line L, column C" of a byte offset, as a user can find it in an editor.
+// The encoding named in the XML declaration at the start of text, or "".
+std::string declaredEncoding(const std::string& text)
+{
+    if (text.compare(0, 5, "<?xml") != 0 || text.size() < 6 || !std::isspace((unsigned char)text[5]))
+        return {};
+    const size_t end = text.find("?>");
+    const size_t at = text.find("encoding", 5);
+    if (end == std::string::npos || at == std::string::npos || at > end)
+        return {};
+    size_t i = at + 8;
+    while (i < end && std::isspace((unsigned char)text[i]))
+        ++i;
+    if (i >= end || text[i] != '=')
+        return {};
+    ++i;
+    while (i < end && std::isspace((unsigned char)text[i]))
+        ++i;
+    if (i >= end || (text[i] != '"' && text[i] != '\''))
+        return {};
+    const size_t close = text.find(text[i], i + 1);
+    if (close == std::string::npos || close > end)
+        return {};
+    return text.substr(i + 1, close - i - 1);
+}
+
+bool isLatin1(const std::string& name)
+{
+    for (const char* alias : {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "ISO_8859-1:1987", "LATIN1", "LATIN-1", "L1",
+                              "IBM819", "CP819", "iso-ir-100", "csISOLatin1"})
+        if (sameText(name, alias))
+            return true;
+    return false;
+}
+
+bool isUtf8(const std::string& name)
+{
+    return name.empty() || sameText(name, "UTF-8") || sameText(name, "UTF8") || sameText(name, "US-ASCII") ||
+           sameText(name, "ASCII");
+}
+
+bool isUtf16(const std::string& name)
+{
+    return name.empty() || sameText(name, "UTF-16") || sameText(name, "UTF-16LE") || sameText(name, "UTF-16BE");
+}
+
+// UTF-16 after its byte-order mark. Empty reason when well-formed.
+std::string fromUtf16(const std::string& raw, bool bigEndian, std::string& out)
+{
+    if (raw.size() % 2 != 0)
+        return "The UTF-16 text ends in half a character.";
+    auto unit = [&](size_t i) {
+        const unsigned char a = raw[i], b = raw[i + 1];
+        return char32_t(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    out.reserve(raw.size());
+    for (size_t i = 2; i < raw.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < raw.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return "Invalid UTF-16 (an unpaired surrogate) at byte " + std::to_string(i) + ".";
+        appendUtf8(out, c);
+    }
+    return {};
+}
+
+// The document as UTF-8, whatever encoding XML allows it to be in; empty
+// reason when it could be converted.
+std::string toUtf8(const std::string& raw, std::string& out)
+{
+    auto starts = [&](const char* bom, size_t n) { return raw.size() >= n && raw.compare(0, n, bom, n) == 0; };
+    std::string reason;
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
+        reason = fromUtf16(raw, raw[0] == '\xFE', out);
+        if (reason.empty() && !isUtf16(declaredEncoding(out)))
+            reason = "The file starts with a UTF-16 byte-order mark but declares the encoding \"" +
+                     declaredEncoding(out) + "\".";
+        return reason;
+    }
+    if (starts("\xEF\xBB\xBF", 3)) {
+        out = raw.substr(3);
+        const std::string declared = declaredEncoding(out);
+        if (!isUtf8(declared))
+            reason = "The file starts with a UTF-8 byte-order mark but declares the encoding \"" + declared + "\".";
+        return reason;
+    }
+    const std::string declared = declaredEncoding(raw);
+    if (isUtf8(declared)) {
+        out = raw;
+    } else if (isLatin1(declared)) {
+        out.reserve(raw.size() + raw.size() / 8);
+        for (unsigned char c : raw)
+            appendUtf8(out, c);
+    } else if (isUtf16(declared)) {
+        reason = "The file declares the encoding \"" + declared + "\" but has no byte-order mark.";
+    } else {
+        reason = "The encoding \"" + declared + "\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are).";
+    }
+    return reason;
+}
+
+// ---- well-formedness beyond what pugixml checks ----------------------------
+
+// "line L, column C" of a byte offset, as a user finds it in an editor.
 std::string position(const std::string& text, size_t offset)
 {
     size_t line = 1, column = 1;
@@ -64,7 +347,7 @@ std::string position(const std::string& text, size_t offset)
         if (text[i] == '\n') {
             ++line;
             column = 1;
-        } else {
+        } else if ((text[i] & 0xC0) != 0x80) {  // a character, not the tail of one
             ++column;
         }
     }
@@ -108,11 +391,8 @@ std::string checkReferences(const std::string& text)
                     ++j;
                 ok = j > start && j < text.size() && text[j] == ';';
             }
-            if (!ok) {
-                std::ostringstream s;
-                s << "Reference to an undefined entity or a bare '&' at " << position(text, i);
-                return s.str();
-            }
+            if (!ok)
+                return "Reference to an undefined entity or a bare '&' at " + position(text, i);
         }
         ++i;
     }
@@ -135,26 +415,150 @@ std::string structureProblem(const pugi::xml_document& doc)
     return {};
 }
 
-bool validName(const std::string& name)
+// Fills doc from the file's bytes; empty when it is a well-formed document.
+std::string parseDocument(pugi::xml_document& doc, const std::string& raw)
 {
-    if (name.empty())
-        return false;
-    auto start = [](unsigned char c) { return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80; };
-    auto rest = [&](unsigned char c) { return start(c) || std::isdigit(c) || c == '-' || c == '.'; };
-    if (!start(name[0]))
-        return false;
-    for (unsigned char c : name)
-        if (!rest(c))
+    std::string text;
+    std::string reason = toUtf8(raw, text);
+    if (!reason.empty())
+        return reason;
+    // A value of spaces only is kept: it is what was written.
+    const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(),
+                                                     pugi::parse_default | pugi::parse_ws_pcdata_single,
+                                                     pugi::encoding_utf8);
+    if (!r)
+        return std::string(r.description()) + " at " + position(text, size_t(r.offset));
+    reason = checkReferences(text);
+    if (reason.empty())
+        reason = structureProblem(doc);
+    return reason;
+}
+
+// ---- paths and files ------------------------------------------------------
+
+std::string dirOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string inDir(const std::string& dir, const std::string& name)
+{
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The file a path finally names, through any symbolic links; the last one
+// may name a file that does not exist yet. Empty on a loop of links.
+std::string finalTarget(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::vector<char> buf(size_t(std::max<off_t>(st.st_size, 0)) + 256);
+        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n < 0 || size_t(n) >= buf.size())
+            return path;
+        const std::string link(buf.data(), size_t(n));
+        path = link[0] == '/' ? link : inDir(dirOf(path), link);
+    }
+    return {};
+}
+
+bool writeAll(int fd, const std::string& data)
+{
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
     return true;
 }
 
-bool validText(const std::string& text)
+// Keeps a copy of a file that cannot be read under the first free name of
+// path.bad, path.bad.1, ...: a hard link where the file system allows one,
+// else a written copy. Never replaces an existing file. Returns the name, or
+// an empty text and the reason in why.
+std::string keepCopy(const std::string& path, const std::string& bytes, mode_t mode, std::string& why)
 {
-    for (unsigned char c : text)
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return false;
-    return true;
+    for (int n = 0; n < kMaxKeptCopies; ++n) {
+        const std::string name = path + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        if (::link(path.c_str(), name.c_str()) == 0)
+            return name;
+        if (errno == EEXIST)
+            continue;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            why = std::strerror(errno);
+            return {};
+        }
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        if (!ok)
+            why = std::strerror(errno);
+        if (::close(fd) != 0 && ok) {
+            why = std::strerror(errno);
+            ok = false;
+        }
+        if (ok)
+            return name;
+        ::unlink(name.c_str());
+        return {};
+    }
+    why = "the names up to .bad." + std::to_string(kMaxKeptCopies - 1) + " are taken";
+    return {};
+}
+
+// Removes "<base>.korvex-tmp-XXXXXX" files that a killed save left behind. A
+// save holds a lock on its temporary file until it is renamed, so a file
+// that can be locked belongs to nobody.
+void removeStaleTemps(const std::string& dir, const std::string& base)
+{
+    const std::string prefix = base + kTempInfix;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() == prefix.size() + kTempRandomChars && name.compare(0, prefix.size(), prefix) == 0)
+            stale.push_back(name);
+    }
+    for (const std::string& name : stale) {
+        const int fd = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(d), name.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+void syncDir(const std::string& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 std::string joinPath(const std::string& section, const std::string& key)
@@ -165,27 +569,59 @@ std::string joinPath(const std::string& section, const std::string& key)
     return path + key;
 }
 
-// Keeps an unreadable settings file instead of overwriting it.
-void keepAside(const std::string& path)
+// All character data inside an element, in document order.
+std::string textOf(pugi::xml_node top)
 {
-    std::string target = path + ".bad";
-    for (int n = 1; n < 100 && ::access(target.c_str(), F_OK) == 0; ++n)
-        target = path + ".bad." + std::to_string(n);
-    if (std::rename(path.c_str(), target.c_str()) == 0)
-        std::fprintf(stderr, "korvex: kept the unreadable %s as %s\n", path.c_str(), target.c_str());
+    std::string text;
+    pugi::xml_node n = top.first_child();
+    while (n) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            text += n.value();
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != top && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == top)
+            break;
+        n = n.next_sibling();
+    }
+    return text;
 }
 
 } // namespace
 
-const char* const CXMLFile::kErrorCaption = "错误提示";
-
-void CXMLFile::SetErrorHandler(ErrorHandler handler)
+IXmlErrorReporter& XmlErrorsToStderr()
 {
-    errorHandler() = handler ? std::move(handler) : ErrorHandler(printError);
+    static StderrReporter reporter;
+    return reporter;
 }
 
-CXMLFile::CXMLFile() = default;
+const char* const CXMLFile::kErrorCaption = "错误提示";
+
+CXMLFile::CXMLFile(IXmlErrorReporter& r) : reporter(r) {}
 CXMLFile::~CXMLFile() = default;
+
+void CXMLFile::startEmpty()
+{
+    const std::string empty = std::string(kDeclaration) + "<" + rootName + "></" + rootName + ">";
+    doc->load_string(empty.c_str());
+    forgetIndexes();
+}
+
+void CXMLFile::forgetIndexes()
+{
+    keyIndexValid = false;
+    childIndex.clear();
+    indexedParents.clear();
+}
+
+void CXMLFile::reportUnusable(const std::string& text, State what)
+{
+    state = what;
+    reporter.ReportXmlError(text, kErrorCaption);
+}
 
 bool CXMLFile::Open(const std::string& path)
 {
@@ -194,67 +630,112 @@ bool CXMLFile::Open(const std::string& path)
     filePath = path;
     doc = std::make_unique<pugi::xml_document>();
     rootName = "xmlRoot";
+    forgetIndexes();
 
-    std::string reason;
-    if (fileReadable(path)) {
-        std::string raw;
-        if (!readWhole(path, raw)) {
-            reason = "The file " + path + " could not be read: " + std::strerror(errno);
-        } else {
-            pugi::xml_parse_result r = doc->load_buffer(raw.data(), raw.size(),
-                                                       pugi::parse_default,
-                                                       pugi::encoding_utf8);
-            if (!r) {
-                std::ostringstream s;
-                s << r.description() << " at " << position(raw, size_t(r.offset));
-                reason = s.str();
-            } else {
-                reason = checkReferences(raw);
-                if (reason.empty())
-                    reason = structureProblem(*doc);
-            }
-        }
-    } else {
-        std::string empty = std::string(kDeclaration) + "<" + rootName + "></" + rootName + ">";
-        doc->load_string(empty.c_str());
+    const FileContent file = readSettingsFile(path);
+    if (file.kind == FileContent::Missing) {
+        startEmpty();
+        return true;
     }
+    if (file.kind == FileContent::Unusable) {
+        startEmpty();
+        reportUnusable(file.why + "\n" + path + "\nIt stays in place and is not overwritten; the defaults apply.",
+                       State::LeftInPlace);
+        return false;
+    }
+    const std::string reason = parseDocument(*doc, file.bytes);
     if (reason.empty())
         return true;
 
-    parseFailed = true;
-    doc->reset();
-    errorHandler()(reason + "\n" + path + "\nThe file is kept with the ending .bad; the defaults apply.",
-                   kErrorCaption);
+    // Writes from here on go into a fresh document, so a save still holds
+    // what the program wrote.
+    startEmpty();
+    std::string why;
+    const std::string target = finalTarget(path);
+    const std::string kept = target.empty() ? std::string() : keepCopy(target, file.bytes, file.mode, why);
+    if (!kept.empty())
+        reportUnusable(reason + "\n" + path + "\nThe file is kept with the ending .bad as " + kept +
+                           "; the defaults apply.",
+                       State::BrokenKept);
+    else
+        reportUnusable(reason + "\n" + path + "\nNo copy of it could be made (" + why +
+                           "), so it stays in place and is not overwritten; the defaults apply.",
+                       State::LeftInPlace);
     return false;
+}
+
+pugi::xml_node_struct* CXMLFile::findKey(const std::string& section, const std::string& key) const
+{
+    if (!doc)
+        return nullptr;
+    std::string parent = section;
+    if (!parent.empty() && parent.back() == '/')
+        parent.pop_back();
+    if (plainName(parent) && plainName(key)) {
+        if (!keyIndexValid) {
+            // Document order, so the first match wins as in "//parent/key".
+            keyIndex.clear();
+            pugi::xml_node n = doc->document_element();
+            while (n) {
+                if (n.type() == pugi::node_element && n.parent().type() == pugi::node_element)
+                    keyIndex.emplace(std::string(n.parent().name()) + '\n' + n.name(), n.internal_object());
+                if (n.first_child()) {
+                    n = n.first_child();
+                    continue;
+                }
+                while (n && !n.next_sibling())
+                    n = n.parent();
+                if (n)
+                    n = n.next_sibling();
+            }
+            keyIndexValid = true;
+        }
+        const auto it = keyIndex.find(parent + '\n' + key);
+        return it == keyIndex.end() ? nullptr : it->second;
+    }
+    // Deeper paths ("A/B") take the query as it is written.
+    const std::string query = "//" + joinPath(section, key);
+    try {
+        return doc->select_node(query.c_str()).node().internal_object();
+    } catch (const pugi::xpath_exception&) {
+        return nullptr;
+    }
+}
+
+pugi::xml_node_struct* CXMLFile::childNamed(pugi::xml_node_struct* parent, const std::string& name)
+{
+    const std::string prefix(reinterpret_cast<const char*>(&parent), sizeof parent);
+    if (indexedParents.insert(parent).second) {
+        for (pugi::xml_node c = pugi::xml_node(parent).first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element)
+                childIndex.emplace(prefix + c.name(), c.internal_object());
+    }
+    const auto it = childIndex.find(prefix + name);
+    return it == childIndex.end() ? nullptr : it->second;
 }
 
 std::string CXMLFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def, int* status) const
 {
+    const pugi::xml_node found(findKey(section, key));
     if (status)
-        *status = -1;
-    if (!doc)
-        return def;
-    std::string query = "//" + joinPath(section, key);
-    pugi::xpath_node found;
-    try {
-        found = doc->select_node(query.c_str());
-    } catch (const pugi::xpath_exception&) {
-        return def;
-    }
-    if (!found.node())
-        return def;
-    if (status)
-        *status = 0;
-    std::string text;
-    for (const pugi::xpath_node& n : found.node().select_nodes(".//text()"))
-        text += n.node().value();
-    return text;
+        *status = found ? 0 : -1;
+    return found ? textOf(found) : def;
 }
 
 int CXMLFile::ReadInt(const std::string& section, const std::string& key, int def) const
 {
     return XmlTextToInt(ReadString(section, key, std::to_string(def)));
+}
+
+int CXMLFile::ReadCount(const std::string& section, const std::string& countKey, int def, int limit,
+                        const std::function<std::string(int)>& entryKey) const
+{
+    const int count = std::clamp(ReadInt(section, countKey, def), 0, std::max(limit, 0));
+    for (int i = 0; i < count; ++i)
+        if (!findKey(section, entryKey(i)))
+            return i;
+    return count;
 }
 
 int CXMLFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
@@ -277,23 +758,34 @@ int CXMLFile::WriteString(const std::string& section, const std::string& key, co
 
     if (!doc)
         return -2;
+    // Everything is checked before anything is created: a refused write
+    // leaves no empty element behind.
+    for (const std::string& name : names)
+        if (!validName(name))
+            return -2;
+    if (!validText(value))
+        return -3;
     pugi::xml_node cur = doc->document_element();
     if (!cur)
         return 0;
     for (const std::string& name : names) {
-        if (!validName(name))
-            return -2;
-        pugi::xml_node next = cur.child(name.c_str());
-        if (!next)
+        pugi::xml_node next(childNamed(cur.internal_object(), name));
+        if (!next) {
             next = cur.append_child(name.c_str());
-        if (!next)
-            return -2;
+            if (!next)
+                return -2;
+            const pugi::xml_node_struct* parent = cur.internal_object();
+            childIndex.emplace(std::string(reinterpret_cast<const char*>(&parent), sizeof parent) + name,
+                               next.internal_object());
+            keyIndexValid = false;
+        }
         cur = next;
     }
-    if (!validText(value))
-        return -3;
-    while (cur.first_child())
-        cur.remove_child(cur.first_child());
+    while (pugi::xml_node child = cur.first_child()) {
+        if (child.type() == pugi::node_element)
+            forgetIndexes();
+        cur.remove_child(child);
+    }
     if (!value.empty() && !cur.append_child(pugi::node_pcdata).set_value(value.c_str()))
         return -3;
     return 0;
@@ -303,52 +795,54 @@ bool CXMLFile::Save(const std::string& path)
 {
     if (!doc)
         return false;
+    if (state == State::LeftInPlace && path == filePath)
+        return false;
+    const std::string target = finalTarget(path);
+    if (target.empty())
+        return false;
+    mode_t mode = 0644;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return false;  // never replace a folder, a pipe or a device
+        mode = st.st_mode & 07777;
+    }
 
     std::ostringstream out;
     out << kDeclaration;
     if (doc->document_element())
         doc->save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    else // nothing could be read: leave a fresh, readable file
+    else
         out << "<" << rootName << "></" << rootName << ">";
     out << "\n";
-    const std::string data = out.str();
+    // A carriage return written raw would read back as a line feed. Only
+    // written values can hold one (reading turns them into line feeds).
+    std::string data;
+    for (char c : out.str()) {
+        if (c == '\r')
+            data += "&#13;";
+        else
+            data += c;
+    }
 
-    // Write a temporary file beside the target and rename it over, so a crash
-    // never leaves half a settings file.
-    std::string tmp = path + ".XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    // A temporary file beside the target, renamed over it: a crash never
+    // leaves half a settings file, and a link stays a link.
+    const std::string dir = dirOf(target);
+    removeStaleTemps(dir, baseOf(target));
+    std::string tmp = target + kTempInfix + std::string(kTempRandomChars, 'X');
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    ::fchmod(fd, 0644);
-    const char* p = data.data();
-    size_t left = data.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && parseFailed && path == filePath && fileReadable(path))
-        keepAside(path);
-    if (ok && std::rename(name.data(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(name.data());
+    ::flock(fd, LOCK_EX);  // in use: another save's clean-up leaves it alone
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0 &&
+              std::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(tmp.c_str());
+    ::close(fd);
+    if (!ok)
         return false;
-    }
-    parseFailed = false;
+    syncDir(dir);
+    state = State::Usable;
     filePath = path;
     return true;
 }

@@ -1,10 +1,19 @@
 #include "app/AppSettings.h"
 #include "config/XmlFile.h"
+#include "core/DialogTemplate.h"
+#include "platform/MessageBox.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 std::string readConfig(const QTemporaryDir& dir)
@@ -19,6 +28,11 @@ void writeConfig(const QTemporaryDir& dir, const QByteArray& body)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM>" + body + "</SYSTEM></xmlRoot>");
 }
+
+struct ErrorRecorder : IXmlErrorReporter {
+    void ReportXmlError(const std::string& text, const std::string&) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
 } // namespace
 
 class TestSettings : public QObject {
@@ -33,7 +47,8 @@ private slots:
 
         AppSettingsRecord s;
         s.crcnum = 55;  // cleared before reading
-        LoadAppSettings(s, exeDir);
+        ErrorRecorder errors;
+        LoadAppSettings(s, exeDir, errors);
         // The load creates the file, holding only the empty root.
         QVERIFY(readConfig(dir).find("<xmlRoot") != std::string::npos);
         QVERIFY(readConfig(dir).find("SYSTEM") == std::string::npos);
@@ -45,7 +60,8 @@ private slots:
         QCOMPARE(s.hash_intype, 0);
         QCOMPARE(s.hash_arith, 0);
 
-        SaveAppSettings(s, exeDir);
+        SaveAppSettings(s, exeDir, errors);
+        QVERIFY(errors.texts.empty());
         QCOMPARE(readConfig(dir),
                  std::string("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><bStartUp>0</bStartUp><bStartHide>0</bStartHide>"
                              "<bHotKey>0</bHotKey><crcnum>0</crcnum><md5num>0</md5num><delnum>0</delnum><setnum>0</setnum>"
@@ -68,7 +84,8 @@ private slots:
         writeConfig(dir, "<bSet>0</bSet><bAbout>0</bAbout><bTimer>0</bTimer><bHash></bHash><bHotKey>1</bHotKey>"
                          "<hash_arith>20</hash_arith><crcnum>-4</crcnum><unknown>9</unknown>");
         AppSettingsRecord s;
-        LoadAppSettings(s, dir.path().toStdString());
+        ErrorRecorder errors;
+        LoadAppSettings(s, dir.path().toStdString(), errors);
         QCOMPARE(s.bSet, 1);
         QCOMPARE(s.bAbout, 1);
         QCOMPARE(s.bTimer, 0);
@@ -79,7 +96,7 @@ private slots:
         QCOMPARE(s.crcnum, -4);
 
         s.bSet = 0;
-        SaveAppSettings(s, dir.path().toStdString());
+        SaveAppSettings(s, dir.path().toStdString(), errors);
         const std::string text = readConfig(dir);
         QVERIFY(text.find("<bSet>1</bSet>") != std::string::npos);
         QVERIFY(text.find("<bAbout>1</bAbout>") != std::string::npos);
@@ -96,17 +113,110 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("<xmlRoot><SYSTEM><bTimer>0</bTimer>");
         }
-        int errors = 0;
-        CXMLFile::SetErrorHandler([&](const std::string&, const std::string&) { ++errors; });
+        ErrorRecorder errors;
         AppSettingsRecord s;
-        LoadAppSettings(s, dir.path().toStdString());
-        QCOMPARE(errors, 1);
+        LoadAppSettings(s, dir.path().toStdString(), errors);
+        QCOMPARE(errors.texts.size(), size_t(1));
         QCOMPARE(s.bTimer, 1);
         QVERIFY(QFile::exists(dir.filePath("config/config.xml.bad")));
-        SaveAppSettings(s, dir.path().toStdString());
-        QCOMPARE(errors, 1);
+        SaveAppSettings(s, dir.path().toStdString(), errors);
+        QCOMPARE(errors.texts.size(), size_t(1));
         QVERIFY(readConfig(dir).find("<bTimer>1</bTimer>") != std::string::npos);
-        CXMLFile::SetErrorHandler(nullptr);
+    }
+
+    void fileBrokenWhileRunningKeepsTheRunningSettings()
+    {
+        QTemporaryDir dir;
+        const std::string exeDir = dir.path().toStdString();
+        writeConfig(dir, "<bHotKey>1</bHotKey><hash_arith>7</hash_arith>");
+        ErrorRecorder errors;
+        AppSettingsRecord s;
+        LoadAppSettings(s, exeDir, errors);
+        QCOMPARE(s.bHotKey, 1);
+        s.hash_arith = 9;
+        // An editor breaks the file while the program runs.
+        const QByteArray broken = "<xmlRoot><SYSTEM><bHotKey>0</bHotKey>";
+        {
+            QFile f(dir.filePath("config/config.xml"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(broken);
+        }
+        SaveAppSettings(s, exeDir, errors);
+        QCOMPARE(errors.texts.size(), size_t(1));
+        QFile bad(dir.filePath("config/config.xml.bad"));
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), broken);
+        // The fresh file holds what the program was running with.
+        AppSettingsRecord again;
+        LoadAppSettings(again, exeDir, errors);
+        QCOMPARE(errors.texts.size(), size_t(1));
+        QCOMPARE(again.bHotKey, 1);
+        QCOMPARE(again.hash_arith, 9);
+        QCOMPARE(again.bTimer, 1);
+    }
+
+    void configThatIsAPipeNeitherBlocksNorIsReplaced()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("config");
+        const QByteArray pipe = QFile::encodeName(dir.filePath("config/config.xml"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
+        const std::string exeDir = dir.path().toStdString();
+        ErrorRecorder errors;
+        AppSettingsRecord s;
+        std::atomic<bool> done{false};
+        std::thread run([&] {
+            EnsureConfigFolder(exeDir);
+            LoadAppSettings(s, exeDir, errors);
+            s.bHotKey = 1;
+            SaveAppSettings(s, exeDir, errors);
+            done = true;
+        });
+        QDeadlineTimer deadline(2000);
+        while (!done && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool prompt = done;
+        while (!done) {  // let a stuck reader go, so that a failure ends
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        run.join();
+        QVERIFY(prompt);
+        QCOMPARE(s.bTimer, 1);  // the defaults apply
+        QCOMPARE(errors.texts.size(), size_t(2));  // one box per open
+        QVERIFY(QString::fromStdString(errors.texts[0]).contains("named pipe"));
+        struct stat st;
+        QCOMPARE(::lstat(pipe.constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QCOMPARE(QDir(dir.filePath("config")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"config.xml"});
+    }
+
+    void errorBoxHasItsCaptionAndIcon()
+    {
+        std::string text, caption;
+        unsigned type = 0;
+        QWidget* owner = reinterpret_cast<QWidget*>(1);
+        const kx::MessageBoxHook old = kx::SetMessageBoxHook(
+            [&](QWidget* o, const std::string& t, const std::string& c, unsigned ty) {
+                owner = o;
+                text = t;
+                caption = c;
+                type = ty;
+                return kx::IDOK;
+            });
+        CSettingsErrorBox box;
+        CXMLFile xml(box);
+        QTemporaryDir dir;
+        writeConfig(dir, "<bHash>0</bHash></oops>");
+        QVERIFY(!xml.Open(dir.filePath("config/config.xml").toStdString()));
+        kx::SetMessageBoxHook(old);
+        QVERIFY(!owner);
+        QCOMPARE(caption, std::string("错误提示"));
+        QCOMPARE(type, unsigned(kx::MB_ICONERROR));
+        QVERIFY(text.find("config.xml") != std::string::npos);
     }
 
     void missingFolderMeansDefaultsEveryRun()
@@ -114,10 +224,11 @@ private slots:
         QTemporaryDir dir;
         const std::string exeDir = dir.filePath("not/there").toStdString();
         AppSettingsRecord s;
-        LoadAppSettings(s, exeDir);
+        ErrorRecorder errors;
+        LoadAppSettings(s, exeDir, errors);
         s.bHotKey = 1;
-        SaveAppSettings(s, exeDir);
-        LoadAppSettings(s, exeDir);
+        SaveAppSettings(s, exeDir, errors);
+        LoadAppSettings(s, exeDir, errors);
         QCOMPARE(s.bHotKey, 0);
     }
 };
