@@ -3,6 +3,9 @@
 // system bus, so logind may ask the user to authorise it.
 #include "core/PowerOff.h"
 
+#include <QObject>
+
+#include <functional>
 #include <string>
 
 namespace kx {
@@ -20,6 +23,31 @@ public:
 
 private:
     int timeoutMs;
+};
+
+// The same request for the user-interface thread, which must not wait up to
+// two minutes for an authorisation prompt: PowerOff() sends the request and
+// returns at once. True means sent; logind's answer (accepted, refused, or
+// none in time) reaches the answer handler later, from the event loop of the
+// thread that sent it, and never after this object is destroyed.
+class AsyncLogindPowerOff : public IPowerOff {
+public:
+    using AnswerHandler = std::function<void(bool accepted, const std::string& reason)>;
+
+    explicit AsyncLogindPowerOff(int timeoutMs = 120000) : timeoutMs(timeoutMs) {}
+
+    void SetAnswerHandler(AnswerHandler handler) { answer = std::move(handler); }
+
+    // False with a reason when the bus cannot be reached or a request is
+    // still waiting for its answer (one authorisation prompt at a time).
+    bool PowerOff(std::string* reason) override;
+    bool Pending() const { return pending; }
+
+private:
+    int timeoutMs;
+    AnswerHandler answer;
+    bool pending = false;
+    QObject watchers;  // parent of the pending call's watcher: gone with this object
 };
 
 } // namespace kx

@@ -1,6 +1,7 @@
 // Alarm records, their texts and dialog values, and the scheduler driven by
 // a fake clock and a fake sound control.
 #include "clock/AlarmScheduler.h"
+#include "clock/SecondTimer.h"
 #include "media/FakeMediaControl.h"
 #include "tests/clock/ClockFakes.h"
 
@@ -253,6 +254,41 @@ private slots:
         QFETCH(qint64, utcMs);
         QFETCH(int, delay);
         QCOMPARE(kx::MsUntilNextTick(utcMs), delay);
+    }
+
+    // Timer 1 aligns itself to the wall clock it is handed: armed from its
+    // reading at the start and again at every tick, whatever the last
+    // interval was.
+    void secondTimerRearmsFromTheClock()
+    {
+        qint64 utcMs = 1700000000300;  // 300 ms into a second
+        int ticks = 0;
+        QList<int> armed;
+        kx::SecondTimer timer([&] { ++ticks; }, [&] { return utcMs; });
+        QVERIFY(!timer.IsActive());
+        timer.Start();
+        QVERIFY(timer.IsActive());
+        QCOMPARE(timer.ArmedMs(), 705);
+
+        // The clock now reads late in a second: each tick re-arms at 6 ms
+        // (a fixed 1000 ms interval would keep the lateness).
+        utcMs = 1700000000999;
+        timer.Stop();
+        timer.Start();
+        QCOMPARE(timer.ArmedMs(), 6);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 5000);
+        QCOMPARE(timer.ArmedMs(), 6);
+        QVERIFY(timer.IsActive());
+
+        // A tick just after the second starts waits for the next one.
+        utcMs = 1700000001005;
+        QTRY_VERIFY_WITH_TIMEOUT(timer.ArmedMs() == 1000, 5000);
+
+        timer.Stop();
+        QVERIFY(!timer.IsActive());
+        const int stopped = ticks;
+        QTest::qWait(50);
+        QCOMPARE(ticks, stopped);
     }
 
     // 07:30:00 Monday to Friday, "Once": rings those days only.

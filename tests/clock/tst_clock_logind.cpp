@@ -44,6 +44,28 @@ void StopProcess(QProcess& p)
     }
 }
 
+// Starts the fake logind on the private bus and waits until it serves.
+bool StartFakeLogind(QProcess& logind, const QString& mode, const QString& record)
+{
+    logind.start(QStringLiteral(KX_FAKE_LOGIND), {g_address, mode, record});
+    if (!logind.waitForStarted(10000))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!logind.canReadLine() && waited.elapsed() < 10000)
+        logind.waitForReadyRead(200);
+    if (logind.readLine().trimmed() == "ready")
+        return true;
+    qWarning("%s", logind.readAllStandardError().constData());
+    return false;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestClockLogind : public QObject {
@@ -92,15 +114,8 @@ private slots:
 
         const QString record = g_folder + "/calls-" + mode;
         QProcess logind;
-        if (mode != "none") {
-            logind.start(QStringLiteral(KX_FAKE_LOGIND), {g_address, mode, record});
-            QVERIFY(logind.waitForStarted(10000));
-            QElapsedTimer waited;
-            waited.start();
-            while (!logind.canReadLine() && waited.elapsed() < 10000)
-                logind.waitForReadyRead(200);
-            QVERIFY2(logind.readLine().trimmed() == "ready", logind.readAllStandardError().constData());
-        }
+        if (mode != "none")
+            QVERIFY(StartFakeLogind(logind, mode, record));
 
         kx::LogindPowerOff powerOff(timeoutMs);
         std::string reason = "stale";
@@ -122,6 +137,78 @@ private slots:
             QCOMPARE(lines.value(0), QByteArray("PowerOff interactive=true auth-allowed=true"));
             QCOMPARE(lines.value(1), QByteArray("PowerOff interactive=true auth-allowed=true"));
         }
+    }
+    // The page's request: sent without waiting, the answer delivered later
+    // from the event loop.
+    void asyncPowerOff_data() { powerOff_data(); }
+    void asyncPowerOff()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, timeoutMs);
+        QFETCH(bool, accepted);
+        QFETCH(QString, reasonPart);
+
+        const QString record = g_folder + "/async-" + mode;
+        QProcess logind;
+        if (mode != "none")
+            QVERIFY(StartFakeLogind(logind, mode, record));
+
+        kx::AsyncLogindPowerOff powerOff(timeoutMs);
+        int answers = 0;
+        bool answerAccepted = !accepted;
+        std::string answerReason = "stale";
+        powerOff.SetAnswerHandler([&](bool ok, const std::string& why) {
+            ++answers;
+            answerAccepted = ok;
+            answerReason = why;
+        });
+        std::string reason = "stale";
+        QVERIFY(powerOff.PowerOff(&reason));
+        QVERIFY(reason.empty());
+        QCOMPARE(answers, 0);  // never from inside the call
+        QVERIFY(powerOff.Pending());
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, timeoutMs + 10000);
+        QVERIFY(!powerOff.Pending());
+        QCOMPARE(answerAccepted, accepted);
+        if (accepted)
+            QVERIFY(answerReason.empty());
+        else
+            QVERIFY2(QString::fromStdString(answerReason).contains(reasonPart), answerReason.c_str());
+        QTest::qWait(20);
+        QCOMPARE(answers, 1);
+
+        if (mode != "none") {
+            StopProcess(logind);
+            QCOMPARE(ReadAll(record), QByteArray("PowerOff interactive=true auth-allowed=true\n"));
+        }
+    }
+
+    // While logind has not answered (an authorisation prompt is open), the
+    // caller goes on, a second request is refused rather than stacked, and an
+    // answer after the requester is gone reaches no one.
+    void asyncPowerOffWhileUnanswered()
+    {
+        const QString record = g_folder + "/async-pending";
+        QProcess logind;
+        QVERIFY(StartFakeLogind(logind, "silent", record));
+
+        int answers = 0;
+        {
+            kx::AsyncLogindPowerOff powerOff(60000);
+            powerOff.SetAnswerHandler([&](bool, const std::string&) { ++answers; });
+            QVERIFY(powerOff.PowerOff(nullptr));
+            // logind holds the call unanswered; this thread is free meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(ReadAll(record).contains("PowerOff"), 10000);
+            QVERIFY(powerOff.Pending());
+            QCOMPARE(answers, 0);
+            std::string reason;
+            QVERIFY(!powerOff.PowerOff(&reason));
+            QVERIFY2(QString::fromStdString(reason).contains("still waiting"), reason.c_str());
+        }
+        StopProcess(logind);  // the bus now answers the open call with an error
+        QTest::qWait(200);
+        QCOMPARE(answers, 0);
+        QCOMPARE(ReadAll(record).count("PowerOff"), 1);
     }
 };
 

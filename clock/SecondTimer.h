@@ -1,0 +1,39 @@
+#pragma once
+// Timer 1 of the alarm clock page: one tick just after each wall-clock
+// second starts. A single-shot precise timer is re-armed at every tick from
+// the wall clock (MsUntilNextTick), so a late tick, a slow handler or a
+// clock step does not add up: the next tick is aligned again.
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+namespace kx {
+
+// Milliseconds since 1970-01-01 00:00:00 UTC from the system clock.
+std::int64_t SystemUtcMs();
+
+class SecondTimer {
+public:
+    using UtcMs = std::function<std::int64_t()>;
+
+    // onTick runs on the owner's thread at every tick; utcMs is the wall
+    // clock the ticks are aligned to (tests hand in their own).
+    explicit SecondTimer(std::function<void()> onTick, UtcMs utcMs = SystemUtcMs);
+
+    void Start();
+    void Stop();
+    bool IsActive() const { return timer.isActive(); }
+    // The interval the timer was last armed with, in milliseconds.
+    int ArmedMs() const { return armedMs; }
+
+private:
+    void Arm();
+
+    QTimer timer;
+    std::function<void()> onTick;
+    UtcMs utcMs;
+    int armedMs = 0;
+};
+
+} // namespace kx
