@@ -4,13 +4,14 @@
 #include "app/PageSet.h"
 #include "app/PlaceholderPage.h"
 #include "cleaner/PageDelFile.h"
+#include "clock/PageTime.h"
 #include "hash/PageHash.h"
 #include "res/Templates.h"
 
 CPageBase* CreateKorvexPage(int templateId, QWidget* parent)
 {
     switch (templateId) {
-    case IDD_TIME: return new CPlaceholderPage(IDD_TIME, HelpTopic::Alarm, parent);
+    case IDD_TIME: return new CPageTime(parent);
     case IDD_HASH: return new CPageHash(parent);
     case IDD_DELFILE: return new CPageDelFile(parent);
     case IDD_MEDIA: return new CPlaceholderPage(IDD_MEDIA, HelpTopic::Media, parent);

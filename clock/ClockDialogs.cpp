@@ -1,0 +1,187 @@
+#include "clock/ClockDialogs.h"
+
+#include "clock/ClockTime.h"
+#include "clock/WorldClock.h"
+#include "media/MediaControl.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "res/Templates.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+
+void ShowPickerTime(QDateTimeEdit* picker, std::int64_t value)
+{
+    if (!picker)
+        return;
+    const std::tm t = kx::LocalTm(value);
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    picker->setTime(QTime(t.tm_hour, t.tm_min, t.tm_sec));
+}
+
+std::int64_t PickerTime(const QDateTimeEdit* picker, std::int64_t value)
+{
+    if (!picker)
+        return value;
+    const QTime t = picker->time();
+    return kx::WithLocalTimeOfDay(value, t.hour(), t.minute(), t.second());
+}
+
+// --- Select timezone ---------------------------------------------------------
+
+CDlgTimeZoneSet::CDlgTimeZoneSet(QWidget* parent, std::int64_t utc) : CModalDialog(IDD_TIMEZONE, parent), utc(utc)
+{
+}
+
+void CDlgTimeZoneSet::OnInitDialog()
+{
+    auto* list = Item<QComboBox>(1023);
+    if (!list)
+        return;
+    QStringList lines;
+    for (const std::string& line : kx::PickerLines(utc))
+        lines.append(QString::fromStdString(line));
+    list->addItems(lines);
+    // Monospaced, so the padded country and city columns line up.
+    QFont fixed(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    list->setFont(fixed);
+    list->setCurrentIndex(kx::kDefaultCityRow);
+    selIndex = kx::kDefaultCityRow;
+}
+
+void CDlgTimeZoneSet::OnOK()
+{
+    if (auto* list = Item<QComboBox>(1023))
+        selIndex = list->currentIndex();
+    CModalDialog::OnOK();
+}
+
+// --- Set Alarm Time ------------------------------------------------------------
+
+CDlgAlarmSet::CDlgAlarmSet(QWidget* parent, MediaFactory media) : CModalDialog(IDD_ALARM_SET, parent), media(std::move(media))
+{
+    warn = [this](const std::string& text) {
+        kx::MessageBox(this, text, "Info", kx::MB_OK | kx::MB_ICONEXCLAMATION);
+    };
+}
+
+CDlgAlarmSet::~CDlgAlarmSet() { StopPreview(); }
+
+void CDlgAlarmSet::OnInitDialog()
+{
+    if (media)
+        preview = media();
+    if (auto* modes = Item<QComboBox>(1017)) {
+        for (int mode = 0; mode < kx::kRingModeCount; ++mode)
+            modes->addItem(QString::fromLatin1(kx::RingModeDialogText(mode)));
+        connect(modes, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (index >= 0)
+                values.ringMode = index;
+        });
+    }
+    if (auto* browse = Item<QAbstractButton>(1019))
+        connect(browse, &QAbstractButton::clicked, this, [this] { OnBrowse(); });
+    keptSound = values.soundFile;
+    if (preview && !values.soundFile.empty())
+        preview->SetFileName(values.soundFile);
+    UpdateData(false);
+}
+
+void CDlgAlarmSet::UpdateData(bool save)
+{
+    auto* picker = Item<QDateTimeEdit>(1009);
+    auto* modes = Item<QComboBox>(1017);
+    auto* file = Item<QLineEdit>(1018);
+    if (save) {
+        values.alarmTime = PickerTime(picker, values.alarmTime);
+        for (int i = 0; i < 7; ++i)
+            if (auto* box = Item<QCheckBox>(1010 + i))
+                values.dayChecks[size_t(i)] = box->isChecked() ? 1 : 0;
+        if (file)
+            values.soundFile = file->text().toStdString();
+        if (modes)
+            values.ringMode = modes->currentIndex();
+        return;
+    }
+    ShowPickerTime(picker, values.alarmTime);
+    for (int i = 0; i < 7; ++i)
+        if (auto* box = Item<QCheckBox>(1010 + i))
+            box->setChecked(values.dayChecks[size_t(i)] != 0);
+    if (file)
+        file->setText(QString::fromStdString(values.soundFile));
+    if (modes)
+        modes->setCurrentIndex(values.ringMode >= 0 && values.ringMode < kx::kRingModeCount ? values.ringMode : 0);
+}
+
+void CDlgAlarmSet::OnBrowse()
+{
+    UpdateData(true);
+    kx::OpenFileRequest request;
+    request.initialName = "Music Files";
+    request.filter = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|";
+    std::vector<std::string> chosen;
+    if (!kx::GetOpenFileNames(this, request, chosen) || chosen.empty())
+        return;
+    values.soundFile = chosen.front();
+    if (preview)
+        preview->SetFileName(values.soundFile);
+    UpdateData(false);
+}
+
+void CDlgAlarmSet::OnOK()
+{
+    UpdateData(true);
+    if (preview) {
+        // Warns only: the alarm is kept as entered.
+        // An emptied box keeps the sound the dialog opened with.
+        const std::string& sound = values.soundFile.empty() ? keptSound : values.soundFile;
+        const std::string warning = kx::AlarmSoundWarning(sound, *preview);
+        StopPreview();
+        if (!warning.empty() && warn)
+            warn(warning);
+    }
+    CModalDialog::OnOK();
+}
+
+void CDlgAlarmSet::OnCancel()
+{
+    StopPreview();
+    CModalDialog::OnCancel();
+}
+
+void CDlgAlarmSet::StopPreview()
+{
+    if (preview)
+        preview->Stop();
+}
+
+// --- Set Shut Down Time --------------------------------------------------------
+
+CDlgTimerSet::CDlgTimerSet(QWidget* parent) : CModalDialog(IDD_TIMER_SET, parent) {}
+
+void CDlgTimerSet::OnInitDialog() { UpdateData(false); }
+
+void CDlgTimerSet::UpdateData(bool save)
+{
+    auto* box = Item<QCheckBox>(1010);
+    auto* picker = Item<QDateTimeEdit>(1009);
+    if (save) {
+        if (box)
+            enable = box->isChecked() ? 1 : 0;
+        time = PickerTime(picker, time);
+        return;
+    }
+    if (box)
+        box->setChecked(enable != 0);
+    ShowPickerTime(picker, time);
+}
+
+void CDlgTimerSet::OnOK()
+{
+    UpdateData(true);
+    CModalDialog::OnOK();
+}

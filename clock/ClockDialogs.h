@@ -1,0 +1,84 @@
+#pragma once
+// The alarm clock page's three modal dialogs. Each exchanges its members
+// with its controls when it opens and when OK is pressed; the page reads the
+// members back after IDOK.
+#include "app/PageBase.h"
+#include "clock/AlarmItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QDateTimeEdit;
+
+namespace kx {
+class IMediaControl;
+}
+
+using MediaFactory = std::function<std::unique_ptr<kx::IMediaControl>()>;
+
+// "Select timezone": the 143 cities, line kDefaultCityRow selected on opening.
+class CDlgTimeZoneSet : public CModalDialog {
+    Q_OBJECT
+public:
+    // utc: the moment whose zone offsets the "GMT" parts show.
+    CDlgTimeZoneSet(QWidget* parent, std::int64_t utc);
+    int selIndex = -1;  // 0-based line, -1 when none
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::int64_t utc;
+};
+
+// "Set Alarm Time".
+class CDlgAlarmSet : public CModalDialog {
+    Q_OBJECT
+public:
+    CDlgAlarmSet(QWidget* parent, MediaFactory media);
+    ~CDlgAlarmSet() override;
+
+    kx::AlarmDialogValues values;
+    // Where OK's warning goes (no sound file, or one the player cannot
+    // play); the default shows a box. The dialog still ends with IDOK.
+    std::function<void(const std::string& warning)> warn;
+
+    void UpdateData(bool save);
+    void OnBrowse();
+    kx::IMediaControl* Preview() const { return preview.get(); }
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void StopPreview();
+
+    MediaFactory media;
+    std::unique_ptr<kx::IMediaControl> preview;
+    std::string keptSound;  // the sound on opening, which an emptied box keeps (Edit)
+};
+
+// "Set Shut Down Time".
+class CDlgTimerSet : public CModalDialog {
+    Q_OBJECT
+public:
+    explicit CDlgTimerSet(QWidget* parent);
+    std::int32_t enable = 0;
+    std::int64_t time = 0;  // the picker's value: its date part is kept, its time of day set
+
+    void UpdateData(bool save);
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+};
+
+// The picker shows the local time of day of value; read back, value keeps
+// its local date and takes the picker's time of day.
+void ShowPickerTime(QDateTimeEdit* picker, std::int64_t value);
+std::int64_t PickerTime(const QDateTimeEdit* picker, std::int64_t value);

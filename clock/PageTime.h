@@ -1,0 +1,152 @@
+#pragma once
+// The "Alarm Clock" page: the local time line, the world clock, the alarms
+// and the daily power-off line, kept in timer.xml. A thin window over the
+// clock core: CityList, AlarmScheduler and ShutdownTimer decide; the page
+// shows their texts and passes the buttons on.
+//
+// One precise timer (timer 1) ticks just after each wall-clock second
+// starts, shown or hidden: the local time line, the city times, the alarms
+// and the power-off rule. timer.xml is written after every change and by
+// OnClose, which the shell calls on every way out.
+#include "app/PageBase.h"
+#include "clock/AlarmScheduler.h"
+#include "clock/SecondTimer.h"
+#include "clock/ShutdownTimer.h"
+#include "clock/WorldClock.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace kx {
+class IClock;
+class IMediaControl;
+class IPowerOff;
+}
+
+// Media controls of the page and its dialogs come from here.
+using MediaFactory = std::function<std::unique_ptr<kx::IMediaControl>()>;
+// The real sound control.
+MediaFactory DefaultMediaFactory();
+
+// What the page is handed. Empty members take the real thing.
+struct PageTimeDeps {
+    const kx::IClock* clock = nullptr;   // the system clock
+    kx::IPowerOff* powerOff = nullptr;   // logind, asked without waiting for its answer
+    MediaFactory media;                  // the GStreamer control
+    std::string configPath;              // <executable's folder>/config/timer.xml
+};
+
+// The window on top that counts the power-off down. Closing it by its
+// close box counts as "Cancel": nothing is powered off unasked.
+class CPowerOffWarning : public QWidget {
+    Q_OBJECT
+public:
+    CPowerOffWarning(QWidget* owner, std::function<void()> powerOffNow, std::function<void()> cancel);
+    void SetText(const QString& text);
+    QString Text() const;
+    QPushButton* PowerOffNowButton() const { return nowButton; }
+    QPushButton* CancelButton() const { return cancelButton; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QLabel* label = nullptr;
+    QPushButton* nowButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    std::function<void()> onCancel;
+    bool answered = false;
+    friend class CPageTime;
+};
+
+class CPageTime : public CPageBase {
+    Q_OBJECT
+public:
+    explicit CPageTime(QWidget* parent, PageTimeDeps deps = {});
+    ~CPageTime() override;
+
+    // The three dialogs, answered by tests; true on OK. The defaults run
+    // CDlgTimeZoneSet, CDlgAlarmSet and CDlgTimerSet.
+    std::function<bool(int& selIndex)> runTimeZoneSet;
+    std::function<bool(kx::AlarmDialogValues& values)> runAlarmSet;
+    std::function<bool(std::int32_t& enable, std::int64_t& time)> runTimerSet;
+
+    // Timer 1: one tick.
+    void OnTimer();
+    void ShowLocalTime();
+    void RebuildCityList();
+    void RefreshCityTimes();
+    void OnAddCity();
+    void OnDeleteCity();
+    void OnAddAlarm();
+    void OnEditAlarm();
+    void OnDeleteAlarm();
+    void OnStopAlarm();
+    void RebuildAlarmList();
+    void CheckAlarms();
+    void ShowShutdownLine();
+    void CheckShutdown();
+    void OnShutdownSetting();
+    // "Power off now" in the warning.
+    void ShutdownSystem();
+    // The answer to a power-off request sent earlier: a refusal is shown.
+    void OnPowerOffAnswer(bool accepted, const std::string& reason);
+    void OnClose() override;
+
+    void LoadTimerConfig();
+    bool SaveTimerConfig();
+    void BuildLists();
+
+    const kx::CityList& Cities() const { return cities; }
+    const kx::AlarmScheduler& Scheduler() const { return *scheduler; }
+    const kx::ShutdownTimer& Shutdown() const { return *shutdown; }
+    kx::IMediaControl& SoundPlayer() const { return *soundPlayer; }
+    CPowerOffWarning* Warning() const { return warning; }
+    const kx::SecondTimer& Timer1() const { return timer1; }
+    const std::string& ConfigPath() const { return configPath; }
+    MediaFactory Media() const { return media; }
+
+    QString localTimeText;
+    QString shutdownText;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void UpdateData();
+    void SetAlarmRow(int row, const kx::AlarmItem& alarm);
+    void ShowWarning();
+    void CloseWarning();
+    int SelectedRow(QTreeWidget* list) const;
+    bool RunTimeZoneSetDialog(int& selIndex);
+    bool RunAlarmSetDialog(kx::AlarmDialogValues& values);
+    bool RunTimerSetDialog(std::int32_t& enable, std::int64_t& time);
+
+    std::unique_ptr<kx::IPowerOff> ownPowerOff;
+    const kx::IClock& clock;
+    kx::IPowerOff& powerOff;
+    MediaFactory media;
+    std::string configPath;
+    std::unique_ptr<kx::IMediaControl> soundPlayer;
+    kx::CityList cities;
+    std::unique_ptr<kx::AlarmScheduler> scheduler;
+    std::unique_ptr<kx::ShutdownTimer> shutdown;
+    kx::SecondTimer timer1;
+    QPointer<CPowerOffWarning> warning;
+
+    QLineEdit* localLine = nullptr;
+    QLineEdit* shutdownLine = nullptr;
+    QTreeWidget* cityList = nullptr;
+    QTreeWidget* alarmList = nullptr;
+    QPushButton* stopButton = nullptr;
+};
