@@ -409,6 +409,21 @@ private slots:
         QCOMPARE(boxes.boxes.size(), size_t(2));
     }
 
+    // Closing the warning by its close box is a Cancel: no power-off that
+    // day, none asked.
+    void warningClosedByItsBox()
+    {
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
+                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QVERIFY(r.page->Warning());
+        r.page->Warning()->close();
+        QTRY_VERIFY(!r.page->Warning());
+        r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:30"));
+        QVERIFY(!r.page->Warning());
+        QCOMPARE(r.powerOff.calls, 0);
+    }
+
     // A start after that day's time waits for the next day; a start before
     // it powers off that day.
     void powerOffAfterStart_data()
