@@ -155,7 +155,6 @@ void CPageTime::OnInitDialog()
     click(1046, &CPageTime::OnEditAlarm);
     click(1047, &CPageTime::OnStopAlarm);
     click(1048, &CPageTime::OnShutdownSetting);
-    connect(alarmList, &QTreeWidget::itemDoubleClicked, this, [this] { OnEditAlarm(); });
 
     LoadTimerConfig();
     BuildLists();
