@@ -287,6 +287,7 @@ private slots:
                   "<alarm01.sound>/snd/b.wav</alarm01.sound>"));
         r.page->hide();
         r.window->hide();
+        QVERIFY(r.page->Timer1().IsActive());
         r.TickThrough(Local("2024-01-08 07:30:44"), Local("2024-01-08 07:30:45"));
         QVERIFY(r.Player().Playing());
         QCOMPARE(r.Player().PlayCount(), 20);
