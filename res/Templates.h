@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DialogTemplate.h"
+#include "res/TemplateList.h"  // declares res::kDlgNNN of every dlgNNN.cpp
 
 // Dialog template ids.
 enum {
@@ -22,8 +23,8 @@ enum {
 const kx::DialogTemplate* FindDialogTemplate(int id);
 
 // Every template, in id order. A template is the file res/dlgNNN.cpp that
-// defines res::kDlgNNN (declared there `extern const`); the build lists the
-// files, and the number in the name must be the template's id.
+// defines `const kx::DialogTemplate res::kDlgNNN`; the build declares and
+// lists it, and the number in the name must be the template's id.
 namespace res {
 struct TemplateEntry {
     int fileId;  // NNN of dlgNNN.cpp

@@ -11,6 +11,4 @@ static const ControlTemplate c[] = {
     {1008, Ctl::EtchedLine, "", 7, 50, 341, 2, S_None},
     {1002, Ctl::Edit, "", 7, 57, 341, 154, S_MultiLine | S_ReadOnly | S_HScroll | S_Border},
 };
-namespace res {
-extern const DialogTemplate kDlg103 = {103, "", 355, 218, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg103 = {103, "", 355, 218, c, int(std::size(c))};

@@ -25,6 +25,4 @@ static const ControlTemplate c[] = {
     {IDOK, Ctl::DefButton, "OK", 197, 202, 50, 14, S_None},
     {IDCANCEL, Ctl::Button, "Cancel", 251, 202, 50, 14, S_None},
 };
-namespace res {
-extern const DialogTemplate kDlg104 = {104, "Set Alarm Time", 308, 222, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg104 = {104, "Set Alarm Time", 308, 222, c, int(std::size(c))};

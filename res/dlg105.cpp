@@ -16,6 +16,4 @@ static const ControlTemplate c[] = {
     {1052, Ctl::CheckBox, "Move to Trash", 70, 178, 65, 10, S_None},
     {1027, Ctl::ListView, "", 5, 190, 368, 37, S_Border},
 };
-namespace res {
-extern const DialogTemplate kDlg105 = {105, "", 378, 235, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg105 = {105, "", 378, 235, c, int(std::size(c))};

@@ -19,6 +19,4 @@ static const ControlTemplate c[] = {
     {1062, Ctl::Text, "", 4, 95, 314, 13, S_None},
     {1036, Ctl::Button, "Start", 322, 94, 50, 14, S_None},
 };
-namespace res {
-extern const DialogTemplate kDlg106 = {106, "", 378, 218, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg106 = {106, "", 378, 218, c, int(std::size(c))};

@@ -13,6 +13,4 @@ static const ControlTemplate c[] = {
     {1064, Ctl::CheckBox, "Mini Player Page", 13, 119, 68, 10, S_None},
     {1089, Ctl::Button, "Apply", 13, 156, 50, 14, S_None},
 };
-namespace res {
-extern const DialogTemplate kDlg107 = {107, "", 378, 235, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg107 = {107, "", 378, 235, c, int(std::size(c))};

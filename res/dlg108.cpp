@@ -10,6 +10,4 @@ static const ControlTemplate c[] = {
     {IDOK, Ctl::DefButton, "OK", 77, 48, 50, 14, S_None},
     {IDCANCEL, Ctl::Button, "Cancel", 131, 48, 50, 14, S_None},
 };
-namespace res {
-extern const DialogTemplate kDlg108 = {108, "Set Shut Down Time", 188, 67, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg108 = {108, "Set Shut Down Time", 188, 67, c, int(std::size(c))};

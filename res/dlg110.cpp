@@ -8,6 +8,4 @@ static const ControlTemplate c[] = {
     {IDOK, Ctl::DefButton, "OK", 175, 48, 50, 14, S_None},
     {IDCANCEL, Ctl::Button, "Cancel", 229, 48, 50, 14, S_None},
 };
-namespace res {
-extern const DialogTemplate kDlg110 = {110, "Select timezone", 286, 67, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg110 = {110, "Select timezone", 286, 67, c, int(std::size(c))};

@@ -11,6 +11,4 @@ static const ControlTemplate c[] = {
     {1, Ctl::DefButton, "OK", 198, 124, 50, 14, S_None},
     {2, Ctl::Button, "Cancel", 259, 124, 50, 14, S_None},
 };
-namespace res {
-extern const DialogTemplate kDlg111 = {111, "Match set", 316, 145, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg111 = {111, "Match set", 316, 145, c, int(std::size(c))};

@@ -7,6 +7,4 @@ static const ControlTemplate c[] = {
     {1, Ctl::DefButton, "OK", 175, 30, 50, 14, S_None},
     {2, Ctl::Button, "Cancel", 229, 30, 50, 14, S_None},
 };
-namespace res {
-extern const DialogTemplate kDlg112 = {112, "Match edit", 286, 51, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg112 = {112, "Match edit", 286, 51, c, int(std::size(c))};

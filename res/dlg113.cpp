@@ -4,6 +4,4 @@ using namespace kx;
 static const ControlTemplate c[] = {
     {-1, Ctl::Custom, "", 0, 0, 0, 0, S_Hidden},
 };
-namespace res {
-extern const DialogTemplate kDlg113 = {113, "", 378, 235, c, 0};
-}
+const DialogTemplate res::kDlg113 = {113, "", 378, 235, c, 0};

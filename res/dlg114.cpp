@@ -5,6 +5,4 @@ using namespace kx;
 static const ControlTemplate c[] = {
     {1072, Ctl::Frame, "", 0, 0, 239, 177, S_Hidden | S_Border},
 };
-namespace res {
-extern const DialogTemplate kDlg114 = {114, "Mini Player", 239, 177, c, int(std::size(c))};
-}
+const DialogTemplate res::kDlg114 = {114, "Mini Player", 239, 177, c, int(std::size(c))};
