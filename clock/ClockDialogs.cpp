@@ -1,10 +1,10 @@
 #include "clock/ClockDialogs.h"
 
-#include "clock/ClockTime.h"
 #include "clock/WorldClock.h"
 #include "media/MediaControl.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/DialogBuilder.h"
 #include "res/Templates.h"
 
 #include <QAbstractButton>
@@ -12,23 +12,6 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-
-void ShowPickerTime(QDateTimeEdit* picker, std::int64_t value)
-{
-    if (!picker)
-        return;
-    const std::tm t = kx::LocalTm(value);
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    picker->setTime(QTime(t.tm_hour, t.tm_min, t.tm_sec));
-}
-
-std::int64_t PickerTime(const QDateTimeEdit* picker, std::int64_t value)
-{
-    if (!picker)
-        return value;
-    const QTime t = picker->time();
-    return kx::WithLocalTimeOfDay(value, t.hour(), t.minute(), t.second());
-}
 
 // --- Select timezone ---------------------------------------------------------
 
@@ -97,7 +80,8 @@ void CDlgAlarmSet::UpdateData(bool save)
     auto* modes = Item<QComboBox>(1017);
     auto* file = Item<QLineEdit>(1018);
     if (save) {
-        values.alarmTime = PickerTime(picker, values.alarmTime);
+        if (picker)
+            values.alarmTime = kx::PickerTime(picker);
         for (int i = 0; i < 7; ++i)
             if (auto* box = Item<QCheckBox>(1010 + i))
                 values.dayChecks[size_t(i)] = box->isChecked() ? 1 : 0;
@@ -107,7 +91,7 @@ void CDlgAlarmSet::UpdateData(bool save)
             values.ringMode = modes->currentIndex();
         return;
     }
-    ShowPickerTime(picker, values.alarmTime);
+    kx::SetPickerTime(picker, values.alarmTime);
     for (int i = 0; i < 7; ++i)
         if (auto* box = Item<QCheckBox>(1010 + i))
             box->setChecked(values.dayChecks[size_t(i)] != 0);
@@ -172,12 +156,13 @@ void CDlgTimerSet::UpdateData(bool save)
     if (save) {
         if (box)
             enable = box->isChecked() ? 1 : 0;
-        time = PickerTime(picker, time);
+        if (picker)
+            time = kx::PickerTime(picker);
         return;
     }
     if (box)
         box->setChecked(enable != 0);
-    ShowPickerTime(picker, time);
+    kx::SetPickerTime(picker, time);
 }
 
 void CDlgTimerSet::OnOK()

@@ -10,8 +10,6 @@
 #include <memory>
 #include <string>
 
-class QDateTimeEdit;
-
 namespace kx {
 class IMediaControl;
 }
@@ -78,7 +76,3 @@ protected:
     void OnOK() override;
 };
 
-// The picker shows the local time of day of value; read back, value keeps
-// its local date and takes the picker's time of day.
-void ShowPickerTime(QDateTimeEdit* picker, std::int64_t value);
-std::int64_t PickerTime(const QDateTimeEdit* picker, std::int64_t value);

@@ -439,7 +439,7 @@ bool CPageTime::RunTimeZoneSetDialog(int& selIndex)
 {
     CDlgTimeZoneSet dlg(this, clock.UtcSeconds());
     dlg.selIndex = selIndex;
-    if (dlg.DoModal() != kx::IDOK)
+    if (RunModal(dlg) != kx::IDOK)
         return false;
     selIndex = dlg.selIndex;
     return true;
@@ -449,7 +449,7 @@ bool CPageTime::RunAlarmSetDialog(kx::AlarmDialogValues& values)
 {
     CDlgAlarmSet dlg(this, media);
     dlg.values = values;
-    if (dlg.DoModal() != kx::IDOK)
+    if (RunModal(dlg) != kx::IDOK)
         return false;
     values = dlg.values;
     return true;
@@ -460,7 +460,7 @@ bool CPageTime::RunTimerSetDialog(std::int32_t& enable, std::int64_t& time)
     CDlgTimerSet dlg(this);
     dlg.enable = enable;
     dlg.time = time;
-    if (dlg.DoModal() != kx::IDOK)
+    if (RunModal(dlg) != kx::IDOK)
         return false;
     enable = dlg.enable;
     time = dlg.time;

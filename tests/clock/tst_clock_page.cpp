@@ -1,12 +1,17 @@
 // The alarm clock page offscreen, with a fixed clock, fake sound controls,
 // a power-off recorder and answered dialogs. Nothing is powered off and
 // nothing rings.
+#include "clock/ClockDialogs.h"
 #include "clock/ClockTime.h"
 #include "clock/PageTime.h"
 #include "media/FakeMediaControl.h"
 #include "tests/clock/ClockFakes.h"
+#include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -210,6 +215,48 @@ private slots:
         QCOMPARE(r.Cities()->topLevelItemCount(), 10);
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QCOMPARE(r.File(), saved);
+    }
+
+    // The page's own dialogs, answered through the modal seam: what each
+    // opens with and what its OK brings back to the page.
+    void throughTheDialogs()
+    {
+        Rig r(Local("2024-01-08 09:00:00"));
+        int unexpected = 0;
+        ModalAnswer answer;
+        r.page->SetModalRunner(&answer);
+
+        answer.answer = ModalAnswer::For<CDlgTimeZoneSet>([](CDlgTimeZoneSet& dlg) {
+            auto* list = dlg.Item<QComboBox>(1023);
+            if (!list || list->currentIndex() != 55)
+                return dlg.Press(kx::IDCANCEL);
+            list->setCurrentIndex(130);
+            return dlg.Press(kx::IDOK);
+        }, &unexpected);
+        r.page->OnAddCity();
+        QCOMPARE(r.page->Cities().Numbers(), std::vector<int>({131}));
+
+        answer.answer = ModalAnswer::For<CDlgAlarmSet>([](CDlgAlarmSet& dlg) {
+            dlg.Item<QDateTimeEdit>(1009)->setTime(QTime(7, 15, 0));
+            dlg.Item<QCheckBox>(1015)->setChecked(false);  // Saturday
+            dlg.Item<QComboBox>(1017)->setCurrentIndex(kx::RING_TWICE);
+            dlg.Item<QLineEdit>(1018)->setText("/snd/c.wav");
+            return dlg.Press(kx::IDOK);
+        }, &unexpected);
+        r.page->OnAddAlarm();
+        QCOMPARE(r.Row(r.Alarms(), 0), QStringList({"07:15:00", "Mo:Tu:We:Th:Fr:Su", "/snd/c.wav", "Twice"}));
+        QCOMPARE(r.page->Scheduler().Alarms()[0].time, std::uint32_t(Local("2024-01-08 07:15:00")));
+
+        answer.answer = ModalAnswer::For<CDlgTimerSet>([](CDlgTimerSet& dlg) {
+            dlg.Item<QCheckBox>(1010)->setChecked(true);
+            dlg.Item<QDateTimeEdit>(1009)->setTime(QTime(23, 5, 10));
+            return dlg.Press(kx::IDOK);
+        }, &unexpected);
+        r.page->OnShutdownSetting();
+        r.Tick(Local("2024-01-08 09:00:01"));
+        QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 23:05:10    [ENABLE  SHUTDOWN]"));
+        QCOMPARE(unexpected, 0);
+        QCOMPARE(answer.shown.size(), size_t(3));
     }
 
     // Add, ring on the set weekdays only, StopAlarm, edit, delete; the list

@@ -1,0 +1,202 @@
+// The alarm clock's three dialogs offscreen: what they show on opening and
+// what OK leaves in their members. Sound controls and file dialogs are fakes.
+#include "clock/ClockDialogs.h"
+#include "clock/ClockTime.h"
+#include "clock/WorldClock.h"
+#include "media/FakeMediaControl.h"
+#include "tests/clock/ClockFakes.h"
+#include "tests/common/TestHooks.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Hands out fake controls and keeps a pointer to the last one.
+struct Controls {
+    kx::FakeMediaControl* last = nullptr;
+    std::string failing, reason;
+    MediaFactory Factory()
+    {
+        return [this] {
+            auto c = std::make_unique<kx::FakeMediaControl>();
+            if (!failing.empty())
+                c->FailOpen(failing, reason);
+            last = c.get();
+            return std::unique_ptr<kx::IMediaControl>(std::move(c));
+        };
+    }
+};
+
+void Click(CModalDialog& dlg, int id)
+{
+    auto* b = dlg.Item<QAbstractButton>(id);
+    QVERIFY(b);
+    b->click();
+}
+
+} // namespace
+
+class TestClockDialogs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ScopedTz> tz;
+
+private slots:
+    void initTestCase() { tz = std::make_unique<ScopedTz>("Europe/Berlin"); }
+    void cleanupTestCase() { tz.reset(); }
+
+    // 143 lines in table order with the zone's offset of the day; line 55
+    // selected whatever selIndex held; OK reads the chosen line back.
+    void timeZoneSet()
+    {
+        CDlgTimeZoneSet dlg(nullptr, Utc("2024-01-10 12:00:00"));
+        dlg.selIndex = 7;
+        dlg.Create();
+        auto* list = dlg.Item<QComboBox>(1023);
+        QVERIFY(list);
+        QCOMPARE(list->count(), 143);
+        QCOMPARE(list->itemText(0), QString("GMT-11:00   USA          Samoan      "));
+        QCOMPARE(list->itemText(111), QString::fromStdString(kx::PickerLine(111, Utc("2024-01-10 12:00:00"))));
+        QVERIFY(list->itemText(111).startsWith("GMT+05:30"));
+        QCOMPARE(list->currentIndex(), 55);
+        list->setCurrentIndex(130);
+        Click(dlg, kx::IDOK);
+        QCOMPARE(dlg.result(), int(kx::IDOK));
+        QCOMPARE(dlg.selIndex, 130);
+
+        CDlgTimeZoneSet cancelled(nullptr, 0);
+        cancelled.Create();
+        Click(cancelled, kx::IDCANCEL);
+        QCOMPARE(cancelled.result(), int(kx::IDCANCEL));
+    }
+
+    // Opening shows the members; OK takes the controls back, keeping the
+    // date part of the time and changing only its time of day.
+    void alarmSetExchange()
+    {
+        Controls controls;
+        CDlgAlarmSet dlg(nullptr, controls.Factory());
+        dlg.values.alarmTime = Local("2023-06-01 07:30:45");
+        dlg.values.dayChecks = kx::ChecksFromDays(0x22);
+        dlg.values.ringMode = kx::RING_2MIN;
+        dlg.values.soundFile = "/snd/a.wav";
+        dlg.Create();
+        QVERIFY(controls.last);
+        QCOMPARE(controls.last->FileName(), std::string("/snd/a.wav"));  // the preview has it
+        auto* picker = dlg.Item<QDateTimeEdit>(1009);
+        QVERIFY(picker);
+        QCOMPARE(picker->time(), QTime(7, 30, 45));
+        const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+        for (int i = 0; i < 7; ++i) {
+            auto* box = dlg.Item<QCheckBox>(1010 + i);
+            QVERIFY(box);
+            QCOMPARE(box->text(), QString(days[i]));
+            QCOMPARE(box->isChecked(), i == 0 || i == 4);
+        }
+        auto* modes = dlg.Item<QComboBox>(1017);
+        QCOMPARE(modes->count(), 5);
+        QCOMPARE(modes->itemText(2), QString("One minute"));
+        QCOMPARE(modes->currentIndex(), 3);
+        QCOMPARE(dlg.Item<QLineEdit>(1018)->text(), QString("/snd/a.wav"));
+
+        picker->setTime(QTime(6, 5, 0));
+        dlg.Item<QCheckBox>(1016)->setChecked(true);
+        dlg.Item<QCheckBox>(1010)->setChecked(false);
+        modes->setCurrentIndex(4);
+        QCOMPARE(dlg.values.ringMode, 4);  // a new selection is kept at once
+        std::vector<std::string> warnings;
+        dlg.warn = [&](const std::string& w) { warnings.push_back(w); };
+        Click(dlg, kx::IDOK);
+        QCOMPARE(dlg.result(), int(kx::IDOK));
+        QCOMPARE(dlg.values.alarmTime, Local("2023-06-01 06:05:00"));
+        QCOMPARE(kx::DaysFromChecks(dlg.values.dayChecks), std::uint32_t(0x21));
+        QCOMPARE(dlg.values.ringMode, 4);
+        QVERIFY(warnings.empty());
+    }
+
+    // OK warns without refusing: no file, a file the player cannot play (its
+    // reason); an emptied box on an alarm that had a sound keeps it, no warning.
+    void alarmSetWarnings_data()
+    {
+        QTest::addColumn<QString>("opened");  // soundFile when the dialog opens
+        QTest::addColumn<QString>("typed");   // the box's text at OK
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no file") << "" << "" << "This alarm will not ring without a sound file";
+        QTest::newRow("unplayable") << "" << "/snd/broken.wav" << "Not an audio file";
+        QTest::newRow("playable") << "" << "/snd/good.wav" << "";
+        QTest::newRow("emptied on edit") << "/snd/good.wav" << "" << "";
+    }
+    void alarmSetWarnings()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        Controls controls;
+        controls.failing = "/snd/broken.wav";
+        controls.reason = "Not an audio file";
+        CDlgAlarmSet dlg(nullptr, controls.Factory());
+        dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
+        dlg.values.soundFile = opened.toStdString();
+        std::vector<std::string> warnings;
+        dlg.warn = [&](const std::string& w) { warnings.push_back(w); };
+        dlg.Create();
+        dlg.Item<QLineEdit>(1018)->setText(typed);
+        Click(dlg, kx::IDOK);
+        QCOMPARE(dlg.result(), int(kx::IDOK));
+        QCOMPARE(dlg.values.soundFile, typed.toStdString());
+        if (warning.isEmpty())
+            QVERIFY(warnings.empty());
+        else
+            QCOMPARE(warnings, std::vector<std::string>({warning.toStdString()}));
+        QVERIFY(!controls.last->Playing());
+    }
+
+    // "...": the file dialog with the page's filter; the chosen file goes to
+    // the box and the preview.
+    void alarmSetBrowse()
+    {
+        Controls controls;
+        FileDialogAnswer answer({"/music/wake up.mp3"});
+        CDlgAlarmSet dlg(nullptr, controls.Factory());
+        dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
+        dlg.Create();
+        Click(dlg, 1019);
+        QCOMPARE(answer.requests.size(), size_t(1));
+        QCOMPARE(answer.requests[0].initialName, std::string("Music Files"));
+        QCOMPARE(answer.requests[0].filter, std::string("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|"));
+        QCOMPARE(dlg.Item<QLineEdit>(1018)->text(), QString("/music/wake up.mp3"));
+        QCOMPARE(controls.last->FileName(), std::string("/music/wake up.mp3"));
+        QCOMPARE(dlg.values.soundFile, std::string("/music/wake up.mp3"));
+    }
+
+    // First use: box cleared, picker at the local time of time value 0
+    // (08:00:00 at UTC+8); OK keeps the date part and takes the time of day.
+    void timerSet()
+    {
+        ScopedTz china("Asia/Shanghai");
+        CDlgTimerSet dlg(nullptr);
+        dlg.enable = 0;
+        dlg.time = 0;
+        dlg.Create();
+        auto* box = dlg.Item<QCheckBox>(1010);
+        auto* picker = dlg.Item<QDateTimeEdit>(1009);
+        QVERIFY(box && picker);
+        QVERIFY(!box->isChecked());
+        QCOMPARE(picker->time(), QTime(8, 0, 0));
+        box->setChecked(true);
+        picker->setTime(QTime(22, 30, 0));
+        Click(dlg, kx::IDOK);
+        QCOMPARE(dlg.result(), int(kx::IDOK));
+        QCOMPARE(dlg.enable, 1);
+        QCOMPARE(dlg.time, std::int64_t(14 * 3600 + 30 * 60));  // 1970-01-01 22:30:00 at UTC+8
+    }
+};
+
+QTEST_MAIN(TestClockDialogs)
+#include "tst_clock_dialogs.moc"
