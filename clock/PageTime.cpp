@@ -1,5 +1,6 @@
 #include "clock/PageTime.h"
 
+#include "app/AppSettings.h"
 #include "app/Utils.h"
 #include "clock/ClockDialogs.h"
 #include "clock/LogindPowerOff.h"
@@ -107,6 +108,8 @@ void CPowerOffWarning::closeEvent(QCloseEvent* e)
 CPageTime::CPageTime(QWidget* parent, PageTimeDeps deps)
     : CPageBase(IDD_TIME, parent)
     , ownPowerOff(deps.powerOff ? nullptr : std::make_unique<kx::AsyncLogindPowerOff>())
+    , ownXmlErrors(deps.xmlErrors ? nullptr : std::make_unique<CSettingsErrorBox>())
+    , xmlErrors(deps.xmlErrors ? *deps.xmlErrors : *ownXmlErrors)
     , clock(deps.clock ? *deps.clock : kx::SystemClockInstance())
     , powerOff(deps.powerOff ? *deps.powerOff : *ownPowerOff)
     , media(deps.media ? std::move(deps.media) : DefaultMediaFactory())
@@ -167,7 +170,7 @@ void CPageTime::OnInitDialog()
 
 void CPageTime::LoadTimerConfig()
 {
-    const kx::TimerConfig config = kx::LoadTimerConfig(configPath);
+    const kx::TimerConfig config = kx::LoadTimerConfig(configPath, xmlErrors);
     cities.SetNumbers(config.cityNumbers);
     scheduler->SetAlarms(config.alarms);
     shutdown->SetSetting(config.shutEnable, config.shutTime);
@@ -182,7 +185,7 @@ bool CPageTime::SaveTimerConfig()
     config.alarms = scheduler->Alarms();
     config.shutEnable = shutdown->ShutEnable();
     config.shutTime = shutdown->ShutTime();
-    return kx::SaveTimerConfig(configPath, config);
+    return kx::SaveTimerConfig(configPath, config, xmlErrors);
 }
 
 void CPageTime::OnClose()

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+class IXmlErrorReporter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +45,7 @@ struct PageTimeDeps {
     kx::IPowerOff* powerOff = nullptr;   // logind, asked without waiting for its answer
     MediaFactory media;                  // the GStreamer control
     std::string configPath;              // <executable's folder>/config/timer.xml
+    IXmlErrorReporter* xmlErrors = nullptr;  // the settings file's error box
 };
 
 // The window on top that counts the power-off down. Closing it by its
@@ -133,6 +135,8 @@ private:
     bool RunTimerSetDialog(std::int32_t& enable, std::int64_t& time);
 
     std::unique_ptr<kx::IPowerOff> ownPowerOff;
+    std::unique_ptr<IXmlErrorReporter> ownXmlErrors;
+    IXmlErrorReporter& xmlErrors;
     const kx::IClock& clock;
     kx::IPowerOff& powerOff;
     MediaFactory media;

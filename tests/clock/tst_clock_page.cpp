@@ -4,6 +4,7 @@
 #include "clock/ClockDialogs.h"
 #include "clock/ClockTime.h"
 #include "clock/PageTime.h"
+#include "config/XmlErrorReporter.h"
 #include "media/FakeMediaControl.h"
 #include "tests/clock/ClockFakes.h"
 #include "tests/common/ModalAnswer.h"
@@ -24,9 +25,15 @@
 
 namespace {
 
+struct ErrorRecorder : IXmlErrorReporter {
+    void ReportXmlError(const std::string& text, const std::string&) override { reports.push_back(text); }
+    std::vector<std::string> reports;
+};
+
 // One page over a private timer.xml, its clock and its fakes.
 struct Rig {
     QTemporaryDir dir;
+    ErrorRecorder xmlErrors;
     FakeClock clock;
     PowerOffRecorder powerOff;
     std::vector<kx::FakeMediaControl*> controls;  // owned by the page and its dialogs
@@ -46,6 +53,7 @@ struct Rig {
         deps.clock = &clock;
         deps.powerOff = &powerOff;
         deps.configPath = Path().toStdString();
+        deps.xmlErrors = &xmlErrors;
         deps.media = [this] {
             auto control = std::make_unique<kx::FakeMediaControl>();
             controls.push_back(control.get());
@@ -140,6 +148,19 @@ private slots:
         QVERIFY(!r.StopShown());
         QVERIFY(r.page->Timer1().IsActive());
         QCOMPARE(r.page->Item<QPushButton>(1041)->isHidden(), true);
+    }
+
+    // A broken timer.xml is reported through the settings file's error box;
+    // the page starts from the defaults and its next change writes a
+    // readable file.
+    void brokenFile()
+    {
+        Rig r(Local("2024-01-08 06:00:00"), "<xmlRoot><TIMER><city_num>2</city_num><city01>5");
+        QCOMPARE(r.xmlErrors.reports.size(), size_t(1));
+        QCOMPARE(r.page->Cities().Count(), 0);
+        QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 01:00:00    [DISABLE SHUTDOWN]"));
+        r.AddCity(130);
+        QVERIFY(r.File().contains("<city01>131</city01>"));
     }
 
     // City times from each city's zone, the list rebuilt from the numbers,
