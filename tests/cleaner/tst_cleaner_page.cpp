@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,7 +277,7 @@ void TestCleanerPage::stopDeleteMidFile()
     SetListFilename(true);
     std::atomic<bool> entered{false}, release{false};
     std::atomic<int> calls{0};
-    page->trashFile = [&](const std::string&) {
+    page->trashFile = [&](const std::string&, std::string&) {
         ++calls;
         entered = true;
         while (!release)
@@ -309,8 +310,12 @@ void TestCleanerPage::deleteFailureShown()
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
-    page->trashFile = [](const std::string& path) {
-        return path.find("keep") != std::string::npos ? EACCES : UnlinkFile(path);
+    page->trashFile = [](const std::string& path, std::string& reason) {
+        if (path.find("keep") != std::string::npos) {
+            reason = "the trash folder is full of kept files";
+            return EACCES;
+        }
+        return ::unlink(path.c_str()) == 0 ? 0 : errno;
     };
     QTest::mouseClick(Button(1031), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
@@ -324,6 +329,8 @@ void TestCleanerPage::deleteFailureShown()
         QTreeWidgetItem* row = page->resultList->topLevelItem(i);
         const bool failed = !row->toolTip(0).isEmpty();
         QCOMPARE(failed, row->text(0) == "keep.tmp");
+        if (failed) // the removal's own words, not a generic errno text
+            QCOMPARE(row->toolTip(0), QString("Not deleted: the trash folder is full of kept files"));
         marked += failed;
     }
     QCOMPARE(marked, 1);
