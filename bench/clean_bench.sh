@@ -129,6 +129,7 @@ make_matches "$trash_home/rm"
 t0=$(date +%s%N); "$driver" --quiet delete '*.tmp' "$trash_home/rm" >/dev/null; t1=$(date +%s%N)
 rm_ms=$(((t1 - t0) / 1000000))
 make_matches "$trash_home/tr"
+mkdir -p "$trash_home/home" # a home without ~/.local/share, as on a first log-in
 t0=$(date +%s%N)
 trash_line=$(HOME="$trash_home/home" XDG_DATA_HOME="" "$driver" --quiet --trash delete '*.tmp' "$trash_home/tr")
 t1=$(date +%s%N)
@@ -136,8 +137,10 @@ trash_ms=$(((t1 - t0) / 1000000))
 printf '%-58s %8d\n' "korvex-clean delete, 2,000 matches (one run)" "$rm_ms"
 printf '%-58s %8d\n' "korvex-clean --trash delete, 2,000 matches (one run)" "$trash_ms"
 echo "trash: $trash_line"
+case $trash_line in *"not deleted: 0"*) trash_failed=0 ;; *) echo "trash: some matches were not moved" >&2; trash_failed=1 ;; esac
 
 peak_kb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1; }
 small_kb=$(peak_kb "$driver" --quiet search '*.tmp' "$small")
 big_kb=$(peak_kb "$driver" --quiet search '*.tmp' "$big")
 echo "peak memory of the driver: $small_kb KiB at 20,000 files, $big_kb KiB at 200,000 files (ratio $(ratio "$big_kb" "$small_kb"))"
+exit "$trash_failed"

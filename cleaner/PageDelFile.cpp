@@ -129,9 +129,9 @@ void CPageDelFile::OnInitDialog()
     resultList->setColumnWidth(0, 120);
     resultList->setColumnWidth(1, 320);
     resultList->setColumnWidth(2, 60);
-    // Rows arrive in batches by the thousand: no per-row measuring.
+    // Rows arrive in batches by the thousand: no per-row measuring (the
+    // columns keep the widths set above, never sized to their contents).
     resultList->setUniformRowHeights(true);
-    resultList->header()->setStretchLastSection(false);
 
     UpdateData(true);
     resultList->setEnabled(listFileName);
