@@ -84,7 +84,6 @@ private:
 
     std::string configDir;
     CDirTreeCtrl::RootSource rootSource;
-    CSettingsErrorBox errorBox;
-    IXmlErrorReporter* settingsErrors = &errorBox;
+    IXmlErrorReporter* settingsErrors = nullptr; // none: a box through the page's services
     CCleanerHandover handover;
 };

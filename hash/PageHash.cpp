@@ -213,7 +213,7 @@ void CPageHash::OnBrowseFile()
     request.initialName = "(all files)";
     request.filter = "All Files (*.*)|*.*||";
     std::vector<std::string> chosen;
-    if (!kx::GetOpenFileNames(this, request, chosen) || chosen.empty())
+    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     UpdateData(true); // keep what the other controls hold
     inputText = QString::fromStdString(chosen.front());
@@ -246,7 +246,7 @@ void CPageHash::OnStart()
     p->arithId = r->id;
     if (inputType == 0) {
         if (inputText.isEmpty()) {
-            kx::MessageBox(this, "Select file first", "Info", kx::MB_ICONINFORMATION);
+            MessageBox(this, "Select file first", "Info", kx::MB_ICONINFORMATION);
             return;
         }
         const QByteArray path = inputText.toUtf8();

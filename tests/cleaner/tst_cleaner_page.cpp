@@ -193,6 +193,7 @@ void TestCleanerPage::refusals()
     QFETCH(QString, message);
     MessageBoxRecorder boxes;
     MakePage();
+    page->SetServices(Fakes(&boxes));
     if (tick == "computer")
         page->dirTree->RootItem()->setCheckState(0, Qt::Checked);
     else if (tick == "tree")
@@ -466,6 +467,7 @@ void TestCleanerPage::doubleClickOpensFolder()
 {
     OpenUrlRecorder opened;
     MakePage();
+    page->SetServices(Fakes(nullptr, &opened));
     Tick(tree + "/sub");
     SetMatchText("d.tmp");
     SetListFilename(true);
@@ -491,6 +493,7 @@ void TestCleanerPage::doubleClickFolderNotUtf8()
         ~Remove() { ::unlink(file.c_str()); ::rmdir(folder.c_str()); }
     } remove{file, odd};
     MakePage();
+    page->SetServices(Fakes(nullptr, &opened));
     Tick(tree);
     SetMatchText("/x.tmp");
     SetListFilename(true);

@@ -36,7 +36,11 @@ const char kMd5Abc[] = "900150983cd24fb0d6963f7d28e17f72";
 
 struct Page {
     std::unique_ptr<CPageHash> page = std::make_unique<CPageHash>(nullptr);
-    Page() { page->Create(); }
+    explicit Page(const kx::Services& services = {})
+    {
+        page->SetServices(services);
+        page->Create();
+    }
     CPageHash* operator->() const { return page.get(); }
     QComboBox* arith() const { return page->Item<QComboBox>(1031); }
     QComboBox* type() const { return page->Item<QComboBox>(1034); }
@@ -183,7 +187,7 @@ private slots:
     {
         AppSettings().hash_arith = 20;
         MessageBoxRecorder boxes;
-        Page p;
+        Page p(Fakes(&boxes));
         QCOMPARE(p.arith()->currentIndex(), -1);
         QCOMPARE(AppSettings().hash_arith, -1);
         QCOMPARE(p.group()->title(), QStringLiteral("Calculate MD5"));
@@ -199,7 +203,7 @@ private slots:
     void selectFileFirst()
     {
         MessageBoxRecorder boxes;
-        Page p;
+        Page p(Fakes(&boxes));
         p.start()->click();
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QCOMPARE(boxes.boxes[0].text, std::string("Select file first"));
@@ -298,7 +302,7 @@ private slots:
     void startWhileRunningAndCloseDuringRun()
     {
         MessageBoxRecorder boxes;
-        Page p;
+        Page p(Fakes(&boxes));
         p.chooseArith("md2");
         p.input()->setText("/dev/zero");
         p.start()->click();
@@ -527,6 +531,7 @@ private slots:
         Page p;
         {
             FileDialogAnswer answer({"/some/where/file.iso"});
+            p->SetServices(Fakes(nullptr, nullptr, &answer));
             p.browse()->click();
             QCOMPARE(answer.requests.size(), size_t(1));
             QCOMPARE(answer.requests[0].initialName, std::string("(all files)"));
@@ -535,7 +540,9 @@ private slots:
             QCOMPARE(p->inputText, QStringLiteral("/some/where/file.iso"));
         }
         FileDialogAnswer cancelled({});
+        p->SetServices(Fakes(nullptr, nullptr, &cancelled));
         p.browse()->click();
+        QCOMPARE(cancelled.requests.size(), size_t(1));
         QCOMPARE(p.input()->text(), QStringLiteral("/some/where/file.iso"));
     }
 
@@ -646,7 +653,7 @@ private slots:
     void helpTopic()
     {
         OpenUrlRecorder urls;
-        Page p;
+        Page p(Fakes(nullptr, &urls));
         p->OnHelpInfo();
         QCOMPARE(urls.opened.size(), size_t(1));
         QVERIFY2(QString::fromStdString(urls.opened[0]).endsWith("help/Korvex/source/Help_Hash.htm"),
