@@ -48,7 +48,7 @@ void CDlgTimeZoneSet::OnOK()
 CDlgAlarmSet::CDlgAlarmSet(QWidget* parent, MediaFactory media) : CModalDialog(IDD_ALARM_SET, parent), media(std::move(media))
 {
     warn = [this](const std::string& text) {
-        kx::MessageBox(this, text, "Info", kx::MB_OK | kx::MB_ICONEXCLAMATION);
+        MessageBox(this, text, "Info", kx::MB_OK | kx::MB_ICONEXCLAMATION);
     };
 }
 
@@ -108,7 +108,7 @@ void CDlgAlarmSet::OnBrowse()
     request.initialName = "Music Files";
     request.filter = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|";
     std::vector<std::string> chosen;
-    if (!kx::GetOpenFileNames(this, request, chosen) || chosen.empty())
+    if (!services.fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     values.soundFile = chosen.front();
     if (preview)

@@ -274,7 +274,7 @@ void CPageTime::OnAddCity()
         SaveTimerConfig();
         break;
     case kx::CityList::AddResult::Duplicate:
-        kx::MessageBox(this, kx::kCityDuplicateText, AppTitle(), kx::MB_OK);
+        MessageBox(this, kx::kCityDuplicateText, AppTitle(), kx::MB_OK);
         break;
     case kx::CityList::AddResult::Full:
     case kx::CityList::AddResult::Invalid:
@@ -392,7 +392,7 @@ void CPageTime::CheckShutdown()
         break;
     case kx::ShutdownTimer::Event::PowerOffFailed:
         CloseWarning();
-        kx::MessageBox(this, shutdown->LastError(), AppTitle(), kx::MB_OK | kx::MB_ICONERROR);
+        MessageBox(this, shutdown->LastError(), AppTitle(), kx::MB_OK | kx::MB_ICONERROR);
         return;
     case kx::ShutdownTimer::Event::None:
         break;
@@ -426,13 +426,13 @@ void CPageTime::ShutdownSystem()
 {
     CloseWarning();
     if (!shutdown->ShutdownSystem())
-        kx::MessageBox(this, shutdown->LastError(), AppTitle(), kx::MB_OK | kx::MB_ICONERROR);
+        MessageBox(this, shutdown->LastError(), AppTitle(), kx::MB_OK | kx::MB_ICONERROR);
 }
 
 void CPageTime::OnPowerOffAnswer(bool accepted, const std::string& reason)
 {
     if (!accepted)
-        kx::MessageBox(this, reason.empty() ? std::string("The power-off was refused.") : reason, AppTitle(),
+        MessageBox(this, reason.empty() ? std::string("The power-off was refused.") : reason, AppTitle(),
                        kx::MB_OK | kx::MB_ICONERROR);
 }
 

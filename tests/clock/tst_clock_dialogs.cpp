@@ -164,6 +164,7 @@ private slots:
         Controls controls;
         FileDialogAnswer answer({"/music/wake up.mp3"});
         CDlgAlarmSet dlg(nullptr, controls.Factory());
+        dlg.SetServices(Fakes(nullptr, nullptr, &answer));
         dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
         dlg.Create();
         Click(dlg, 1019);

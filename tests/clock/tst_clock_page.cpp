@@ -34,6 +34,7 @@ struct ErrorRecorder : IXmlErrorReporter {
 struct Rig {
     QTemporaryDir dir;
     ErrorRecorder xmlErrors;
+    MessageBoxRecorder boxes;  // no box ever waits for an answer
     FakeClock clock;
     PowerOffRecorder powerOff;
     std::vector<kx::FakeMediaControl*> controls;  // owned by the page and its dialogs
@@ -60,6 +61,7 @@ struct Rig {
             return std::unique_ptr<kx::IMediaControl>(std::move(control));
         };
         page = new CPageTime(window.get(), std::move(deps));
+        page->SetServices(Fakes(&boxes));
         page->Create();
     }
     QString Path() const { return dir.filePath("timer.xml"); }
@@ -204,8 +206,8 @@ private slots:
     // Cancel change nothing and say nothing.
     void addCityRules()
     {
-        MessageBoxRecorder boxes;
         Rig r(Utc("2024-01-10 12:00:00"));
+        const MessageBoxRecorder& boxes = r.boxes;
         int offered = -1;
         r.page->runTimeZoneSet = [&](int& sel) {
             offered = sel;
@@ -462,7 +464,8 @@ private slots:
         QVERIFY(r.page->Warning());
 
         // "Power off now" asks at once; a refusal is told.
-        MessageBoxRecorder boxes;
+        const MessageBoxRecorder& boxes = r.boxes;
+        QCOMPARE(boxes.boxes.size(), size_t(0));
         r.powerOff.accept = false;
         r.powerOff.refusal = "The power-off was refused: Permission denied";
         QTest::mouseClick(r.page->Warning()->PowerOffNowButton(), Qt::LeftButton);
