@@ -391,6 +391,27 @@ void CActiveMovie3::OnBusMessage(unsigned generation, int type, const std::strin
     }
 }
 
+bool CActiveMovie3::Prepare(std::string* error)
+{
+    std::string why;
+    if (!InitGstreamer(why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Loading a plugin is the slow part of its first use.
+        for (const char* name : {"playbin", "typefind", "wavparse", "mpegaudioparse", "mpg123audiodec", "id3demux",
+                                 "oggdemux", "vorbisdec", "flacparse", "flacdec", "audioconvert", "audioresample",
+                                 "volume", "fakesink", "autoaudiosink", "pulsesink"}) {
+            if (GstElement* e = gst_element_factory_make(name, nullptr))
+                gst_object_unref(gst_object_ref_sink(e));
+        }
+    });
+    return true;
+}
+
 bool CActiveMovie3::SetFileName(const std::string& path)
 {
     d->openAtNs.store(NowNs());
