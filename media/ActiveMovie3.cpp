@@ -401,12 +401,13 @@ bool CActiveMovie3::Prepare(std::string* error)
     }
     static std::once_flag once;
     std::call_once(once, [] {
-        // Loading a plugin is the slow part of its first use.
-        for (const char* name : {"playbin", "typefind", "wavparse", "mpegaudioparse", "mpg123audiodec", "id3demux",
-                                 "oggdemux", "vorbisdec", "flacparse", "flacdec", "audioconvert", "audioresample",
-                                 "volume", "fakesink", "autoaudiosink", "pulsesink"}) {
-            if (GstElement* e = gst_element_factory_make(name, nullptr))
-                gst_object_unref(gst_object_ref_sink(e));
+        // Loading a plugin is the slow part of its first use; these are the
+        // ones an open of a WAV, MP3, Ogg or FLAC file goes through.
+        for (const char* name : {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers",
+                                 "mpg123", "id3demux", "ogg", "vorbis", "flac", "audioconvert", "audioresample",
+                                 "volume", "autodetect", "pulseaudio"}) {
+            if (GstPlugin* plugin = gst_plugin_load_by_name(name))
+                gst_object_unref(plugin);
         }
     });
     return true;
