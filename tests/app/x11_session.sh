@@ -9,7 +9,7 @@ if [ -z "${KORVEX_X11_INNER:-}" ]; then
   for tool in Xvfb xvfb-run openbox; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
   done
-  for tool in xdotool xprop xwininfo trayer timeout; do
+  for tool in xdotool xprop xwininfo trayer xlogo timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
   done
   # The whole session is bounded, whatever hangs inside it.
@@ -18,10 +18,10 @@ if [ -z "${KORVEX_X11_INNER:-}" ]; then
 fi
 
 WORK=$(mktemp -d)
-PID="" TRAYER="" WM=""
+PID="" TRAYER="" WM="" OTHER=""
 cleanup() {
-  for p in $PID $TRAYER $WM; do kill "$p" 2>/dev/null || true; done
-  for p in $PID $TRAYER $WM; do wait "$p" 2>/dev/null || true; done
+  for p in $PID $TRAYER $OTHER $WM; do kill "$p" 2>/dev/null || true; done
+  for p in $PID $TRAYER $OTHER $WM; do wait "$p" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -54,11 +54,20 @@ map_state() { xwininfo -id "$WID" 2>/dev/null | awk '/Map State:/ {print $3}'; }
 net_state() { xprop -id "$WID" _NET_WM_STATE 2>/dev/null || true; }
 hidden() { [ "$(map_state)" != IsViewable ]; }
 iconified() { hidden && net_state | grep -q _NET_WM_STATE_HIDDEN; }
-# Shown as a user expects it: mapped, not iconified, and holding the focus.
+# Korvex is stacked above the other program's window.
+on_top() {
+  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' \
+    | awk -v k="$(printf '0x%x' "$WID")" -v o="$(printf '0x%x' "$OTHER_WID")" \
+      '$1 == k {kp = NR} $1 == o {op = NR} END {exit !(kp > op)}'
+}
+# Shown as a user expects it: mapped, not iconified, above the other window
+# and holding the focus.
 shown_normal() {
   [ "$(map_state)" = IsViewable ] && ! net_state | grep -q _NET_WM_STATE_HIDDEN \
-    && [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ]
+    && [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] && on_top
 }
+# The user works in the other program before calling Korvex back.
+use_other() { xdotool windowactivate --sync "$OTHER_WID" 2>/dev/null || true; }
 opened_last() { tail -1 "$WORK/opened" | grep -q "$1\$"; }
 # Presses a key, then F1: the help topic that opens names the shown page.
 expect_page() {
@@ -98,6 +107,16 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 wait_for "openbox did not start" wm_running
 trayer --edge bottom --align right --widthtype pixel --width 60 --height 24 >/dev/null 2>&1 &
 TRAYER=$!
+# Another program's window, which Korvex must come up above.
+xlogo -geometry 600x500+0+0 >/dev/null 2>&1 &
+OTHER=$!
+OTHER_WID=""
+for _ in $(seq 50); do
+  OTHER_WID=$(xdotool search --onlyvisible --class xlogo 2>/dev/null | head -1 || true)
+  [ -n "$OTHER_WID" ] && break
+  sleep 0.1
+done
+[ -n "$OTHER_WID" ] || fail "xlogo did not start"
 sleep 1
 
 # --- With a tray ---
@@ -108,6 +127,7 @@ sleep 0.5
 for i in $(seq 10); do
   xdotool key alt+F5
   wait_for "Alt+F5 cycle $i did not hide the window" hidden
+  use_other
   xdotool key alt+F5
   wait_for "Alt+F5 cycle $i left the window minimised, hidden or unfocused ($(net_state))" shown_normal
 done
@@ -119,6 +139,7 @@ for i in $(seq 8); do
     xdotool key ctrl+KP_0                             # the same, from the keypad
   fi
   wait_for "hiding to the tray ($i) did not hide the window" hidden
+  use_other
   tray_click 1
   wait_for "tray click $i left the window minimised, hidden or unfocused ($(net_state))" shown_normal
 done
@@ -126,6 +147,7 @@ done
 # The tray menu's page entries bring a hidden window up on their page.
 xdotool key alt+F5
 wait_for "Alt+F5 did not hide the window" hidden
+use_other
 tray_click 3
 sleep 0.5
 xdotool key Down Down Return   # the second entry: "Hash Calculate"
@@ -164,6 +186,7 @@ start_korvex
 for i in $(seq 3); do
   xdotool key alt+F5
   wait_for "without a tray, Alt+F5 ($i) did not minimise the window" iconified
+  use_other
   xdotool key alt+F5
   wait_for "without a tray, Alt+F5 ($i) did not bring the window back ($(net_state))" shown_normal
 done
