@@ -311,8 +311,9 @@ void CKorvexDlg::ShowMainWindow()
     show();
     raise();
     activateWindow();
-    // A window manager may still apply an iconify sent before the window was
-    // hidden, or refuse the first activation: look again for a while.
+    // A window manager may map the window iconified (a state left from
+    // before it was hidden) or refuse the first activation: watch until it
+    // is shown and focused, for a while, asserting the show again.
     showChecksLeft = 15;
     showCheck.start();
 }
@@ -328,7 +329,8 @@ void CKorvexDlg::ReassertShown()
         setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
     } else if (isActiveWindow()) {
-        raise();
+        // Shown and focused: from here on a minimise or another window's
+        // focus is the user's.
         showCheck.stop();
         return;
     }
@@ -339,11 +341,15 @@ void CKorvexDlg::ReassertShown()
 void CKorvexDlg::HideToTray()
 {
     showCheck.stop();
-    showMinimized();
     // Without a tray icon nothing could bring a hidden window back (a
     // second start exits silently), so it only goes to the task bar.
-    if (tray.iconAdded)
-        hide();
+    if (!tray.iconAdded) {
+        showMinimized();
+        return;
+    }
+    // Straight to the tray: an iconify sent just before hiding reaches the
+    // window manager late and would iconify the window when it next shows.
+    hide();
 }
 
 void CKorvexDlg::RefreshCpuDisplay()

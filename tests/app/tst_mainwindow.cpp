@@ -331,6 +331,25 @@ private slots:
         QVERIFY(dlg.isVisible());
     }
 
+    // A window manager that maps the window iconified anyway (a state left
+    // from before it was hidden): the show is asserted again.
+    void showOutlastsALateIconify()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.hide();
+        dlg.ShowMainWindow();
+        dlg.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isMinimized(), 1000);
+        QVERIFY(dlg.isVisible());
+        // Once shown and focused, a minimise is the user's and stays.
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.isActiveWindow(), 1000);
+        QTest::qWait(150);
+        dlg.setWindowState(Qt::WindowMinimized);
+        QTest::qWait(300);
+        QVERIFY(dlg.isMinimized());
+    }
+
     void hotKey()
     {
         CKorvexDlg dlg(nullptr, makePage);

@@ -144,6 +144,19 @@ for i in $(seq 8); do
   wait_for "tray click $i left the window minimised, hidden or unfocused ($(net_state))" shown_normal
 done
 
+# Minimised by the user, then sent to the tray by Alt+F5 and called back.
+for i in $(seq 3); do
+  xdotool windowminimize "$WID"
+  wait_for "the window manager did not iconify the window ($i)" iconified
+  xdotool key alt+F5
+  wait_for "Alt+F5 did not send the minimised window to the tray ($i)" hidden
+  sleep 0.3
+  [ "$(map_state)" != IsViewable ] || fail "the minimised window came back by itself ($i)"
+  use_other
+  xdotool key alt+F5
+  wait_for "Alt+F5 left the once-minimised window minimised, hidden or unfocused ($i, $(net_state))" shown_normal
+done
+
 # The tray menu's page entries bring a hidden window up on their page.
 xdotool key alt+F5
 wait_for "Alt+F5 did not hide the window" hidden
