@@ -4,23 +4,122 @@
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 const char* const CKorvexApp::kMutexName = "7B1E5F03DA69C8E2B4170F5A3E9D6C81";
 
 namespace {
 QPointer<CKorvexDlg> runningDialog;
 bool closeRequested = false;
+int signalPipe[2] = {-1, -1};
+
+void cancelDialog(QDialog* d)
+{
+    d->reject();
+    // A dialog whose reject refuses still ends: the program is going.
+    if (d->isVisible())
+        d->done(QDialog::Rejected);
+}
+
+void cancelOpenWindows()
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) {
+            popup->hide();
+            break;
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+            cancelDialog(d);
+}
+
+// Once termination is requested, a dialog, box or menu opened afterwards
+// (say by a page whose box was just cancelled) is cancelled as soon as its
+// own loop runs: a call made before that loop starts would leave it waiting
+// for good.
+class LateWindowCanceller : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && closeRequested) {
+            if (auto* d = qobject_cast<QDialog*>(watched); d && d->isWindow()) {
+                QPointer<QDialog> guard(d);
+                QMetaObject::invokeMethod(d, [guard] { if (guard && guard->isVisible()) cancelDialog(guard); },
+                                          Qt::QueuedConnection);
+            } else if (auto* w = qobject_cast<QWidget*>(watched); w && w->windowType() == Qt::Popup) {
+                QPointer<QWidget> guard(w);
+                QMetaObject::invokeMethod(w, [guard] { if (guard) guard->close(); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+QPointer<LateWindowCanceller> canceller;
+
+void onTerminationSignal(int)
+{
+    const int saved = errno;
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+    errno = saved;
+}
 } // namespace
 
 void CKorvexApp::RequestClose()
 {
     closeRequested = true;
+    if (qApp && !canceller) {
+        canceller = new LateWindowCanceller(qApp);
+        qApp->installEventFilter(canceller);
+    }
+    cancelOpenWindows();
+    // The modal loops unwind first; the main window's run then ends and
+    // closes the pages on its one way out.
     if (runningDialog)
-        runningDialog->close();
+        runningDialog->EndDialog(kx::IDCANCEL);
+}
+
+bool CKorvexApp::CloseRequested() { return closeRequested; }
+
+void CKorvexApp::WatchTermination()
+{
+    if (!qApp || signalPipe[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char buf[16];
+        while (::read(signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        RequestClose();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    if (auto* gui = qobject_cast<QGuiApplication*>(qApp))
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) { RequestClose(); });
 }
 
 CKorvexApp::CKorvexApp(std::string dir, CKorvexDlg::PageFactory f) : exeDir(std::move(dir)), factory(std::move(f)) {}
@@ -53,7 +152,8 @@ bool CKorvexApp::InitInstance()
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     runningDialog = &dlg;
     if (closeRequested)
-        QTimer::singleShot(0, &dlg, [&dlg] { dlg.close(); });
+        dlg.EndDialog(kx::IDCANCEL);  // asked to end during start-up
+    // Every way out ends this run; the pages save on its way out.
     dlg.DoModal();
     runningDialog = nullptr;
     return false;
@@ -66,6 +166,9 @@ int CKorvexApp::ExitInstance()
     CSettingsErrorBox errorBox(*services.messageBox);
     SaveAppSettings(AppSettings(), exeDir, errorBox);
     companion.Unload();
+    // The request has been met; a later run in this process starts afresh.
+    closeRequested = false;
+    delete canceller.data();
     return 0;
 }
 

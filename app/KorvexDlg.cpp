@@ -9,10 +9,10 @@
 #include <QKeyEvent>
 #include <QCursor>
 #include <QMenu>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 struct PageInfo {
@@ -91,6 +91,9 @@ void CKorvexDlg::OnInitDialog()
     hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
     hotKey->Register();  // a key taken by another program fails silently
 
+    showCheck.setInterval(100);
+    connect(&showCheck, &QTimer::timeout, this, &CKorvexDlg::ReassertShown);
+
     cpuTimer.setInterval(900);
     connect(&cpuTimer, &QTimer::timeout, this, &CKorvexDlg::RefreshCpuDisplay);
     cpuTimer.start();
@@ -163,13 +166,10 @@ void CKorvexDlg::BuildLayout()
     TitleButton()->SetCaption(padTitle("Alarm Clock"));
     connect(commandBar, &CGuiMiniTool::Command, this, &CKorvexDlg::OnCommand);
 
-    // Ctrl+Numpad1..6 choose the pages, Ctrl+Numpad0 hides the window.
-    for (int i = 0; i <= 6; ++i) {
-        auto* sc = new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier,
-                                                              Qt::Key(Qt::Key_0 + i))), this);
-        const int command = i == 0 ? ID_ACCEL_BACK : ID_ACCEL_FIRST + i - 1;
-        connect(sc, &QShortcut::activated, this, [this, command] { OnCommand(command); });
-    }
+    // Ctrl+Numpad1..6 choose the pages, Ctrl+Numpad0 hides the window. Real
+    // X11 key events do not always carry the keypad flag a shortcut would
+    // need, so the keys are matched here, by their keysym too.
+    qApp->installEventFilter(this);
 }
 
 CPageBase* CKorvexDlg::MakePage(int templateId, int flag)
@@ -220,8 +220,18 @@ int CKorvexDlg::DoModal()
     if (!ended)
         l.exec();
     loop = nullptr;
+    showCheck.stop();
     hide();
+    ClosePages();
     return result;
+}
+
+void CKorvexDlg::ClosePages()
+{
+    if (pagesClosed || !sheet)
+        return;
+    pagesClosed = true;
+    sheet->ClosePages();
 }
 
 void CKorvexDlg::EndDialog(int r)
@@ -301,21 +311,49 @@ void CKorvexDlg::ShowHelpForPage()
 
 void CKorvexDlg::ShowMainWindow()
 {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    showNormal();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
-    show();
+    // A window manager may map the window iconified (a state left from
+    // before it was hidden) or refuse the first activation: watch until it
+    // is shown and focused, for a while, asserting the show again.
+    showChecksLeft = 15;
+    showCheck.start();
+}
+
+void CKorvexDlg::ReassertShown()
+{
+    if (--showChecksLeft < 0 || isHidden()) {
+        showCheck.stop();
+        return;
+    }
+    QWindow* w = windowHandle();
+    if (isMinimized() || !w || !w->isExposed()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+    } else if (isActiveWindow()) {
+        // Shown and focused: from here on a minimise or another window's
+        // focus is the user's.
+        showCheck.stop();
+        return;
+    }
+    raise();
+    activateWindow();
 }
 
 void CKorvexDlg::HideToTray()
 {
-    showMinimized();
+    showCheck.stop();
     // Without a tray icon nothing could bring a hidden window back (a
     // second start exits silently), so it only goes to the task bar.
-    if (tray.iconAdded)
-        hide();
+    if (!tray.iconAdded) {
+        showMinimized();
+        return;
+    }
+    // Straight to the tray: an iconify sent just before hiding reaches the
+    // window manager late and would iconify the window when it next shows.
+    hide();
 }
 
 void CKorvexDlg::RefreshCpuDisplay()
@@ -370,7 +408,9 @@ void CKorvexDlg::OnHotKey(unsigned modifiers, unsigned key)
         return;
     if (modifiers != kx::MOD_ALT || key != kx::VK_F5)
         return;
-    if (isVisible())
+    // With a tray a minimised window counts as shown and goes to the tray;
+    // without one, hiding only minimises, so a minimised window comes back.
+    if (isVisible() && (tray.iconAdded || !isMinimized()))
         HideToTray();
     else
         ShowMainWindow();
@@ -387,10 +427,32 @@ void CKorvexDlg::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
+int CKorvexDlg::NumpadCommandKey(const QKeyEvent& e)
+{
+    if ((e.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::ControlModifier)
+        return -1;
+    int digit = kx::KeypadDigit(e.nativeVirtualKey());
+    if (digit < 0 && (e.modifiers() & Qt::KeypadModifier) && e.key() >= Qt::Key_0 && e.key() <= Qt::Key_9)
+        digit = e.key() - Qt::Key_0;
+    return digit <= 6 ? digit : -1;
+}
+
+bool CKorvexDlg::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        const int digit = NumpadCommandKey(*static_cast<QKeyEvent*>(e));
+        if (digit >= 0) {
+            OnCommand(digit == 0 ? ID_ACCEL_BACK : ID_ACCEL_FIRST + digit - 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void CKorvexDlg::closeEvent(QCloseEvent* e)
 {
-    if (sheet)
-        sheet->ClosePages();
+    // The pages close once the run has ended, as on every other way out.
     EndDialog(kx::IDCANCEL);
     e->accept();
 }

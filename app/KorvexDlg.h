@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QMenu;
 class QSplitter;
 class CIconLibrary;
@@ -40,8 +41,12 @@ public:
     void SetServices(const kx::Services& s) { services = s; }
 
     void OnInitDialog();
-    // Shows the window and runs until EndDialog or the application quits.
+    // Shows the window and runs until EndDialog or the application quits;
+    // then closes the pages. Every way out of the program passes here.
     int DoModal();
+    // Sends the close to every page, once.
+    void ClosePages();
+    bool PagesClosed() const { return pagesClosed; }
     void EndDialog(int result);
 
     void OnCommand(int id);
@@ -52,6 +57,8 @@ public:
     void RefreshCpuDisplay();
     void OnTrayNotification(unsigned id, unsigned message);
     void OnHotKey(unsigned modifiers, unsigned key);
+    // Ctrl+Numpad0..6 as a key event carries it: the digit, or -1.
+    static int NumpadCommandKey(const QKeyEvent& e);
     // Fills the tray menu (built anew at each right click).
     void BuildTrayMenu(QMenu& menu);
 
@@ -68,12 +75,14 @@ public:
     int Result() const { return result; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void BuildLayout();
+    void ReassertShown();
     CPageBase* MakePage(int templateId, int flag);
 
     CIconLibrary* icons;
@@ -96,6 +105,10 @@ private:
     CCPUInf cpu;
     std::unique_ptr<kx::GlobalHotKey> hotKey;
     QTimer cpuTimer;
+    // After a show, checks that the window manager really shows it.
+    QTimer showCheck;
+    int showChecksLeft = 0;
+    bool pagesClosed = false;
     int currentPage = 0;
     QPointer<QEventLoop> loop;
     bool ended = false;

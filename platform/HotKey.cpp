@@ -39,6 +39,22 @@ const uint16_t kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_
 } // namespace
 #endif
 
+int KeypadDigit(unsigned keysym)
+{
+#ifdef KORVEX_HAVE_X11
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
+        return int(keysym - XK_KP_0);
+    static const unsigned withoutNumLock[] = {XK_KP_Insert, XK_KP_End,   XK_KP_Down, XK_KP_Next, XK_KP_Left,
+                                              XK_KP_Begin,  XK_KP_Right, XK_KP_Home, XK_KP_Up,   XK_KP_Prior};
+    for (int digit = 0; digit < 10; ++digit)
+        if (keysym == withoutNumLock[digit])
+            return digit;
+#else
+    (void)keysym;
+#endif
+    return -1;
+}
+
 GlobalHotKey::GlobalHotKey(Handler h) : handler(std::move(h)) {}
 
 GlobalHotKey::~GlobalHotKey() { Unregister(); }

@@ -8,6 +8,11 @@ namespace kx {
 
 enum : unsigned { MOD_ALT = 0x1, MOD_CONTROL = 0x2, MOD_SHIFT = 0x4, VK_F5 = 116 };
 
+// The digit of a numeric keypad key from its X keysym, with Num Lock on
+// (KP_0..KP_9) or off (KP_Insert, KP_End, ...); -1 for any other key or
+// where there is no X11.
+int KeypadDigit(unsigned keysym);
+
 class GlobalHotKey : public QAbstractNativeEventFilter {
 public:
     // Called with the pressed modifiers (MOD_*) and the key (VK_F5).

@@ -61,6 +61,42 @@ private slots:
         QVERIFY(cfg.readAll().contains("<hash_arith>0</hash_arith>"));
         QVERIFY(!QFile::exists(lock));
     }
+
+    // The box about a broken config.xml is open when SIGTERM comes: it is
+    // cancelled and Korvex ends in order, saving, instead of waiting for a
+    // user who has logged out.
+    void terminationCancelsAnOpenBox()
+    {
+        QTemporaryDir dir;
+        for (const QString& f : QDir(install.path()).entryList({"korvex", "*.so"}, QDir::Files))
+            QVERIFY(QFile::copy(install.filePath(f), dir.filePath(f)));
+        QFile::setPermissions(dir.filePath("korvex"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QDir(dir.path()).mkdir("config"));
+        QFile broken(dir.filePath("config/config.xml"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><bHotKey>1</bHot");
+        broken.close();
+
+        QProcess korvex;
+        korvex.setProcessEnvironment(env());
+        korvex.setProcessChannelMode(QProcess::ForwardedChannels);
+        korvex.start(dir.filePath("korvex"), {});
+        QVERIFY(korvex.waitForStarted(5000));
+        // The broken file is kept aside just before the box shows.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("config/config.xml.bad")), 20000);
+        ::kill(pid_t(korvex.processId()), SIGTERM);
+        const bool ended = korvex.waitForFinished(10000);
+        if (!ended) {
+            korvex.kill();
+            korvex.waitForFinished(5000);
+        }
+        QVERIFY2(ended, "SIGTERM did not end Korvex while its box was open");
+        QCOMPARE(korvex.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(korvex.exitCode(), 0);
+        QFile cfg(dir.filePath("config/config.xml"));
+        QVERIFY(cfg.open(QIODevice::ReadOnly));
+        QVERIFY(cfg.readAll().contains("<bHotKey>0</bHotKey>"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInstance)

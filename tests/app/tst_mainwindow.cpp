@@ -135,10 +135,44 @@ private slots:
         QTest::keyClick(&dlg, Qt::Key_3, Qt::ControlModifier | Qt::KeypadModifier);
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 105);
         QCOMPARE(dlg.CurrentPage(), 3);
-        QTest::keyClick(&dlg, Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier);
+        // From a child with the focus, too.
+        dlg.Folder()->setFocus();
+        QTest::keyClick(dlg.Folder(), Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier);
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 107);
         QTest::keyClick(&dlg, Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
         QVERIFY(dlg.isMinimized());
+    }
+
+    // How X11 delivers keypad keys: the keysym tells, whatever the flags.
+    void numpadKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<quint32>("keysym");
+        QTest::addColumn<int>("digit");
+        const int ctrl = Qt::ControlModifier, kp = Qt::KeypadModifier;
+        QTest::newRow("flag only, as tests send it") << int(Qt::Key_2) << (ctrl | kp) << 0u << 2;
+        QTest::newRow("KP_1, no keypad flag") << int(Qt::Key_1) << ctrl << 0xffb1u << 1;
+        QTest::newRow("KP_End, Num Lock off") << int(Qt::Key_End) << ctrl << 0xff9cu << 1;
+        QTest::newRow("KP_Right, Num Lock off") << int(Qt::Key_Right) << (ctrl | kp) << 0xff98u << 6;
+        QTest::newRow("KP_Insert") << int(Qt::Key_Insert) << ctrl << 0xff9eu << 0;
+        QTest::newRow("KP_1 with Shift") << int(Qt::Key_1) << (ctrl | kp | int(Qt::ShiftModifier)) << 0xffb1u << 1;
+        QTest::newRow("KP_7: no page") << int(Qt::Key_7) << (ctrl | kp) << 0xffb7u << -1;
+        QTest::newRow("KP_1 without Ctrl") << int(Qt::Key_1) << kp << 0xffb1u << -1;
+        QTest::newRow("KP_1 with Ctrl+Alt") << int(Qt::Key_1) << (ctrl | kp | int(Qt::AltModifier)) << 0xffb1u << -1;
+        QTest::newRow("main row 1") << int(Qt::Key_1) << ctrl << 0x31u << -1;
+        QTest::newRow("End, not the keypad") << int(Qt::Key_End) << ctrl << 0xff57u << -1;
+    }
+    void numpadKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(quint32, keysym);
+        QFETCH(int, digit);
+        if (keysym && kx::KeypadDigit(0xffb1) != 1)
+            QSKIP("keysyms are read only with X11");
+        QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), 0, keysym, 0);
+        QCOMPARE(CKorvexDlg::NumpadCommandKey(e), digit);
     }
 
     void disabledPageKeepsTheShownPage()
@@ -225,32 +259,34 @@ private slots:
         QCOMPARE(strip->height(), kx::FindControl(&dlg, 1000)->height());
     }
 
-    void closeBoxClosesEveryPageInOrder()
+    // Both end the run; the run's end closes every page once, in order.
+    void waysOutCloseEveryPageOnce_data()
     {
+        QTest::addColumn<int>("command");
+        QTest::newRow("close box") << 0;
+        QTest::newRow("tray Exit") << int(ID_TRAY_EXIT);
+    }
+    void waysOutCloseEveryPageOnce()
+    {
+        QFETCH(int, command);
         std::vector<int> closed;
         closedLog = &closed;
         {
             CKorvexDlg dlg(nullptr, makePage);
             dlg.OnInitDialog();
-            dlg.show();
-            dlg.close();
-            QVERIFY(dlg.Ended());
-            QCOMPARE(dlg.Result(), int(kx::IDCANCEL));
+            QTimer::singleShot(0, &dlg, [&] {
+                if (command)
+                    dlg.OnCommand(command);
+                else
+                    dlg.close();
+                QVERIFY(closed.empty());  // not from inside the handler
+            });
+            QTimer::singleShot(10000, &dlg, [&] { dlg.EndDialog(-1); });
+            QCOMPARE(dlg.DoModal(), int(kx::IDCANCEL));
+            QVERIFY(!dlg.Tray().iconAdded);
+            dlg.ClosePages();  // a second call changes nothing
         }
         QCOMPARE(closed, (std::vector<int>{109, 106, 105, 113, 107, 103}));
-        closedLog = nullptr;
-    }
-
-    void trayExitEndsWithoutClosingPages()
-    {
-        std::vector<int> closed;
-        closedLog = &closed;
-        CKorvexDlg dlg(nullptr, makePage);
-        dlg.OnInitDialog();
-        dlg.OnCommand(ID_TRAY_EXIT);
-        QVERIFY(dlg.Ended());
-        QVERIFY(!dlg.Tray().iconAdded);
-        QVERIFY(closed.empty());
         closedLog = nullptr;
     }
 
@@ -298,6 +334,25 @@ private slots:
         QVERIFY(dlg.isVisible());
     }
 
+    // A window manager that maps the window iconified anyway (a state left
+    // from before it was hidden): the show is asserted again.
+    void showOutlastsALateIconify()
+    {
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        dlg.hide();
+        dlg.ShowMainWindow();
+        dlg.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isMinimized(), 1000);
+        QVERIFY(dlg.isVisible());
+        // Once shown and focused, a minimise is the user's and stays.
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.isActiveWindow(), 1000);
+        QTest::qWait(150);
+        dlg.setWindowState(Qt::WindowMinimized);
+        QTest::qWait(300);
+        QVERIFY(dlg.isMinimized());
+    }
+
     void hotKey()
     {
         CKorvexDlg dlg(nullptr, makePage);
@@ -309,10 +364,16 @@ private slots:
         AppSettings().bHotKey = 1;
         dlg.OnHotKey(kx::MOD_ALT | kx::MOD_CONTROL, kx::VK_F5);  // not exactly Alt
         QVERIFY(!dlg.isMinimized());
-        dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
-        // No tray here: hiding only minimises, so the window can come back.
-        QVERIFY(dlg.isMinimized());
-        QVERIFY(dlg.isVisible());
+        // No tray here: hiding only minimises, and the next press restores,
+        // so the key keeps toggling.
+        for (int round = 0; round < 2; ++round) {
+            dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
+            QVERIFY(dlg.isMinimized());
+            QVERIFY(dlg.isVisible());
+            dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
+            QVERIFY(dlg.isVisible());
+            QVERIFY(!dlg.isMinimized());
+        }
         dlg.hide();
         dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
         QVERIFY(dlg.isVisible());

@@ -1,60 +1,208 @@
 #!/usr/bin/env bash
-# Korvex on a real X display: the global hot key, the tray icon, its menu and
-# Exit. Usage: x11_session.sh BIN_DIR
+# Korvex on a real X display with a real window manager (openbox): the
+# global hot key, the tray icon and its menu, the Ctrl+Numpad page keys from
+# real key events, and the ways out. Usage: x11_session.sh BIN_DIR
+# Exit code 77 (skipped) only when Xvfb or openbox is missing.
 set -euo pipefail
 BIN=$1
 if [ -z "${KORVEX_X11_INNER:-}" ]; then
-  for tool in xvfb-run trayer xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 0; }
+  for tool in Xvfb xvfb-run openbox; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
   done
-  exec env KORVEX_X11_INNER=1 xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+  for tool in xdotool xprop xwininfo trayer xlogo timeout; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
+  done
+  # The whole session is bounded, whatever hangs inside it.
+  exec timeout -k 5 110 env KORVEX_X11_INNER=1 \
+    xvfb-run -a -n "${KORVEX_XVFB_SERVERNUM:-22}" -s "-screen 0 800x600x24" "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
-cleanup() { kill "${PID:-}" "${TRAYER:-}" 2>/dev/null || true; rm -rf "$WORK"; }
+PID="" TRAYER="" WM="" OTHER=""
+cleanup() {
+  for p in $PID $TRAYER $OTHER $WM; do kill "$p" 2>/dev/null || true; done
+  for p in $PID $TRAYER $OTHER $WM; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
 trap cleanup EXIT
-cp "$BIN/korvex" "$BIN"/*.so "$WORK/"
-mkdir "$WORK/config"
-printf '<?xml version="1.0" ?><xmlRoot><SYSTEM><bHotKey>1</bHotKey></SYSTEM></xmlRoot>' > "$WORK/config/config.xml"
-export XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/cfg ASAN_OPTIONS=detect_leaks=0
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
 fail() { echo "FAIL: $*"; exit 1; }
-visible() { (xdotool search --onlyvisible --name '^Korvex$' || true) | wc -l; }
-# Waits up to 10 s for the window's visibility to become $1.
-expect_visible() {
-  for _ in $(seq 100); do [ "$(visible)" -ge "$1" ] && [ "$1" -gt 0 ] && return 0
-    [ "$1" -eq 0 ] && [ "$(visible)" -eq 0 ] && return 0; sleep 0.1; done
-  fail "$2"
+
+cp "$BIN/korvex" "$BIN"/*.so "$WORK/"
+[ -d "$BIN/help" ] || fail "no help/ beside korvex in $BIN"
+cp -r "$BIN/help" "$WORK/"
+# Pages whose help is not written yet still get a topic to open.
+for topic in QuickStart Help_Alarm Help_Hash Help_Delete Help_Media Help_Set About; do
+  [ -f "$WORK/help/Korvex/source/$topic.htm" ] || : > "$WORK/help/Korvex/source/$topic.htm"
+done
+mkdir "$WORK/config" "$WORK/fakebin"
+# Help topics open through xdg-open: record them, they tell which page is shown.
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened"\n' "$WORK" > "$WORK/fakebin/xdg-open"
+chmod +x "$WORK/fakebin/xdg-open"
+export PATH=$WORK/fakebin:$PATH
+export XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/cfg ASAN_OPTIONS=detect_leaks=0
+export XDG_CURRENT_DESKTOP=X-Generic DESKTOP_SESSION=""
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+: > "$WORK/opened"
+
+# Waits up to 5 s for a condition (a command), else fails with the message.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+map_state() { xwininfo -id "$WID" 2>/dev/null | awk '/Map State:/ {print $3}'; }
+net_state() { xprop -id "$WID" _NET_WM_STATE 2>/dev/null || true; }
+hidden() { [ "$(map_state)" != IsViewable ]; }
+iconified() { hidden && net_state | grep -q _NET_WM_STATE_HIDDEN; }
+# Korvex is stacked above the other program's window.
+on_top() {
+  xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' \
+    | awk -v k="$(printf '0x%x' "$WID")" -v o="$(printf '0x%x' "$OTHER_WID")" \
+      '$1 == k {kp = NR} $1 == o {op = NR} END {exit !(kp > op)}'
+}
+# Shown as a user expects it: mapped, not iconified, above the other window
+# and holding the focus.
+shown_normal() {
+  [ "$(map_state)" = IsViewable ] && ! net_state | grep -q _NET_WM_STATE_HIDDEN \
+    && [ "$(xdotool getactivewindow 2>/dev/null)" = "$WID" ] && on_top
+}
+# The user works in the other program before calling Korvex back.
+use_other() { xdotool windowactivate --sync "$OTHER_WID" 2>/dev/null || true; }
+opened_last() { tail -1 "$WORK/opened" | grep -q "$1\$"; }
+# Presses a key, then F1: the help topic that opens names the shown page.
+expect_page() {
+  local keys=$1 topic=$2
+  : > "$WORK/opened"
+  xdotool key "$keys"
+  sleep 0.3
+  xdotool key F1
+  wait_for "$keys did not show the page of $topic (opened: $(cat "$WORK/opened"))" opened_last "$topic"
+}
+tray_click() { xdotool mousemove 788 588 click "$1"; }
+start_korvex() {
+  "$WORK/korvex" &
+  PID=$!
+  for _ in $(seq 100); do
+    WID=$(xdotool search --onlyvisible --name '^Korvex$' 2>/dev/null | head -1 || true)
+    [ -n "$WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "the window did not appear"
+  wait_for "the window did not come up normal and focused at start" shown_normal
+}
+expect_end() {
+  for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PID" 2>/dev/null && fail "$1 did not end Korvex within 5 s"
+  wait "$PID" || fail "Korvex ended with an error after $1"
+  PID=""
+  grep -q '<bHotKey>1</bHotKey>' "$WORK/config/config.xml" || fail "the settings were not written after $1"
+}
+write_config() {
+  printf '<?xml version="1.0" ?><xmlRoot><SYSTEM><bHotKey>1</bHotKey></SYSTEM></xmlRoot>' > "$WORK/config/config.xml"
 }
 
+openbox >/dev/null 2>&1 &
+WM=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "openbox did not start" wm_running
 trayer --edge bottom --align right --widthtype pixel --width 60 --height 24 >/dev/null 2>&1 &
 TRAYER=$!
-sleep 1
-"$WORK/korvex" &
-PID=$!
-expect_visible 1 "the window did not appear"
+# Another program's window, which Korvex must come up above.
+xlogo -geometry 600x500+0+0 >/dev/null 2>&1 &
+OTHER=$!
+OTHER_WID=""
+for _ in $(seq 50); do
+  OTHER_WID=$(xdotool search --onlyvisible --class xlogo 2>/dev/null | head -1 || true)
+  [ -n "$OTHER_WID" ] && break
+  sleep 0.1
+done
+[ -n "$OTHER_WID" ] || fail "xlogo did not start"
 sleep 1
 
+# --- With a tray ---
+write_config
+start_korvex
+sleep 0.5
+
+for i in $(seq 10); do
+  xdotool key alt+F5
+  wait_for "Alt+F5 cycle $i did not hide the window" hidden
+  use_other
+  xdotool key alt+F5
+  wait_for "Alt+F5 cycle $i left the window minimised, hidden or unfocused ($(net_state))" shown_normal
+done
+
+for i in $(seq 8); do
+  if [ $((i % 2)) -eq 1 ]; then
+    xdotool mousemove --window "$WID" 25 12 click 1   # Back
+  else
+    xdotool key ctrl+KP_0                             # the same, from the keypad
+  fi
+  wait_for "hiding to the tray ($i) did not hide the window" hidden
+  use_other
+  tray_click 1
+  wait_for "tray click $i left the window minimised, hidden or unfocused ($(net_state))" shown_normal
+done
+
+# Minimised by the user, then sent to the tray by Alt+F5 and called back.
+for i in $(seq 3); do
+  xdotool windowminimize "$WID"
+  wait_for "the window manager did not iconify the window ($i)" iconified
+  xdotool key alt+F5
+  wait_for "Alt+F5 did not send the minimised window to the tray ($i)" hidden
+  sleep 0.3
+  [ "$(map_state)" != IsViewable ] || fail "the minimised window came back by itself ($i)"
+  use_other
+  xdotool key alt+F5
+  wait_for "Alt+F5 left the once-minimised window minimised, hidden or unfocused ($i, $(net_state))" shown_normal
+done
+
+# The tray menu's page entries bring a hidden window up on their page.
 xdotool key alt+F5
-expect_visible 0 "Alt+F5 did not hide the window"
-xdotool key alt+F5
-expect_visible 1 "Alt+F5 did not show the window again"
+wait_for "Alt+F5 did not hide the window" hidden
+use_other
+tray_click 3
+sleep 0.5
+xdotool key Down Down Return   # the second entry: "Hash Calculate"
+wait_for "the tray menu's page entry left the window minimised, hidden or unfocused" shown_normal
+: > "$WORK/opened"
+xdotool key F1
+wait_for "the tray menu's page entry did not show the hash page" opened_last Help_Hash.htm
 
-wid=$(xdotool search --onlyvisible --name '^Korvex$' | head -1)
-xdotool mousemove --window "$wid" 25 12 click 1   # Back
-expect_visible 0 "Back did not hide the window to the tray"
+# Ctrl+Numpad from real key presses: the digits and, as the keypad gives
+# them with Num Lock off, End and Down.
+expect_page ctrl+KP_End Help_Alarm.htm
+expect_page ctrl+KP_3 Help_Delete.htm
+expect_page ctrl+KP_6 About.htm
+expect_page ctrl+KP_Down Help_Hash.htm
+expect_page ctrl+KP_4 Help_Media.htm
+expect_page ctrl+KP_5 Help_Set.htm
 
-# The tray icon sits at the right end of the tray bar.
-xdotool mousemove 788 588 click 1
-expect_visible 1 "a click on the tray icon did not show the window"
+# SIGTERM while the tray menu is open ends Korvex in order.
+tray_click 3
+sleep 0.5
+kill -TERM "$PID"
+expect_end "SIGTERM with the tray menu open"
 
-# Exit from the tray menu (the last item) ends the program.
-xdotool mousemove 788 588 click 3
-sleep 1
+# Exit in the tray menu (the last entry).
+write_config
+start_korvex
+tray_click 3
+sleep 0.5
 xdotool key Up Return
-for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$PID" 2>/dev/null && fail "Exit in the tray menu did not end Korvex"
-wait "$PID" || fail "Korvex ended with an error"
-grep -q '<bHotKey>1</bHotKey>' "$WORK/config/config.xml" || fail "the settings were not written at exit"
-echo "1 passed, 0 failed"
+expect_end "Exit in the tray menu"
+
+# --- Without a tray: Alt+F5 still toggles ---
+kill "$TRAYER"; wait "$TRAYER" 2>/dev/null || true; TRAYER=""
+write_config
+start_korvex
+for i in $(seq 3); do
+  xdotool key alt+F5
+  wait_for "without a tray, Alt+F5 ($i) did not minimise the window" iconified
+  use_other
+  xdotool key alt+F5
+  wait_for "without a tray, Alt+F5 ($i) did not bring the window back ($(net_state))" shown_normal
+done
+xdotool key alt+F4   # openbox closes the window as its close box does
+expect_end "the close box"
+echo "x11 session: all cases passed"
