@@ -128,14 +128,14 @@ CKorvexApp::~CKorvexApp() = default;
 
 bool CKorvexApp::InitInstance()
 {
-    CSettingsErrorBox errorBox;
+    CSettingsErrorBox errorBox(*services.messageBox);
     EnsureConfigFolder(exeDir);
     LoadAppSettings(AppSettings(), exeDir, errorBox);
 
     bool quitPosted = false;
     if (!companion.Load(JoinPath(exeDir, CIconLibrary::kFileName))) {
-        kx::MessageBox(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
-                       kx::MB_ICONINFORMATION);
+        services.messageBox->Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
+                                  kx::MB_ICONINFORMATION);
         quitPosted = true;
     }
 
@@ -146,6 +146,7 @@ bool CKorvexApp::InitInstance()
     }
 
     CKorvexDlg dlg(&companion, factory);
+    dlg.SetServices(services);
     dlg.OnInitDialog();
     if (quitPosted)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -162,7 +163,7 @@ int CKorvexApp::ExitInstance()
 {
     if (mutex)
         mutex->Release();
-    CSettingsErrorBox errorBox;
+    CSettingsErrorBox errorBox(*services.messageBox);
     SaveAppSettings(AppSettings(), exeDir, errorBox);
     companion.Unload();
     // The request has been met; a later run in this process starts afresh.

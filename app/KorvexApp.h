@@ -23,6 +23,8 @@ public:
     int Run();
 
     bool SecondInstance() const { return secondInstance; }
+    // What the application and its window show and open through.
+    void SetServices(const kx::Services& s) { services = s; }
 
     // A termination request (SIGTERM, SIGINT, the end of the desktop
     // session): open modal dialogs, message boxes and menus are cancelled,
@@ -39,6 +41,7 @@ public:
 private:
     std::string exeDir;
     CKorvexDlg::PageFactory factory;
+    kx::Services services;
     std::unique_ptr<kx::SingleInstance> mutex;
     CIconLibrary companion;
     bool secondInstance = false;

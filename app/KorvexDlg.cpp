@@ -178,7 +178,11 @@ CPageBase* CKorvexDlg::MakePage(int templateId, int flag)
         return nullptr;
     CPageBase* page = factory(templateId, sheet);
     if (page)
-        page->Create();
+        page->SetServices(services);
+    if (page && !page->Create()) {
+        delete page;  // no controls to run on: leave the page out
+        page = nullptr;
+    }
     return page;
 }
 
@@ -260,7 +264,7 @@ void CKorvexDlg::OnCommand(int id)
         ShowHelpForPage();
         break;
     case ID_WEB:
-        OpenWebSite();
+        OpenWebSite(*services.urlOpener);
         break;
     case ID_TRAY_TIME: case ID_TRAY_HASH: case ID_TRAY_DELETE: case ID_TRAY_MEDIA: {
         ShowMainWindow();
@@ -299,10 +303,10 @@ void CKorvexDlg::ShowHelpForPage()
 {
     for (const PageInfo& p : kPages)
         if (p.number == currentPage) {
-            ShowHelpTopic(p.help);
+            ShowHelpTopic(p.help, *services.urlOpener);
             return;
         }
-    ShowHelpTopic(HelpTopic::QuickStart);
+    ShowHelpTopic(HelpTopic::QuickStart, *services.urlOpener);
 }
 
 void CKorvexDlg::ShowMainWindow()

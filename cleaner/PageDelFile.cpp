@@ -71,7 +71,8 @@ std::string CPageDelFile::ConfigPath() const
 
 void CPageDelFile::LoadMatchConfig()
 {
-    const MatchConfig config = LoadMatchConfigFile(ConfigPath(), *settingsErrors);
+    CSettingsErrorBox box(*Services().messageBox);
+    const MatchConfig config = LoadMatchConfigFile(ConfigPath(), settingsErrors ? *settingsErrors : box);
     matchList = config.matchList;
     matchCurrent = config.matchCurrent;
     moveToTrash = config.moveToTrash;
@@ -83,7 +84,8 @@ void CPageDelFile::SaveMatchConfig()
     config.matchList = matchList;
     config.matchCurrent = matchCurrent;
     config.moveToTrash = moveToTrash;
-    SaveMatchConfigFile(ConfigPath(), config, *settingsErrors);
+    CSettingsErrorBox box(*Services().messageBox);
+    SaveMatchConfigFile(ConfigPath(), config, settingsErrors ? *settingsErrors : box);
 }
 
 QWidget* CPageDelFile::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
@@ -268,12 +270,12 @@ void CPageDelFile::StartWalk(int32_t mode)
     cleaner.Reset();
     cleaner.dirs = CollectTickedDirs();
     if (cleaner.dirs.empty()) {
-        kx::MessageBox(this, "No directories select!", "Info", kx::MB_ICONINFORMATION);
+        MessageBox(this, "No directories select!", "Info", kx::MB_ICONINFORMATION);
         return;
     }
     cleaner.matchText = matchText.toStdString();
     if (cleaner.matchText.empty()) {
-        kx::MessageBox(this, "Delete file name is null", "Info", kx::MB_ICONINFORMATION);
+        MessageBox(this, "Delete file name is null", "Info", kx::MB_ICONINFORMATION);
         return;
     }
     cleaner.state.store(CLEAN_RUNNING);
@@ -401,19 +403,11 @@ void CPageDelFile::OnMoveToTrash()
 
 void CPageDelFile::OnSetMatch()
 {
-    std::vector<std::string> list = matchList;
-    int result;
-    if (runMatchSet) {
-        result = runMatchSet(list);
-    } else {
-        CDlgMatchSet dlg(this);
-        dlg.matchList = list;
-        result = dlg.DoModal();
-        list = dlg.matchList;
-    }
-    if (result != kx::IDOK)
+    CDlgMatchSet dlg(this);
+    dlg.matchList = matchList; // a copy: Cancel leaves the page's list alone
+    if (RunModal(dlg) != kx::IDOK)
         return;
-    matchList = list;
+    matchList = dlg.matchList;
     auto* combo = Item<QComboBox>(1026);
     for (int i = combo->count() - 1; i >= 0; --i)
         combo->removeItem(i);
@@ -430,7 +424,7 @@ void CPageDelFile::OnDblclkResult(QTreeWidgetItem* item)
     const QVariant bytes = item->data(1, kFolderRole);
     const std::string folder = bytes.isValid() ? bytes.toByteArray().toStdString()
                                                : QFile::encodeName(item->text(1)).toStdString();
-    kx::OpenUrl(folder);
+    OpenUrl(folder);
 }
 
 void CPageDelFile::PressDefaultButton()

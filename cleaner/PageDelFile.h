@@ -46,8 +46,6 @@ public:
     // on failure may say why in reason. Runs on the worker thread. Tests may
     // replace it.
     std::function<int(const std::string& path, std::string& reason)> trashFile;
-    // Runs the "Match set" dialog on a copy of the list; tests answer it.
-    std::function<int(std::vector<std::string>& list)> runMatchSet;
 
     void UpdateData(bool save);
     void OnSearch();
@@ -86,7 +84,6 @@ private:
 
     std::string configDir;
     CDirTreeCtrl::RootSource rootSource;
-    CSettingsErrorBox errorBox;
-    IXmlErrorReporter* settingsErrors = &errorBox;
+    IXmlErrorReporter* settingsErrors = nullptr; // none: a box through the page's services
     CCleanerHandover handover;
 };

@@ -190,6 +190,7 @@ private slots:
     {
         OpenUrlRecorder urls;
         CKorvexDlg dlg(nullptr, makePage);
+        dlg.SetServices(Fakes(nullptr, &urls));
         dlg.OnInitDialog();
         dlg.OnCommand(ID_HELP);
         dlg.OnCommand(ID_PAGE_HASH);
@@ -203,6 +204,7 @@ private slots:
     {
         OpenUrlRecorder urls;
         CKorvexDlg dlg(nullptr, makePage);
+        dlg.SetServices(Fakes(nullptr, &urls));
         dlg.OnInitDialog();
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -220,6 +222,7 @@ private slots:
     {
         OpenUrlRecorder urls;
         CKorvexDlg dlg(nullptr, makePage);
+        dlg.SetServices(Fakes(nullptr, &urls));
         dlg.OnInitDialog();
         dlg.OnCommand(ID_WEB);
         QCOMPARE(urls.opened, std::vector<std::string>{WebSiteAddress()});
