@@ -74,22 +74,22 @@ void takeWayOut(Way way, Answers& answers)
     case Sigint: terminate(SIGINT); break;
     case SigtermInBox:
         QTimer::singleShot(50, [] { terminate(SIGTERM); });
-        answers.box = kx::MessageBox(dlg, "Delete?", "Korvex", kx::MB_YESNO | kx::MB_ICONQUESTION);
+        answers.box = kx::SystemMessageBox().Show(dlg, "Delete?", "Korvex", kx::MB_YESNO | kx::MB_ICONQUESTION);
         break;
     case SigtermInDialogAndBox: {
         QDialog dialog(dlg);
         QTimer::singleShot(50, &dialog, [&] {
             QTimer::singleShot(50, [] { terminate(SIGTERM); });
-            answers.box = kx::MessageBox(&dialog, "Sure?", "Korvex", kx::MB_OKCANCEL);
+            answers.box = kx::SystemMessageBox().Show(&dialog, "Sure?", "Korvex", kx::MB_OKCANCEL);
         });
         answers.dialog = dialog.exec();
         break;
     }
     case SigtermThenLaterBox:
         QTimer::singleShot(50, [] { terminate(SIGTERM); });
-        answers.box = kx::MessageBox(dlg, "First", "Korvex", kx::MB_OK);
+        answers.box = kx::SystemMessageBox().Show(dlg, "First", "Korvex", kx::MB_OK);
         // A page goes on after its box and asks again: the request stands.
-        answers.laterBox = kx::MessageBox(dlg, "Second", "Korvex", kx::MB_OKCANCEL);
+        answers.laterBox = kx::SystemMessageBox().Show(dlg, "Second", "Korvex", kx::MB_OKCANCEL);
         break;
     case Apply:
         if (auto* apply = qobject_cast<QPushButton*>(kx::FindControl(dlg->Page(ID_PAGE_SET), 1089)))
