@@ -1,0 +1,668 @@
+#include "media/ActiveMovie3.h"
+
+#include <gst/gst.h>
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kx {
+
+namespace {
+
+// playbin's flags (GstPlayFlags is not in a public header): audio only, and
+// the volume applied to the stream itself, never to a system mixer.
+constexpr unsigned kPlayFlagAudio = 0x2;
+constexpr unsigned kPlayFlagSoftVolume = 0x10;
+
+// Reported while playing when the pipeline still says 0, so callers never
+// take a clip that has just started for an idle one.
+constexpr double kStartPosition = 0.001;
+
+constexpr unsigned kNoGeneration = ~0u;
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool InitGstreamer(std::string& error)
+{
+    static std::once_flag once;
+    static bool ok = false;
+    static std::string reason;
+    std::call_once(once, [] {
+        GError* err = nullptr;
+        ok = gst_init_check(nullptr, nullptr, &err);
+        if (!ok) {
+            reason = std::string("GStreamer cannot start: ") + (err ? err->message : "unknown reason");
+            if (err)
+                g_error_free(err);
+        }
+    });
+    error = reason;
+    return ok;
+}
+
+// The General MIDI sound font for fluidsynth; "" when none is installed.
+const std::string& SoundFontPath()
+{
+    static const std::string path = [] {
+        for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                              "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2"}) {
+            if (access(p, R_OK) == 0)
+                return std::string(p);
+        }
+        return std::string();
+    }();
+    return path;
+}
+
+std::string TagText(const GstTagList* tags, const char* tag)
+{
+    if (!tags)
+        return {};
+    if (gst_tag_get_type(tag) == G_TYPE_STRING) {
+        gchar* s = nullptr;
+        if (!gst_tag_list_get_string(tags, tag, &s) || !s)
+            return {};
+        std::string text(s);
+        g_free(s);
+        return text;
+    }
+    guint u = 0;
+    if (gst_tag_list_get_uint(tags, tag, &u))
+        return std::to_string(u);
+    return {};
+}
+
+} // namespace
+
+struct CActiveMovie3::Impl {
+    enum class State { Idle, Stopped, Paused, Running };
+
+    GstElement* pipeline = nullptr;  // owned; kept across files
+    GstElement* audioSink = nullptr; // owned by the pipeline
+
+    // Shared with GStreamer's threads (bus sync handler, about-to-finish).
+    std::mutex m;
+    std::condition_variable cv;
+    bool opening = false;
+    bool prerolled = false;
+    std::string openError;
+    GstTagList* openTags = nullptr;
+    std::string uri;
+    int repeatsLeft = 0; // plays still to start after the current one
+
+    std::atomic<unsigned> generation{0};
+    std::atomic<unsigned> endedGeneration{kNoGeneration};
+    std::atomic<int64_t> openAtNs{0};
+    std::atomic<int64_t> firstBufferNs{0};
+    std::atomic<int64_t> playAskedNs{0};
+
+    // Owner's thread only.
+    State state = State::Idle;
+    bool atStart = false; // prerolled at 0, so Run only needs PLAYING
+    std::string fileName;
+    double duration = 0.0;
+    std::string author, title, copyright, rating;
+    int playCount = 1;
+    int volume = 0;
+    bool autoStart = false;
+    bool autoRewind = true;
+    int openTimeoutMs = 10000;
+    double lastPosition = 0.0; // seconds, the last the pipeline reported
+    std::string lastError;
+
+    bool Fail(const std::string& why)
+    {
+        lastError = why;
+        return false;
+    }
+    void NextGeneration()
+    {
+        generation.fetch_add(1);
+        endedGeneration.store(kNoGeneration);
+    }
+    bool Ended() const { return endedGeneration.load() == generation.load(); }
+    void Apply(GstState s) { gst_element_set_state(pipeline, s); }
+
+    CActiveMovie3* owner = nullptr;
+    bool Build();
+    static GstBusSyncReply OnBusSync(GstBus*, GstMessage* msg, gpointer data);
+    static void OnAboutToFinish(GstElement* playbin, gpointer data);
+    static void OnElementSetup(GstElement* playbin, GstElement* element, gpointer data);
+    static GstPadProbeReturn OnSinkBuffer(GstPad*, GstPadProbeInfo*, gpointer data);
+};
+
+
+CActiveMovie3::CActiveMovie3(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->owner = this;
+}
+
+CActiveMovie3::~CActiveMovie3()
+{
+    if (d->pipeline) {
+        // NULL joins every streaming thread, so no callback runs after this;
+        // queued bus messages die with this QObject.
+        gst_element_set_state(d->pipeline, GST_STATE_NULL);
+        GstBus* bus = gst_element_get_bus(d->pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(d->pipeline);
+    }
+    if (d->openTags)
+        gst_tag_list_unref(d->openTags);
+}
+
+// The audio sink: the desktop's sound server through autoaudiosink, or, when
+// none answers or KORVEX_AUDIO_SINK=fake asks for it, a silent sink that
+// still plays in real time.
+static GstElement* MakeAudioSink()
+{
+    const char* want = std::getenv("KORVEX_AUDIO_SINK");
+    bool fake = want && std::strcmp(want, "fake") == 0;
+    if (!fake) {
+        GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+        bool real = false;
+        if (sink && gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
+            // autoaudiosink picks its inner sink at READY and quietly takes a
+            // fakesink when nothing answers.
+            GstIterator* it = gst_bin_iterate_elements(GST_BIN(sink));
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+                auto* child = GST_ELEMENT(g_value_get_object(&item));
+                GstElementFactory* f = gst_element_get_factory(child);
+                if (f && std::strcmp(GST_OBJECT_NAME(f), "fakesink") != 0)
+                    real = true;
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(it);
+        }
+        if (real)
+            return sink;
+        if (sink) {
+            gst_element_set_state(sink, GST_STATE_NULL);
+            gst_object_unref(sink);
+        }
+        static std::once_flag said;
+        std::call_once(said, [] {
+            std::fprintf(stderr, "korvex: no sound server answers; sound plays silently\n");
+        });
+    }
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (sink)
+        g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+bool CActiveMovie3::Impl::Build()
+{
+    pipeline = gst_element_factory_make("playbin", nullptr);
+    if (!pipeline)
+        return Fail("GStreamer's playbin is missing (install gstreamer1.0-plugins-base)");
+    gst_object_ref_sink(pipeline);
+    audioSink = MakeAudioSink();
+    if (!audioSink) {
+        gst_object_unref(pipeline);
+        pipeline = nullptr;
+        return Fail("GStreamer has no audio sink (install gstreamer1.0-plugins-base/-good)");
+    }
+    g_object_set(pipeline, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, "audio-sink", audioSink, "volume",
+                 GainForVolume(volume), nullptr);
+    // Pictures are never shown; a sink of our own keeps playbin from probing
+    // the desktop's video outputs (some crash without a display).
+    if (GstElement* none = gst_element_factory_make("fakesink", nullptr))
+        g_object_set(pipeline, "video-sink", none, nullptr);
+    if (GstPad* pad = gst_element_get_static_pad(audioSink, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnSinkBuffer, this, nullptr);
+        gst_object_unref(pad);
+    }
+    g_signal_connect(pipeline, "about-to-finish", G_CALLBACK(OnAboutToFinish), this);
+    g_signal_connect(pipeline, "element-setup", G_CALLBACK(OnElementSetup), this);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, OnBusSync, this, nullptr);
+    gst_object_unref(bus);
+    return true;
+}
+
+// Any thread that posts: records what a waiting open needs, hands the end of
+// play and errors to the owner's thread stamped with the generation they
+// belong to, and leaves nothing on the bus.
+GstBusSyncReply CActiveMovie3::Impl::OnBusSync(GstBus*, GstMessage* msg, gpointer data)
+{
+    auto* d = static_cast<Impl*>(data);
+    const unsigned gen = d->generation.load();
+    int type = GST_MESSAGE_TYPE(msg);
+    std::string text;
+    switch (GST_MESSAGE_TYPE(msg)) {
+    case GST_MESSAGE_ERROR: {
+        GError* err = nullptr;
+        gst_message_parse_error(msg, &err, nullptr);
+        text = err ? err->message : "unknown error";
+        if (err)
+            g_error_free(err);
+        std::lock_guard<std::mutex> lock(d->m);
+        if (d->opening) {
+            if (d->openError.empty())
+                d->openError = text;
+            d->cv.notify_all();
+            return GST_BUS_DROP;
+        }
+        d->endedGeneration.store(gen);
+        break;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(msg) == GST_OBJECT(d->pipeline)) {
+            std::lock_guard<std::mutex> lock(d->m);
+            d->prerolled = true;
+            d->cv.notify_all();
+        }
+        return GST_BUS_DROP;
+    case GST_MESSAGE_TAG: {
+        std::lock_guard<std::mutex> lock(d->m);
+        if (d->opening) {
+            GstTagList* tags = nullptr;
+            gst_message_parse_tag(msg, &tags);
+            if (tags) {
+                if (!d->openTags)
+                    d->openTags = tags;
+                else {
+                    d->openTags = gst_tag_list_make_writable(d->openTags);
+                    gst_tag_list_insert(d->openTags, tags, GST_TAG_MERGE_KEEP);
+                    gst_tag_list_unref(tags);
+                }
+            }
+        }
+        return GST_BUS_DROP;
+    }
+    case GST_MESSAGE_EOS:
+        d->endedGeneration.store(gen);
+        break;
+    case GST_MESSAGE_DURATION_CHANGED:
+        break;
+    default:
+        return GST_BUS_DROP;
+    }
+    QMetaObject::invokeMethod(
+        d->owner, [owner = d->owner, gen, type, text] { owner->OnBusMessage(gen, type, text); },
+        Qt::QueuedConnection);
+    return GST_BUS_DROP;
+}
+
+// Streaming thread, when the clip's data has all been read: queueing the same
+// file again makes the next repetition follow without a gap.
+void CActiveMovie3::Impl::OnAboutToFinish(GstElement* playbin, gpointer data)
+{
+    auto* d = static_cast<Impl*>(data);
+    std::string again;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        if (d->repeatsLeft > 0 && !d->uri.empty()) {
+            --d->repeatsLeft;
+            again = d->uri;
+        }
+    }
+    if (!again.empty())
+        g_object_set(playbin, "uri", again.c_str(), nullptr);
+}
+
+void CActiveMovie3::Impl::OnElementSetup(GstElement*, GstElement* element, gpointer)
+{
+    GstElementFactory* f = gst_element_get_factory(element);
+    if (!f || std::strcmp(GST_OBJECT_NAME(f), "fluiddec") != 0)
+        return;
+    // fluiddec's own default font is often not installed; give it ours.
+    const std::string& font = SoundFontPath();
+    if (!font.empty())
+        g_object_set(element, "soundfont", font.c_str(), nullptr);
+}
+
+GstPadProbeReturn CActiveMovie3::Impl::OnSinkBuffer(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    auto* d = static_cast<Impl*>(data);
+    int64_t none = 0;
+    if (d->firstBufferNs.load(std::memory_order_relaxed) == 0)
+        d->firstBufferNs.compare_exchange_strong(none, NowNs());
+    return GST_PAD_PROBE_OK;
+}
+
+void CActiveMovie3::OnBusMessage(unsigned generation, int type, const std::string& text)
+{
+    if (generation != d->generation.load() || d->state == Impl::State::Idle)
+        return; // from a clip replaced, stopped or moved since
+    switch (type) {
+    case GST_MESSAGE_EOS: {
+        int left;
+        {
+            std::lock_guard<std::mutex> lock(d->m);
+            left = d->repeatsLeft;
+            if (left > 0)
+                --d->repeatsLeft;
+        }
+        if (left > 0 && d->state == Impl::State::Running) {
+            // The gapless hand-over did not happen (a format that cannot be
+            // queued): start the next repetition here instead.
+            gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH), 0);
+            d->NextGeneration();
+            return;
+        }
+        // The last repetition has ended: the clip reads as idle.
+        d->Apply(d->autoRewind ? GST_STATE_READY : GST_STATE_PAUSED);
+        d->atStart = false;
+        d->state = Impl::State::Stopped;
+        d->NextGeneration();
+        break;
+    }
+    case GST_MESSAGE_ERROR:
+        d->lastError = "Playing " + d->fileName + " failed: " + text;
+        d->Apply(GST_STATE_READY);
+        d->atStart = false;
+        d->state = Impl::State::Stopped;
+        {
+            std::lock_guard<std::mutex> lock(d->m);
+            d->repeatsLeft = 0;
+        }
+        d->NextGeneration();
+        break;
+    case GST_MESSAGE_DURATION_CHANGED: {
+        gint64 ns = 0;
+        if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0)
+            d->duration = ns / 1e9;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CActiveMovie3::SetFileName(const std::string& path)
+{
+    d->openAtNs.store(NowNs());
+    d->firstBufferNs.store(0);
+    d->playAskedNs.store(0);
+    d->lastError.clear();
+
+    // The previous clip goes whatever happens next.
+    if (d->pipeline)
+        d->Apply(GST_STATE_NULL);
+    d->NextGeneration();
+    d->state = Impl::State::Idle;
+    d->atStart = false;
+    d->fileName.clear();
+    d->duration = 0.0;
+    d->author.clear();
+    d->title.clear();
+    d->copyright.clear();
+    d->rating.clear();
+
+    if (path.empty())
+        return d->Fail("No file name was given");
+    // Only a regular readable file: opening a pipe or a device could block
+    // this thread for good.
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0)
+        return d->Fail("Cannot open " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return d->Fail("Cannot open " + path + ": not a regular file");
+    if (access(path.c_str(), R_OK) != 0)
+        return d->Fail("Cannot open " + path + ": " + std::strerror(errno));
+
+    std::string why;
+    if (!InitGstreamer(why))
+        return d->Fail(why);
+    if (!d->pipeline && !d->Build())
+        return false;
+
+    GError* err = nullptr;
+    gchar* uri = gst_filename_to_uri(path.c_str(), &err);
+    if (!uri) {
+        d->Fail("Cannot open " + path + ": " + (err ? err->message : "bad file name"));
+        if (err)
+            g_error_free(err);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        d->uri = uri;
+        d->opening = true;
+        d->prerolled = false;
+        d->openError.clear();
+        if (d->openTags) {
+            gst_tag_list_unref(d->openTags);
+            d->openTags = nullptr;
+        }
+        d->repeatsLeft = d->playCount - 1;
+    }
+    g_object_set(d->pipeline, "uri", uri, nullptr);
+    g_free(uri);
+
+    // Preroll: the clip is ready once the pipeline has paused on its first
+    // buffer. The wait is bounded; a clip that never gets there fails.
+    GstStateChangeReturn ret = gst_element_set_state(d->pipeline, GST_STATE_PAUSED);
+    std::string error;
+    GstTagList* tags = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(d->m);
+        if (ret != GST_STATE_CHANGE_FAILURE)
+            d->cv.wait_for(lock, std::chrono::milliseconds(d->openTimeoutMs),
+                           [this, ret] { return !d->openError.empty() || d->prerolled || ret == GST_STATE_CHANGE_SUCCESS; });
+        d->opening = false;
+        error = d->openError;
+        if (error.empty() && !d->prerolled && ret != GST_STATE_CHANGE_SUCCESS)
+            error = ret == GST_STATE_CHANGE_FAILURE ? "it cannot be played" : "it took too long to open";
+        tags = d->openTags;
+        d->openTags = nullptr;
+    }
+    if (error.empty()) {
+        // Sound reached the audio sink during preroll, or the clip has an
+        // audio stream (n-audio alone can already describe the repetition
+        // queued behind this clip when a short file is read in one go).
+        gint nAudio = 0;
+        g_object_get(d->pipeline, "n-audio", &nAudio, nullptr);
+        if (nAudio <= 0 && d->firstBufferNs.load() == 0)
+            error = "it holds no sound";
+    }
+    if (!error.empty()) {
+        if (tags)
+            gst_tag_list_unref(tags);
+        d->Apply(GST_STATE_NULL);
+        d->NextGeneration();
+        return d->Fail("Cannot play " + path + ": " + error);
+    }
+
+    gint64 ns = 0;
+    if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0)
+        d->duration = ns / 1e9;
+    GstTagList* streamTags = nullptr;
+    g_signal_emit_by_name(d->pipeline, "get-audio-tags", 0, &streamTags);
+    if (streamTags) {
+        if (!tags)
+            tags = gst_tag_list_copy(streamTags);
+        else {
+            tags = gst_tag_list_make_writable(tags);
+            gst_tag_list_insert(tags, streamTags, GST_TAG_MERGE_KEEP);
+        }
+        gst_tag_list_unref(streamTags);
+    }
+    d->author = TagText(tags, GST_TAG_ARTIST);
+    d->title = TagText(tags, GST_TAG_TITLE);
+    d->copyright = TagText(tags, GST_TAG_COPYRIGHT);
+    d->rating = TagText(tags, GST_TAG_USER_RATING);
+    if (tags)
+        gst_tag_list_unref(tags);
+
+    d->fileName = path;
+    d->state = Impl::State::Stopped;
+    d->atStart = true;
+    if (d->autoStart)
+        return Run();
+    return true;
+}
+
+std::string CActiveMovie3::FileName() const { return d->fileName; }
+
+bool CActiveMovie3::Run()
+{
+    if (d->fileName.empty())
+        return d->Fail("No file is open");
+    if (d->state == Impl::State::Running && !d->Ended())
+        return true;
+    if (d->state != Impl::State::Paused || d->Ended()) {
+        // From the start: stopped, ended, or just opened. A clip just opened
+        // keeps its count: a short one may have queued its repetition already.
+        d->lastPosition = 0.0;
+        if (!d->atStart) {
+            d->Apply(GST_STATE_READY);
+            std::lock_guard<std::mutex> lock(d->m);
+            d->repeatsLeft = d->playCount - 1;
+        }
+    }
+    d->NextGeneration();
+    d->playAskedNs.store(NowNs());
+    if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        d->Apply(GST_STATE_READY);
+        d->state = Impl::State::Stopped;
+        d->atStart = false;
+        return d->Fail("Cannot play " + d->fileName);
+    }
+    d->atStart = false;
+    d->state = Impl::State::Running;
+    return true;
+}
+
+bool CActiveMovie3::Pause()
+{
+    if (d->fileName.empty())
+        return d->Fail("No file is open");
+    if (d->state == Impl::State::Running && !d->Ended()) {
+        d->Apply(GST_STATE_PAUSED);
+        d->state = Impl::State::Paused;
+    }
+    return true;
+}
+
+bool CActiveMovie3::Stop()
+{
+    if (d->fileName.empty())
+        return true;
+    d->Apply(GST_STATE_READY);
+    d->NextGeneration();
+    d->atStart = false;
+    d->state = Impl::State::Stopped;
+    std::lock_guard<std::mutex> lock(d->m);
+    d->repeatsLeft = 0;
+    return true;
+}
+
+double CActiveMovie3::CurrentPosition() const
+{
+    if (d->state != Impl::State::Running && d->state != Impl::State::Paused)
+        return 0.0;
+    if (d->Ended())
+        return 0.0;
+    gint64 ns = 0;
+    // Between repetitions the pipeline briefly has no position (or says 0):
+    // the last one known stands for it, so the position never flickers.
+    if (gst_element_query_position(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0)
+        d->lastPosition = ns / 1e9;
+    return d->lastPosition > kStartPosition ? d->lastPosition : kStartPosition;
+}
+
+bool CActiveMovie3::SetCurrentPosition(double seconds)
+{
+    if (d->fileName.empty())
+        return d->Fail("No file is open");
+    if (!(seconds > 0))
+        seconds = 0;
+    if (d->duration > 0 && seconds > d->duration)
+        seconds = d->duration;
+    if (d->state != Impl::State::Running && d->state != Impl::State::Paused)
+        return true;
+    if (!gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 gint64(seconds * 1e9)))
+        return d->Fail("Cannot move within " + d->fileName);
+    // The flush has ended the old stretch's streaming: whatever is posted
+    // from now on belongs to the new one.
+    d->NextGeneration();
+    // The flushing seek re-prerolls; wait (bounded) so the position read
+    // next is the new one.
+    gst_element_get_state(d->pipeline, nullptr, nullptr, 2 * GST_SECOND);
+    d->lastPosition = seconds;
+    return true;
+}
+
+double CActiveMovie3::Duration() const { return d->fileName.empty() ? 0.0 : d->duration; }
+
+double CActiveMovie3::Rate() const
+{
+    if (d->state != Impl::State::Running && d->state != Impl::State::Paused)
+        return 1.0;
+    double rate = 1.0;
+    GstQuery* q = gst_query_new_segment(GST_FORMAT_TIME);
+    if (gst_element_query(d->pipeline, q))
+        gst_query_parse_segment(q, &rate, nullptr, nullptr, nullptr);
+    gst_query_unref(q);
+    return rate != 0.0 ? rate : 1.0;
+}
+
+void CActiveMovie3::SetPlayCount(int n) { d->playCount = n < 1 ? 1 : n; }
+
+double CActiveMovie3::GainForVolume(int hundredthsDb)
+{
+    if (hundredthsDb > 0)
+        hundredthsDb = 0;
+    return std::pow(10.0, hundredthsDb / 2000.0);
+}
+
+bool CActiveMovie3::SetVolume(int hundredthsDb)
+{
+    d->volume = hundredthsDb > 0 ? 0 : hundredthsDb;
+    if (d->pipeline)
+        g_object_set(d->pipeline, "volume", GainForVolume(d->volume), nullptr);
+    return true;
+}
+
+double CActiveMovie3::StreamGain() const
+{
+    if (!d->pipeline)
+        return 1.0;
+    gdouble v = 1.0;
+    g_object_get(d->pipeline, "volume", &v, nullptr);
+    return v;
+}
+
+void CActiveMovie3::SetAutoStart(bool on) { d->autoStart = on; }
+void CActiveMovie3::SetAutoRewind(bool on) { d->autoRewind = on; }
+std::string CActiveMovie3::Author() const { return d->author; }
+std::string CActiveMovie3::Title() const { return d->title; }
+std::string CActiveMovie3::Copyright() const { return d->copyright; }
+std::string CActiveMovie3::Rating() const { return d->rating; }
+std::string CActiveMovie3::LastError() const { return d->lastError; }
+void CActiveMovie3::SetOpenTimeoutMs(int ms) { d->openTimeoutMs = ms > 0 ? ms : 1; }
+
+int64_t CActiveMovie3::StartLatencyUs() const
+{
+    int64_t first = d->firstBufferNs.load(), asked = d->playAskedNs.load();
+    if (first == 0 || asked == 0)
+        return -1;
+    return (std::max(first, asked) - d->openAtNs.load()) / 1000;
+}
+
+} // namespace kx
