@@ -177,8 +177,10 @@ CPageBase* CKorvexDlg::MakePage(int templateId, int flag)
     if (!flag || !factory)
         return nullptr;
     CPageBase* page = factory(templateId, sheet);
-    if (page)
-        page->Create();
+    if (page && !page->Create()) {
+        delete page;  // no controls to run on: leave the page out
+        page = nullptr;
+    }
     return page;
 }
 

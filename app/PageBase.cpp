@@ -2,21 +2,47 @@
 #include "res/Templates.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <cstdio>
 
-void CDialogParts::Build(QWidget* host, int templateId, const kx::ControlFactory& factory)
+namespace kx {
+
+namespace {
+class ShowingRunner : public IModalRunner {
+public:
+    int Run(CModalDialog& dialog) override { return dialog.DoModal(); }
+};
+} // namespace
+
+IModalRunner& DefaultModalRunner()
+{
+    static ShowingRunner runner;
+    return runner;
+}
+
+} // namespace kx
+
+int CDialogParts::RunModal(CModalDialog& dialog)
+{
+    dialog.SetModalRunner(modalRunner);
+    return ModalRunner().Run(dialog);
+}
+
+bool CDialogParts::Build(QWidget* host, int templateId, const kx::ControlFactory& factory)
 {
     const kx::DialogTemplate* tpl = FindDialogTemplate(templateId);
     if (!tpl) {
-        std::fprintf(stderr, "korvex: no dialog template %d\n", templateId);
-        return;
+        std::fprintf(stderr, "korvex: no dialog template %d; the window %s is not created\n", templateId,
+                     host->metaObject()->className());
+        return false;
     }
     controls = kx::BuildDialog(host, *tpl, factory);
     lastWidth = host->width();
     lastHeight = host->height();
     created = true;
+    return true;
 }
 
 void CDialogParts::Anchor(QWidget* host, int sizeType, int cx, int cy)
@@ -32,12 +58,14 @@ CPageBase::CPageBase(int id, QWidget* parent) : QWidget(parent), templateId(id)
     connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
 }
 
-void CPageBase::Create()
+bool CPageBase::Create()
 {
     if (created)
-        return;
-    Build(this, templateId, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); });
+        return true;
+    if (!Build(this, templateId, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); }))
+        return false;
     OnInitDialog();
+    return true;
 }
 
 void CPageBase::OnHelpInfo() { ShowHelpTopic(helpTopic); }
@@ -55,22 +83,35 @@ CModalDialog::CModalDialog(int id, QWidget* parent) : QDialog(parent), templateI
     connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
 }
 
-void CModalDialog::Create()
+bool CModalDialog::Create()
 {
     if (created)
-        return;
-    Build(this, templateId, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); });
+        return true;
+    if (!Build(this, templateId, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); }))
+        return false;
     if (auto* ok = Item<QAbstractButton>(kx::IDOK))
         connect(ok, &QAbstractButton::clicked, this, [this] { OnOK(); });
     if (auto* cancel = Item<QAbstractButton>(kx::IDCANCEL))
         connect(cancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
     OnInitDialog();
+    return true;
 }
 
 int CModalDialog::DoModal()
 {
-    Create();
+    if (!Create())
+        return -1;
     return exec();
+}
+
+int CModalDialog::Press(int id)
+{
+    setResult(0);
+    if (id == kx::IDOK)
+        OnOK();
+    else if (id == kx::IDCANCEL)
+        OnCancel();
+    return result();
 }
 
 void CModalDialog::OnHelpInfo()
@@ -82,5 +123,45 @@ void CModalDialog::OnHelpInfo()
 void CModalDialog::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
+    Anchor(this, SIZE_RESTORED, e->size().width(), e->size().height());
+}
+
+CModelessWindow::CModelessWindow(int id, QWidget* owner) : QWidget(owner, Qt::Window), templateId(id)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
+}
+
+bool CModelessWindow::Create()
+{
+    if (created)
+        return true;
+    if (!Build(this, templateId, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); }))
+        return false;
+    OnInitDialog();
+    return true;
+}
+
+void CModelessWindow::OnHelpInfo()
+{
+    if (helpTopic)
+        ShowHelpTopic(helpTopic);
+}
+
+void CModelessWindow::closeEvent(QCloseEvent* e)
+{
+    // Qt may ask twice (a close while closing); release and tell once.
+    if (!closing) {
+        closing = true;
+        OnClose();
+        emit Closed();
+    }
+    e->accept();  // WA_DeleteOnClose then deletes the window
+}
+
+void CModelessWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
     Anchor(this, SIZE_RESTORED, e->size().width(), e->size().height());
 }

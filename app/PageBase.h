@@ -1,24 +1,52 @@
 #pragma once
-// The base of every page and modal dialog: its controls come from a dialog
-// template in res/, are found by id, and keep their places on resize through
-// an anchoring table. F1 opens the window's help topic.
+// The bases of every page, modal dialog and owned window: the controls come
+// from a dialog template in res/, are found by id, and keep their places on
+// resize through an anchoring table. F1 opens the window's help topic.
 #include "app/Utils.h"
 #include "platform/DialogBuilder.h"
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
-// Shared by pages and modal dialogs.
+class CModalDialog;
+
+namespace kx {
+
+// Runs a modal dialog and returns its result. The one seam through which
+// pages and dialogs run their dialogs, so tests can answer them without a
+// window; the default shows the dialog (DoModal).
+class IModalRunner {
+public:
+    virtual ~IModalRunner() = default;
+    virtual int Run(CModalDialog& dialog) = 0;
+};
+
+IModalRunner& DefaultModalRunner();
+
+} // namespace kx
+
+// Shared by pages, modal dialogs and owned windows.
 class CDialogParts {
 public:
     QWidget* GetDlgItem(int id) const { return controls.Item(id); }
     template <class T> T* Item(int id) const { return controls.Get<T>(id); }
     int LastWidth() const { return lastWidth; }
     int LastHeight() const { return lastHeight; }
+    // True once the controls are built; false after a failed Create.
+    bool IsCreated() const { return created; }
+
+    // Dialogs run by RunModal go through runner (not owned; nullptr: the
+    // default) and inherit it, so their own dialogs do too.
+    void SetModalRunner(kx::IModalRunner* runner) { modalRunner = runner; }
+    kx::IModalRunner& ModalRunner() const { return modalRunner ? *modalRunner : kx::DefaultModalRunner(); }
+    int RunModal(CModalDialog& dialog);
 
 protected:
-    void Build(QWidget* host, int templateId, const kx::ControlFactory& factory);
+    // False, with a message on stderr, when the template does not exist:
+    // the caller must not go on to OnInitDialog.
+    bool Build(QWidget* host, int templateId, const kx::ControlFactory& factory);
     void Anchor(QWidget* host, int sizeType, int cx, int cy);
 
     kx::DialogControls controls;
@@ -27,6 +55,9 @@ protected:
     int lastWidth = 0;
     int lastHeight = 0;
     bool created = false;
+
+private:
+    kx::IModalRunner* modalRunner = nullptr;
 };
 
 // A modeless child page, created once and shown by the page container.
@@ -35,7 +66,9 @@ class CPageBase : public QWidget, public CDialogParts {
 public:
     CPageBase(int templateId, QWidget* parent);
     // Builds the controls, records the client size and runs OnInitDialog.
-    void Create();
+    // False when the template is missing: then nothing ran and the page
+    // must not be used.
+    bool Create();
     // The main window's close box reached this page: save what it keeps.
     virtual void OnClose() {}
     virtual void OnHelpInfo();
@@ -50,15 +83,18 @@ private:
     int templateId;
 };
 
-// A modal dialog: DoModal returns IDOK or IDCANCEL. Buttons with ids IDOK
-// and IDCANCEL call OnOK and OnCancel.
+// A modal dialog: DoModal returns IDOK or IDCANCEL (-1 when its template is
+// missing). Buttons with ids IDOK and IDCANCEL call OnOK and OnCancel.
 class CModalDialog : public QDialog, public CDialogParts {
     Q_OBJECT
 public:
     CModalDialog(int templateId, QWidget* parent);
     // Builds the controls and runs OnInitDialog once; DoModal calls it.
-    void Create();
+    bool Create();
     int DoModal();
+    // What pressing OK or Cancel does, without a running dialog: returns
+    // the result it ended with, or 0 while the dialog stays open.
+    int Press(int id);
     virtual void OnHelpInfo();
 
 protected:
@@ -72,4 +108,35 @@ protected:
 
 private:
     int templateId;
+};
+
+// A top-level window owned by a page (the player's host): created hidden,
+// shown and hidden on request, deleted when closed. Closing emits Closed
+// first, after OnClose released what the window holds; the owner keeps a
+// QPointer, which is empty once the window is gone (at the next turn of the
+// event loop). Deleted with its owner at the latest.
+class CModelessWindow : public QWidget, public CDialogParts {
+    Q_OBJECT
+public:
+    CModelessWindow(int templateId, QWidget* owner);
+    // Builds the controls (the window stays hidden) and runs OnInitDialog.
+    // False when the template is missing.
+    bool Create();
+    void ShowWindow(bool show) { setVisible(show); }
+    virtual void OnHelpInfo();
+
+signals:
+    void Closed();
+
+protected:
+    virtual void OnInitDialog() {}
+    // The window is closing: release what it holds.
+    virtual void OnClose() {}
+    virtual QWidget* CreateControl(const kx::ControlTemplate&, QWidget*) { return nullptr; }
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    int templateId;
+    bool closing = false;
 };

@@ -67,11 +67,9 @@ void CDlgMatchSet::OnInitDialog()
 
 int CDlgMatchSet::RunEdit(std::string& text)
 {
-    if (runEdit)
-        return runEdit(text);
     CDlgMatchEdit dlg(this);
     dlg.text = text;
-    const int result = dlg.DoModal();
+    const int result = RunModal(dlg);
     if (result == kx::IDOK)
         text = dlg.text;
     return result;

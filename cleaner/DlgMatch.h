@@ -4,7 +4,6 @@
 
 #include "app/PageBase.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,6 @@ public:
     explicit CDlgMatchSet(QWidget* parent);
 
     std::vector<std::string> matchList;
-    // Runs the edit dialog on text; returns kx::IDOK or kx::IDCANCEL. Tests
-    // answer it here instead of through a nested window.
-    std::function<int(std::string& text)> runEdit;
 
     void OnAdd();
     void OnRemove();

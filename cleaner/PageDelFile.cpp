@@ -453,19 +453,11 @@ void CPageDelFile::OnMoveToTrash()
 
 void CPageDelFile::OnSetMatch()
 {
-    std::vector<std::string> list = matchList;
-    int result;
-    if (runMatchSet) {
-        result = runMatchSet(list);
-    } else {
-        CDlgMatchSet dlg(this);
-        dlg.matchList = list;
-        result = dlg.DoModal();
-        list = dlg.matchList;
-    }
-    if (result != kx::IDOK)
+    CDlgMatchSet dlg(this);
+    dlg.matchList = matchList; // a copy: Cancel leaves the page's list alone
+    if (RunModal(dlg) != kx::IDOK)
         return;
-    matchList = list;
+    matchList = dlg.matchList;
     auto* combo = Item<QComboBox>(1026);
     for (int i = combo->count() - 1; i >= 0; --i)
         combo->removeItem(i);

@@ -45,8 +45,6 @@ public:
     // Moves one file to the desktop's trash; returns 0 or an errno value.
     // Runs on the worker thread. Tests may replace it.
     CleanerRemoveProc trashFile;
-    // Runs the "Match set" dialog on a copy of the list; tests answer it.
-    std::function<int(std::vector<std::string>& list)> runMatchSet;
 
     void UpdateData(bool save);
     void OnSearch();

@@ -29,10 +29,10 @@ std::string IntText(std::int64_t value)
 
 } // namespace
 
-TimerConfig LoadTimerConfig(const std::string& path)
+TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors)
 {
     TimerConfig config;
-    CXMLFile xml;
+    CXMLFile xml(errors);
     xml.Open(path);
 
     const int cityCount = std::clamp(xml.ReadInt(kSection, "city_num", 0), 0, kMaxCities);
@@ -62,15 +62,15 @@ TimerConfig LoadTimerConfig(const std::string& path)
     return config;
 }
 
-bool SaveTimerConfig(const std::string& path, const TimerConfig& config)
+bool SaveTimerConfig(const std::string& path, const TimerConfig& config, IXmlErrorReporter& errors)
 {
-    auto xml = std::make_unique<CXMLFile>();
+    auto xml = std::make_unique<CXMLFile>(errors);
     xml->Open(path);
     if (xml->ParseFailed()) {
         // Writing into the document of an unreadable file would change
         // nothing: keep that file aside and write the settings anew.
         xml->Save(path);
-        xml = std::make_unique<CXMLFile>();
+        xml = std::make_unique<CXMLFile>(errors);
         xml->Open(path);
     }
 

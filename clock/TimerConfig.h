@@ -9,6 +9,7 @@
 // alarm added, edited or deleted, power-off setting) and on every way the
 // program ends.
 #include "clock/AlarmItem.h"
+#include "config/XmlErrorReporter.h"
 
 #include <cstdint>
 #include <string>
@@ -30,11 +31,12 @@ struct TimerConfig {
 // repeated ones are dropped; a sound path longer than kMaxSoundPath is
 // refused (the alarm is kept without a sound). Ring modes are taken as
 // stored (the alarm list sets unknown ones to Once).
-TimerConfig LoadTimerConfig(const std::string& path);
+TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors = XmlErrorsToStderr());
 
 // Updates the file in place (keys beyond the current counts stay as they
 // were); a file that became unreadable is kept aside and written anew.
 // False when the file could not be written.
-bool SaveTimerConfig(const std::string& path, const TimerConfig& config);
+bool SaveTimerConfig(const std::string& path, const TimerConfig& config,
+                     IXmlErrorReporter& errors = XmlErrorsToStderr());
 
 } // namespace kx

@@ -21,8 +21,8 @@ enum class Ctl {
     ListView,    // report view: rows and columns
     TreeView,
     Progress,
-    Trackbar,
-    TimePicker,
+    Trackbar,    // horizontal with tick marks unless styled otherwise
+    TimePicker,  // a full date and time value shown and edited as a time of day
     Custom,      // made by the owner's factory
 };
 
@@ -40,6 +40,9 @@ enum CtlStyle : unsigned {
     S_Password = 1u << 9,
     S_VScroll = 1u << 10,
     S_HScroll = 1u << 11,
+    S_Vertical = 1u << 12,  // trackbar
+    S_NoTicks = 1u << 13,   // trackbar
+    S_LeftText = 1u << 14,  // check box: its text stands left of the box
 };
 
 struct ControlTemplate {

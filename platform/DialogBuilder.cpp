@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTimeEdit>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -88,8 +88,14 @@ static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonG
         b->setDefault(c.kind == Ctl::DefButton);
         return b;
     }
-    case Ctl::CheckBox:
-        return new QCheckBox(text, parent);
+    case Ctl::CheckBox: {
+        auto* b = new QCheckBox(text, parent);
+        // Right-to-left puts the box after its text; the text itself still
+        // reads left to right.
+        if (c.style & S_LeftText)
+            b->setLayoutDirection(Qt::RightToLeft);
+        return b;
+    }
     case Ctl::Radio: {
         auto* r = new QRadioButton(text, parent);
         r->setAutoExclusive(false);
@@ -142,10 +148,22 @@ static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonG
     }
     case Ctl::Progress:
         return new QProgressBar(parent);
-    case Ctl::Trackbar:
-        return new QSlider(Qt::Horizontal, parent);
-    case Ctl::TimePicker:
-        return new QTimeEdit(parent);
+    case Ctl::Trackbar: {
+        const bool vertical = c.style & S_Vertical;
+        auto* s = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+        if (c.style & S_NoTicks)
+            s->setTickPosition(QSlider::NoTicks);
+        else
+            s->setTickPosition(vertical ? QSlider::TicksRight : QSlider::TicksBelow);
+        return s;
+    }
+    case Ctl::TimePicker: {
+        // A QTimeEdit would drop the date; the values exchanged keep theirs.
+        auto* e = new QDateTimeEdit(parent);
+        e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        e->setTimeSpec(Qt::LocalTime);
+        return e;
+    }
     case Ctl::Custom:
         return new QWidget(parent);
     }
@@ -185,6 +203,17 @@ DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const Contr
     if (tpl.caption && *tpl.caption)
         host->setWindowTitle(QString::fromUtf8(tpl.caption));
     return controls;
+}
+
+void SetPickerTime(QDateTimeEdit* picker, std::int64_t seconds)
+{
+    if (picker)
+        picker->setDateTime(QDateTime::fromSecsSinceEpoch(seconds));
+}
+
+std::int64_t PickerTime(const QDateTimeEdit* picker)
+{
+    return picker ? picker->dateTime().toSecsSinceEpoch() : 0;
 }
 
 QString ConvertFilter(const QString& filter)

@@ -5,11 +5,13 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 
 class QWidget;
 class QFont;
+class QDateTimeEdit;
 
 namespace kx {
 
@@ -45,6 +47,11 @@ QWidget* FindControl(QWidget* parent, int id);
 // Builds every control of the template as a child of host and resizes host
 // to the template's client size. Returns the controls by id.
 DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const ControlFactory& factory = {});
+
+// A time picker's value as seconds since 1970 (UTC); the date part of what
+// was set comes back unchanged, only the time of day is edited.
+void SetPickerTime(QDateTimeEdit* picker, std::int64_t seconds);
+std::int64_t PickerTime(const QDateTimeEdit* picker);
 
 // Converts "desc|patterns|desc|patterns||" into Qt's filter form.
 QString ConvertFilter(const QString& filter);

@@ -2,12 +2,8 @@
 
 const kx::DialogTemplate* FindDialogTemplate(int id)
 {
-    static const kx::DialogTemplate* const all[] = {
-        &res::kDlg102, &res::kDlg103, &res::kDlg105, &res::kDlg106, &res::kDlg107,
-        &res::kDlg109, &res::kDlg111, &res::kDlg112, &res::kDlg113,
-    };
-    for (const kx::DialogTemplate* t : all)
-        if (t->id == id)
-            return t;
+    for (int i = 0; i < res::kTemplateCount; ++i)
+        if (res::kTemplates[i].tpl->id == id)
+            return res::kTemplates[i].tpl;
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DialogTemplate.h"
+#include "res/TemplateList.h"  // declares res::kDlgNNN of every dlgNNN.cpp
 
 // Dialog template ids.
 enum {
@@ -21,8 +22,14 @@ enum {
 // The template with that id, or nullptr.
 const kx::DialogTemplate* FindDialogTemplate(int id);
 
-// Each template is defined in its own dlgNNN.cpp.
+// Every template, in id order. A template is the file res/dlgNNN.cpp that
+// defines `const kx::DialogTemplate res::kDlgNNN`; the build declares and
+// lists it, and the number in the name must be the template's id.
 namespace res {
-extern const kx::DialogTemplate kDlg102, kDlg103, kDlg105, kDlg106, kDlg107, kDlg109,
-    kDlg111, kDlg112, kDlg113;
-}
+struct TemplateEntry {
+    int fileId;  // NNN of dlgNNN.cpp
+    const kx::DialogTemplate* tpl;
+};
+extern const TemplateEntry kTemplates[];
+extern const int kTemplateCount;
+} // namespace res

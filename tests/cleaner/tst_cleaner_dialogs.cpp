@@ -1,5 +1,6 @@
 // The "Match set" and "Match edit" dialogs.
 #include "cleaner/DlgMatch.h"
+#include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
 #include <QtTest>
@@ -20,20 +21,20 @@ List Rows(const CDlgMatchSet& dlg)
     return rows;
 }
 
-// Answers the edit dialog with a fixed result and text, counting the calls.
+// Answers the edit dialog as a user would, with a fixed result and text,
+// recording the text it opened with.
 struct EditAnswer {
     int result = kx::IDOK;
     std::string text;
     std::vector<std::string> shown;
-    std::function<int(std::string&)> Hook()
-    {
-        return [this](std::string& t) {
-            shown.push_back(t);
-            if (result == kx::IDOK)
-                t = text;
-            return result;
-        };
-    }
+    ModalAnswer runner{ModalAnswer::For<CDlgMatchEdit>([this](CDlgMatchEdit& dlg) {
+        auto* box = dlg.Item<QLineEdit>(1071);
+        shown.push_back(box->text().toStdString());
+        if (result != kx::IDOK)
+            return dlg.Press(kx::IDCANCEL);
+        box->setText(QString::fromStdString(text));
+        return dlg.Press(kx::IDOK);
+    })};
 };
 
 } // namespace
@@ -83,7 +84,7 @@ void TestCleanerDialogs::add()
     CDlgMatchSet dlg(nullptr);
     dlg.matchList = {"a"};
     EditAnswer answer{result, text.toStdString(), {}};
-    dlg.runEdit = answer.Hook();
+    dlg.SetModalRunner(&answer.runner);
     dlg.Create();
     QTest::mouseClick(dlg.Item<QPushButton>(1066), Qt::LeftButton);
     QCOMPARE(answer.shown, List{""}); // a new entry starts empty
@@ -98,7 +99,7 @@ void TestCleanerDialogs::addBeyondTenRows()
     for (int i = 0; i < 10; ++i)
         dlg.matchList.push_back("*." + std::to_string(i));
     EditAnswer answer{kx::IDOK, "*.new", {}};
-    dlg.runEdit = answer.Hook();
+    dlg.SetModalRunner(&answer.runner);
     dlg.Create();
     dlg.OnAdd();
     QCOMPARE(answer.shown.size(), size_t(1)); // the edit dialog still opens
@@ -120,7 +121,7 @@ void TestCleanerDialogs::nothingSelected()
     CDlgMatchSet dlg(nullptr);
     dlg.matchList = {"a", "b"};
     EditAnswer answer;
-    dlg.runEdit = answer.Hook();
+    dlg.SetModalRunner(&answer.runner);
     dlg.Create();
     QTest::mouseClick(dlg.Item<QPushButton>(1031), Qt::LeftButton);
     QTest::mouseClick(dlg.Item<QPushButton>(1069), Qt::LeftButton);
@@ -140,7 +141,7 @@ void TestCleanerDialogs::removeAndEdit()
     CDlgMatchSet dlg(nullptr);
     dlg.matchList = {"a", "b", "c"};
     EditAnswer answer{kx::IDOK, "B2", {}};
-    dlg.runEdit = answer.Hook();
+    dlg.SetModalRunner(&answer.runner);
     dlg.Create();
 
     dlg.List()->topLevelItem(1)->setSelected(true);
@@ -163,7 +164,7 @@ void TestCleanerDialogs::okAndCancel()
         CDlgMatchSet dlg(nullptr);
         dlg.matchList = {"a"};
         EditAnswer answer{kx::IDOK, "z", {}};
-        dlg.runEdit = answer.Hook();
+        dlg.SetModalRunner(&answer.runner);
         dlg.Create();
         dlg.OnAdd();
         QTest::mouseClick(dlg.Item<QPushButton>(kx::IDOK), Qt::LeftButton);
@@ -174,7 +175,7 @@ void TestCleanerDialogs::okAndCancel()
         CDlgMatchSet dlg(nullptr);
         dlg.matchList = {"a", "b"};
         EditAnswer answer{kx::IDOK, "z", {}};
-        dlg.runEdit = answer.Hook();
+        dlg.SetModalRunner(&answer.runner);
         dlg.Create();
         dlg.OnAdd();
         dlg.List()->topLevelItem(0)->setSelected(true);

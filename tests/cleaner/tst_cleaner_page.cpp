@@ -1,7 +1,9 @@
 // The "Delete File" page: messages, button states, the hand-over between the
 // worker and the window, stopping, autodel.xml and the "Move to Trash" box.
 #include "cleaner/MatchConfig.h"
+#include "cleaner/DlgMatch.h"
 #include "cleaner/PageDelFile.h"
+#include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
 #include <QtTest>
@@ -392,20 +394,20 @@ void TestCleanerPage::setMatch()
     SaveMatchConfigFile(file, saved);
     MakePage();
     List offered;
-    page->runMatchSet = [&](List& list) {
-        offered = list;
-        list = {"z", "b"};
-        return int(kx::IDCANCEL);
-    };
+    int answerWith = kx::IDCANCEL;
+    ModalAnswer runner(ModalAnswer::For<CDlgMatchSet>([&](CDlgMatchSet& dlg) {
+        offered = dlg.matchList;
+        dlg.matchList = {"z", "b"};
+        return answerWith;
+    }));
+    page->SetModalRunner(&runner);
     QTest::mouseClick(Button(1032), Qt::LeftButton);
+    QCOMPARE(runner.shown, std::vector<QString>{"Match set"});
     QCOMPARE(offered, List{"a"});
     QCOMPARE(page->matchList, List{"a"});
     QCOMPARE(LoadMatchConfigFile(file).matchList, List{"a"});
 
-    page->runMatchSet = [](List& list) {
-        list = {"z", "b"};
-        return int(kx::IDOK);
-    };
+    answerWith = kx::IDOK;
     QTest::mouseClick(Button(1032), Qt::LeftButton);
     QCOMPARE(page->matchList, (List{"z", "b"}));
     auto* combo = page->Item<QComboBox>(1026);

@@ -20,14 +20,8 @@ using kx::TimerConfig;
 
 namespace {
 
-struct ErrorRecorder {
-    ErrorRecorder()
-    {
-        CXMLFile::SetErrorHandler([this](const std::string& reason, const std::string&) {
-            reasons.push_back(reason);
-        });
-    }
-    ~ErrorRecorder() { CXMLFile::SetErrorHandler(nullptr); }
+struct ErrorRecorder : IXmlErrorReporter {
+    void ReportXmlError(const std::string& text, const std::string&) override { reasons.push_back(text); }
     std::vector<std::string> reasons;
 };
 
@@ -90,7 +84,7 @@ private slots:
     {
         ErrorRecorder errors;
         const QString path = Path("first.xml");
-        const TimerConfig c = kx::LoadTimerConfig(path.toStdString());
+        const TimerConfig c = kx::LoadTimerConfig(path.toStdString(), errors);
         QVERIFY(c.cityNumbers.empty());
         QVERIFY(c.alarms.empty());
         QCOMPARE(c.shutEnable, 0);
@@ -218,7 +212,7 @@ private slots:
         ErrorRecorder errors;
         const QString path = Path("edited.xml");
         WriteAll(path, ("<?xml version=\"1.0\" ?><xmlRoot><TIMER>" + body + "</TIMER></xmlRoot>").toUtf8());
-        const TimerConfig c = kx::LoadTimerConfig(path.toStdString());
+        const TimerConfig c = kx::LoadTimerConfig(path.toStdString(), errors);
         QVERIFY(errors.reasons.empty());
         QCOMPARE(c.cityNumbers, cities);
         QCOMPARE(int(c.alarms.size()), alarms);
@@ -264,7 +258,7 @@ private slots:
         const QString path = Path("broken.xml");
         const QByteArray broken = "<?xml version=\"1.0\" ?><xmlRoot><TIMER><city_num>2</TIMER>";
         WriteAll(path, broken);
-        const TimerConfig c = kx::LoadTimerConfig(path.toStdString());
+        const TimerConfig c = kx::LoadTimerConfig(path.toStdString(), errors);
         QCOMPARE(errors.reasons.size(), size_t(1));
         QVERIFY(c.cityNumbers.empty() && c.alarms.empty());
         QCOMPARE(ReadAll(path + ".bad"), broken);
@@ -282,13 +276,13 @@ private slots:
         c.alarms = {Alarm(1, 100, 2, 3, "/x.wav")};
         c.shutEnable = 1;
         c.shutTime = 77;
-        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
+        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c, errors));
         WriteAll(path, "not xml at all");
-        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
+        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c, errors));
         QVERIFY(!errors.reasons.empty());
         QCOMPARE(ReadAll(path + ".bad"), QByteArray("not xml at all"));
         errors.reasons.clear();
-        const TimerConfig back = kx::LoadTimerConfig(path.toStdString());
+        const TimerConfig back = kx::LoadTimerConfig(path.toStdString(), errors);
         QVERIFY(errors.reasons.empty());
         QCOMPARE(back.cityNumbers, c.cityNumbers);
         QVERIFY(back.alarms == c.alarms);
@@ -297,12 +291,13 @@ private slots:
 
     void missingFolder()
     {
+        ErrorRecorder errors;
         const std::string path = Path("no/such/folder/timer.xml").toStdString();
-        const TimerConfig c = kx::LoadTimerConfig(path);
+        const TimerConfig c = kx::LoadTimerConfig(path, errors);
         QVERIFY(c.cityNumbers.empty());
         TimerConfig some;
         some.cityNumbers = {1};
-        QVERIFY(!kx::SaveTimerConfig(path, some));
+        QVERIFY(!kx::SaveTimerConfig(path, some, errors));
     }
 };
 

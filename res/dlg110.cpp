@@ -1,0 +1,11 @@
+// Time zone picker dialog.
+#include "res/Templates.h"
+#include <iterator>
+using namespace kx;
+static const ControlTemplate c[] = {
+    {-1, Ctl::GroupBox, "Select TimeZone", 7, 4, 272, 38, S_None},
+    {1023, Ctl::DropList, "", 15, 19, 256, 150, S_VScroll},
+    {IDOK, Ctl::DefButton, "OK", 175, 48, 50, 14, S_None},
+    {IDCANCEL, Ctl::Button, "Cancel", 229, 48, 50, 14, S_None},
+};
+const DialogTemplate res::kDlg110 = {110, "Select timezone", 286, 67, c, int(std::size(c))};

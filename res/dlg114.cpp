@@ -1,0 +1,8 @@
+// Mini player host window: one hidden place-holder where the player goes.
+#include "res/Templates.h"
+#include <iterator>
+using namespace kx;
+static const ControlTemplate c[] = {
+    {1072, Ctl::Frame, "", 0, 0, 239, 177, S_Hidden | S_Border},
+};
+const DialogTemplate res::kDlg114 = {114, "Mini Player", 239, 177, c, int(std::size(c))};
