@@ -150,6 +150,7 @@ void MediaHost::GetClipInfo(ClipInfo& info)
             info.positionText = ClockText(std::uint32_t(TruncatedQuotient(p.CurrentPosition(), p.Rate())));
             info.positionPermille = TruncatedQuotient(p.CurrentPosition() * 1000, p.Duration());
             info.position = p.CurrentPosition();
+            info.duration = p.Duration();
             return true;
         });
     }

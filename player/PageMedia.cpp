@@ -432,6 +432,7 @@ kx::MprisTrack CPageMedia::MprisCurrentTrack() const
     if (lastInfo.fileName == track.path) {
         track.title = lastInfo.title;
         track.artist = lastInfo.author;
+        track.lengthSeconds = lastInfo.duration;
     }
     return track;
 }

@@ -208,6 +208,11 @@ private slots:
         QCOMPARE(p.slider(1082)->value(), 250);
         QCOMPARE(p.status()->LeftText(), QString("Ann (c) Song R"));
         QCOMPARE(p.status()->RightText(), QString("00:50 / 03:20"));
+        const MprisTrack track = p.page->MprisCurrentTrack();
+        QCOMPARE(track.title, std::string("Song"));
+        QCOMPARE(track.artist, std::string("Ann"));
+        QCOMPARE(track.lengthSeconds, 200.0);
+        QCOMPARE(p.page->MprisPositionSeconds(), 50.0);
         p.slider(1082)->setValue(500);
         p.page->OnPositionReleased();
         QCOMPARE(p.fake()->Calls().back(), std::string("seek 100.000000"));
