@@ -110,13 +110,13 @@ void CHyperLink::paintEvent(QPaintEvent*)
 void CHyperLink::OnClicked()
 {
     isOver = false;
-    const int result = kx::OpenUrl(address);
+    const int result = urlOpener->Open(address);
     isVisited = result > 32;
     if (isVisited) {
         update();
     } else {
-        kx::Beep();
-        kx::MessageBox(window(), OpenErrorText(result), "Korvex", kx::MB_ICONEXCLAMATION);
+        messageBox->Beep();
+        messageBox->Show(window(), OpenErrorText(result), "Korvex", kx::MB_ICONEXCLAMATION);
     }
 }
 

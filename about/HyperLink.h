@@ -1,6 +1,9 @@
 #pragma once
 // A static text that looks and behaves like a web link: link colours,
 // underline, hand cursor, the address as tooltip, a click opens it.
+#include "platform/MessageBox.h"
+#include "platform/OpenUrl.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -20,6 +23,13 @@ public:
     void SetUnderlineMode(int mode);
     int UnderlineMode() const { return underlineMode; }
 
+    // Where the click opens the address and tells a failure (not owned; the
+    // real ones by default).
+    void SetServices(kx::IUrlOpener& opener, kx::IMessageBox& box)
+    {
+        urlOpener = &opener;
+        messageBox = &box;
+    }
     // The click: open the address; a failure beeps and shows the reason.
     void OnClicked();
     // "Unable to open hyperlink:\n\n" and the message for a launch result.
@@ -45,5 +55,7 @@ private:
 
     int underlineMode = UNDERLINE_HOVER;
     std::string address;
+    kx::IUrlOpener* urlOpener = &kx::SystemUrlOpener();
+    kx::IMessageBox* messageBox = &kx::SystemMessageBox();
     QFont standardFont, underlineFont;
 };

@@ -54,6 +54,7 @@ void CPageAbout::OnInitDialog()
     websiteLink->Attach();
     websiteLink->SetAddress(WebSiteAddress());
     websiteLink->SetUnderlineMode(CHyperLink::UNDERLINE_ALWAYS);
+    websiteLink->SetServices(*Services().urlOpener, *Services().messageBox);
     if (auto* icon = Item<QLabel>(1003))
         icon->setPixmap(QIcon(QStringLiteral(":/korvex/korvex.svg")).pixmap(32, 32));
     if (auto* copyright = Item<QLabel>(1007))

@@ -1,41 +1,12 @@
 #pragma once
-// The sixteen application settings of config/config.xml, section "SYSTEM".
-// Every part reads and changes them in place through AppSettings().
+// Reading and writing the application settings (core/AppSettingsRecord.h)
+// in config/config.xml, section "SYSTEM".
 
 #include "config/XmlErrorReporter.h"
+#include "core/AppSettingsRecord.h"
+#include "platform/MessageBox.h"
 
 #include <string>
-
-struct AppSettingsRecord {
-    int bStartUp = 0;
-    int bStartHide = 0;
-    int bHotKey = 0;
-    int crcnum = 0;
-    int md5num = 0;
-    int delnum = 0;
-    int setnum = 0;
-    int aboutnum = 0;
-    int bTimer = 0;
-    int bHash = 0;
-    int bDelete = 0;
-    int bMedia = 0;
-    int bSet = 0;
-    int bAbout = 0;
-    int hash_intype = 0;
-    int hash_arith = 0;
-};
-
-struct AppSettingKey {
-    const char* name;
-    int AppSettingsRecord::*field;
-    int defaultValue;
-};
-
-// The keys in file order, with their defaults.
-const AppSettingKey* AppSettingKeys(int* count);
-
-// The one settings record of the running program.
-AppSettingsRecord& AppSettings();
 
 // config/config.xml under the folder of the executable.
 const char* const kConfigFileName = "config/config.xml";
@@ -50,5 +21,9 @@ void SaveAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorR
 // every CXMLFile it opens.
 class CSettingsErrorBox : public IXmlErrorReporter {
 public:
+    explicit CSettingsErrorBox(kx::IMessageBox& box = kx::SystemMessageBox()) : box(box) {}
     void ReportXmlError(const std::string& text, const std::string& caption) override;
+
+private:
+    kx::IMessageBox& box;
 };

@@ -29,14 +29,14 @@ CKorvexApp::~CKorvexApp() = default;
 
 bool CKorvexApp::InitInstance()
 {
-    CSettingsErrorBox errorBox;
+    CSettingsErrorBox errorBox(*services.messageBox);
     EnsureConfigFolder(exeDir);
     LoadAppSettings(AppSettings(), exeDir, errorBox);
 
     bool quitPosted = false;
     if (!companion.Load(JoinPath(exeDir, CIconLibrary::kFileName))) {
-        kx::MessageBox(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
-                       kx::MB_ICONINFORMATION);
+        services.messageBox->Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
+                                  kx::MB_ICONINFORMATION);
         quitPosted = true;
     }
 
@@ -47,6 +47,7 @@ bool CKorvexApp::InitInstance()
     }
 
     CKorvexDlg dlg(&companion, factory);
+    dlg.SetServices(services);
     dlg.OnInitDialog();
     if (quitPosted)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -62,7 +63,7 @@ int CKorvexApp::ExitInstance()
 {
     if (mutex)
         mutex->Release();
-    CSettingsErrorBox errorBox;
+    CSettingsErrorBox errorBox(*services.messageBox);
     SaveAppSettings(AppSettings(), exeDir, errorBox);
     companion.Unload();
     return 0;

@@ -23,6 +23,8 @@ public:
     int Run();
 
     bool SecondInstance() const { return secondInstance; }
+    // What the application and its window show and open through.
+    void SetServices(const kx::Services& s) { services = s; }
 
     // A termination request (log-out, SIGTERM): the window closes as through
     // its close box, so every page saves.
@@ -31,6 +33,7 @@ public:
 private:
     std::string exeDir;
     CKorvexDlg::PageFactory factory;
+    kx::Services services;
     std::unique_ptr<kx::SingleInstance> mutex;
     CIconLibrary companion;
     bool secondInstance = false;

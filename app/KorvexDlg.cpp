@@ -177,6 +177,8 @@ CPageBase* CKorvexDlg::MakePage(int templateId, int flag)
     if (!flag || !factory)
         return nullptr;
     CPageBase* page = factory(templateId, sheet);
+    if (page)
+        page->SetServices(services);
     if (page && !page->Create()) {
         delete page;  // no controls to run on: leave the page out
         page = nullptr;
@@ -252,7 +254,7 @@ void CKorvexDlg::OnCommand(int id)
         ShowHelpForPage();
         break;
     case ID_WEB:
-        OpenWebSite();
+        OpenWebSite(*services.urlOpener);
         break;
     case ID_TRAY_TIME: case ID_TRAY_HASH: case ID_TRAY_DELETE: case ID_TRAY_MEDIA: {
         ShowMainWindow();
@@ -291,10 +293,10 @@ void CKorvexDlg::ShowHelpForPage()
 {
     for (const PageInfo& p : kPages)
         if (p.number == currentPage) {
-            ShowHelpTopic(p.help);
+            ShowHelpTopic(p.help, *services.urlOpener);
             return;
         }
-    ShowHelpTopic(HelpTopic::QuickStart);
+    ShowHelpTopic(HelpTopic::QuickStart, *services.urlOpener);
 }
 
 void CKorvexDlg::ShowMainWindow()

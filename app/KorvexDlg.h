@@ -36,6 +36,8 @@ public:
 
     CKorvexDlg(CIconLibrary* icons, PageFactory factory, QWidget* parent = nullptr);
     ~CKorvexDlg() override;
+    // What the window and its pages show and open through; before OnInitDialog.
+    void SetServices(const kx::Services& s) { services = s; }
 
     void OnInitDialog();
     // Shows the window and runs until EndDialog or the application quits.
@@ -76,6 +78,7 @@ private:
 
     CIconLibrary* icons;
     PageFactory factory;
+    kx::Services services;
     kx::DialogControls controls;
     QSplitter* splitter = nullptr;
     CGuiFolder* folder = nullptr;

@@ -26,8 +26,8 @@ IModalRunner& DefaultModalRunner()
 
 int CDialogParts::RunModal(CModalDialog& dialog)
 {
-    dialog.SetModalRunner(modalRunner);
-    return ModalRunner().Run(dialog);
+    dialog.SetServices(services);
+    return services.modal->Run(dialog);
 }
 
 bool CDialogParts::Build(QWidget* host, int templateId, const kx::ControlFactory& factory)
@@ -68,7 +68,7 @@ bool CPageBase::Create()
     return true;
 }
 
-void CPageBase::OnHelpInfo() { ShowHelpTopic(helpTopic); }
+void CPageBase::OnHelpInfo() { ShowHelpTopic(helpTopic, *services.urlOpener); }
 
 void CPageBase::resizeEvent(QResizeEvent* e)
 {
@@ -117,7 +117,7 @@ int CModalDialog::Press(int id)
 void CModalDialog::OnHelpInfo()
 {
     if (helpTopic)
-        ShowHelpTopic(helpTopic);
+        ShowHelpTopic(helpTopic, *services.urlOpener);
 }
 
 void CModalDialog::resizeEvent(QResizeEvent* e)
@@ -146,7 +146,7 @@ bool CModelessWindow::Create()
 void CModelessWindow::OnHelpInfo()
 {
     if (helpTopic)
-        ShowHelpTopic(helpTopic);
+        ShowHelpTopic(helpTopic, *services.urlOpener);
 }
 
 void CModelessWindow::closeEvent(QCloseEvent* e)

@@ -3,7 +3,11 @@
 // from a dialog template in res/, are found by id, and keep their places on
 // resize through an anchoring table. F1 opens the window's help topic.
 #include "app/Utils.h"
+#include "core/Clock.h"
 #include "platform/DialogBuilder.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/OpenUrl.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -25,6 +29,18 @@ public:
 
 IModalRunner& DefaultModalRunner();
 
+// The outside effects a window may cause, each behind its interface; the
+// real ones by default. None is owned: whoever hands in others keeps them
+// alive while the window lives. A window hands its own to the dialogs it
+// runs.
+struct Services {
+    IMessageBox* messageBox = &SystemMessageBox();
+    IFileDialog* fileDialog = &SystemFileDialog();
+    IUrlOpener* urlOpener = &SystemUrlOpener();
+    IClock* clock = &SystemClockInstance();
+    IModalRunner* modal = &DefaultModalRunner();
+};
+
 } // namespace kx
 
 // Shared by pages, modal dialogs and owned windows.
@@ -37,11 +53,21 @@ public:
     // True once the controls are built; false after a failed Create.
     bool IsCreated() const { return created; }
 
+    void SetServices(const kx::Services& s) { services = s; }
+    const kx::Services& Services() const { return services; }
     // Dialogs run by RunModal go through runner (not owned; nullptr: the
     // default) and inherit it, so their own dialogs do too.
-    void SetModalRunner(kx::IModalRunner* runner) { modalRunner = runner; }
-    kx::IModalRunner& ModalRunner() const { return modalRunner ? *modalRunner : kx::DefaultModalRunner(); }
+    void SetModalRunner(kx::IModalRunner* runner) { services.modal = runner ? runner : &kx::DefaultModalRunner(); }
+    kx::IModalRunner& ModalRunner() const { return *services.modal; }
+    // Runs dialog through the modal runner, handing it these services.
     int RunModal(CModalDialog& dialog);
+
+    // Shortcuts to the services.
+    int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) const
+    {
+        return services.messageBox->Show(owner, text, caption, type);
+    }
+    int OpenUrl(const std::string& address) const { return services.urlOpener->Open(address); }
 
 protected:
     // False, with a message on stderr, when the template does not exist:
@@ -56,8 +82,7 @@ protected:
     int lastHeight = 0;
     bool created = false;
 
-private:
-    kx::IModalRunner* modalRunner = nullptr;
+    kx::Services services;
 };
 
 // A modeless child page, created once and shown by the page container.

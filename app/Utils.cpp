@@ -117,7 +117,7 @@ std::string JoinPath(const std::string& dir, const std::string& name)
 
 std::string GetHelpFilePath() { return JoinPath(GetExeDir(), "help"); }
 
-int ShowHelpTopic(const char* topic)
+int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener)
 {
     std::string page = "index.htm";
     if (topic && *topic) {
@@ -125,7 +125,7 @@ int ShowHelpTopic(const char* topic)
         if (page.compare(0, 3, "::/") == 0)
             page.erase(0, 3);
     }
-    return kx::OpenUrl(JoinPath(GetHelpFilePath(), page));
+    return opener.Open(JoinPath(GetHelpFilePath(), page));
 }
 
 static bool& restartFlag()
@@ -145,4 +145,4 @@ void ClearRestartRequest() { restartFlag() = false; }
 
 const char* WebSiteAddress() { return KORVEX_WEBSITE; }
 
-int OpenWebSite() { return kx::OpenUrl(WebSiteAddress()); }
+int OpenWebSite(kx::IUrlOpener& opener) { return opener.Open(WebSiteAddress()); }

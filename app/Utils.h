@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the pages: control anchoring, path texts, digit
 // grouping, help topics, restart and the product's web address.
+#include "platform/OpenUrl.h"
+
 #include <string>
 
 class QWidget;
@@ -47,7 +49,7 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 std::string GetHelpFilePath();
 // Opens help/<topic after "::/"> in the browser, or help/index.htm without
 // a topic. Returns the launch result (above 32 = opened).
-int ShowHelpTopic(const char* topic = nullptr);
+int ShowHelpTopic(const char* topic = nullptr, kx::IUrlOpener& opener = kx::SystemUrlOpener());
 // The page topics.
 namespace HelpTopic {
 constexpr const char* Alarm = "::/Korvex/source/Help_Alarm.htm";
@@ -67,4 +69,4 @@ void ClearRestartRequest();
 
 // The product's web address (a build setting) and opening it.
 const char* WebSiteAddress();
-int OpenWebSite();
+int OpenWebSite(kx::IUrlOpener& opener = kx::SystemUrlOpener());

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time to a shown window, CPU use while idle and hidden, and
-# resident memory of Korvex, against the targets. Runs on a virtual display.
+# resident memory of Korvex, against the targets. The start-up is also told
+# as a ratio to an empty Qt window of the same size, started in the same run
+# (goal: at most 1.5). Runs on a virtual display.
 #   bench/startup_bench.sh [BUILD_DIR]   (default: build, a Release build)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,12 +11,16 @@ BIN=$BUILD/bin
 [ -x "$BIN/korvex" ] || { echo "no $BIN/korvex: build first (scripts/korvex.sh run)" >&2; exit 1; }
 
 if [ -z "${KORVEX_BENCH_INNER:-}" ]; then
-  exec env KORVEX_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  # -n: the first display number tried (KORVEX_BENCH_DISPLAY), -a: the next free one.
+  exec env KORVEX_BENCH_INNER=1 xvfb-run -n "${KORVEX_BENCH_DISPLAY:-99}" -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cc -O2 -o "$WORK/xwait" "$ROOT/bench/startup/xwait.c" -lX11
+# shellcheck disable=SC2046
+c++ -std=c++17 -O2 -fPIC -o "$WORK/minimal" "$ROOT/bench/startup/minimal_window.cpp" \
+  $(pkg-config --cflags --libs Qt6Widgets)
 # A private copy, so the benchmark's config/ does not touch the build's.
 cp "$BIN/korvex" "$BIN"/*.so "$WORK/"
 cp -r "$BIN/help" "$WORK/" 2>/dev/null || true
@@ -27,18 +33,32 @@ sleep 1
 # Running and not a zombie (the program's parent, xwait, is gone).
 alive() { local st; st=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ "$st" != Z ]; }
 
+# Korvex and the empty window take turns, so both meet the same machine load.
 runs=()
+floor=()
 for i in 1 2 3 4 5; do
   out=$("$WORK/xwait" Korvex "$WORK/korvex")
   pid=${out%% *}; ms=${out##* }
   runs+=("$ms")
+  if [ "$i" = 1 ]; then
+    # The empty window takes the size Korvex's window was given.
+    geom=$(xdotool search --name '^Korvex$' getwindowgeometry | awk '/Geometry/ {print $2}')
+    width=${geom%x*}; height=${geom#*x}
+  fi
   if [ "$i" -lt 5 ]; then
     kill "$pid"
     # The next start must not meet this one's lock.
     while alive "$pid"; do sleep 0.05; done
   fi
+  out=$("$WORK/xwait" KorvexFloor "$WORK/minimal" KorvexFloor "${width:-656}" "${height:-412}")
+  mpid=${out%% *}
+  floor+=("${out##* }")
+  kill "$mpid"
+  while alive "$mpid"; do sleep 0.05; done
 done
 median=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p)
+floor_median=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n 3p)
+ratio=$(awk -v a="$median" -v b="$floor_median" 'BEGIN { printf "%.2f", a / b }')
 
 # Hide it (the Back button of the top strip) and let it idle.
 wid=$(xdotool search --name '^Korvex$' | head -1)
@@ -60,6 +80,9 @@ kill "$TRAYER" 2>/dev/null || true
 printf '%-34s %12s %12s\n' "measure" "Korvex" "target"
 printf '%-34s %12s %12s\n' "start-up to shown window (ms)" "$median" "300"
 printf '%-34s %12s\n' "  (each run, ms)" "${runs[*]}"
+printf '%-34s %12s\n' "empty Qt window, same size (ms)" "$floor_median"
+printf '%-34s %12s\n' "  (each run, ms)" "${floor[*]}"
+printf '%-34s %12s %12s\n' "start-up / empty window" "$ratio" "1.5"
 printf '%-34s %12s %12s\n' "CPU idle and hidden, 30 s (%)" "$cpu" "0.5"
 printf '%-34s %12s %12s\n' "resident memory (MB)" "$rss" "80"
 printf '%-34s %12s\n' "peak resident memory (MB)" "$hwm"

@@ -96,7 +96,7 @@ void CDlgMatchSet::OnAdd()
     // The limit is checked after the entry was typed, as users know it.
     QTreeWidget* list = List();
     if (list->topLevelItemCount() >= kMaxEntries) {
-        kx::MessageBox(this, "More then 10 item!", "Info", kx::MB_ICONINFORMATION);
+        MessageBox(this, "More then 10 item!", "Info", kx::MB_ICONINFORMATION);
         return;
     }
     if (!text.empty())
@@ -108,7 +108,7 @@ void CDlgMatchSet::OnRemove()
     std::string text;
     const int row = GetSelectedEntry(text);
     if (row < 0) {
-        kx::MessageBox(this, "No item selected!", "Info", kx::MB_ICONINFORMATION);
+        MessageBox(this, "No item selected!", "Info", kx::MB_ICONINFORMATION);
         return;
     }
     delete List()->takeTopLevelItem(row);
@@ -119,7 +119,7 @@ void CDlgMatchSet::OnEdit()
     std::string text;
     const int row = GetSelectedEntry(text);
     if (row < 0) {
-        kx::MessageBox(this, "No item selected!", "Info", kx::MB_ICONINFORMATION);
+        MessageBox(this, "No item selected!", "Info", kx::MB_ICONINFORMATION);
         return;
     }
     if (RunEdit(text) == kx::IDOK && !text.empty())
@@ -140,5 +140,5 @@ void CDlgMatchSet::OnOK()
 
 void CDlgMatchSet::OnHelpInfo()
 {
-    ShowHelpTopic(HelpTopic::QuickStart);
+    ShowHelpTopic(HelpTopic::QuickStart, *Services().urlOpener);
 }

@@ -47,9 +47,9 @@ void LowerOwnPriority()
 
 } // namespace
 
-int UnlinkFile(const std::string& path)
+int UnlinkAt(const CleanerTarget& target)
 {
-    return unlink(path.c_str()) == 0 ? 0 : errno;
+    return unlinkat(target.dirFd, target.name, 0) == 0 ? 0 : errno;
 }
 
 CFileCleaner::CFileCleaner()
@@ -136,21 +136,20 @@ uint32_t CFileCleaner::CleanerThreadProc(CFileCleaner* record)
 
 bool CFileCleaner::RunSearch()
 {
-    RemoveNestedDirs();
-    patterns = SplitPatterns(matchText);
-    for (const std::string& dir : dirs) {
-        if (!SearchDir(dir))
-            return false;
-    }
-    return true;
+    return RunWalk(false);
 }
 
 bool CFileCleaner::RunDelete()
 {
+    return RunWalk(true);
+}
+
+bool CFileCleaner::RunWalk(bool deleting)
+{
     RemoveNestedDirs();
     patterns = SplitPatterns(matchText);
     for (const std::string& dir : dirs) {
-        if (!DeleteDir(dir))
+        if (!Walk(dir, deleting))
             return false;
     }
     return true;
@@ -288,7 +287,11 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
             ++counters.found;
             if (deleting) {
                 currentPath.assign(walkPath);
-                lastFileError = removeFile ? removeFile(walkPath) : UnlinkFile(walkPath);
+                // Relative to fd, the folder this walk holds: renaming a folder
+                // above and putting a link in its place cannot redirect it.
+                const CleanerTarget target{fd, name, walkPath};
+                lastFileReason.clear();
+                lastFileError = removeFile ? removeFile(target, lastFileReason) : UnlinkAt(target);
                 if (lastFileError != 0)
                     ++counters.failed;
             }

@@ -46,9 +46,18 @@ struct CleanerCounters {
 using CleanerNotifyProc = int32_t (*)(uint32_t code, void* context, CFileCleaner* cleaner,
                                       void* reserved);
 
+// One matched file: the folder the walk holds open, the entry's name in it,
+// and its full path (for display, and for removals that can only go by path).
+struct CleanerTarget {
+    int dirFd;
+    const char* name;
+    const std::string& path;
+};
+
 // Removes one matched file (never follows a link). Returns 0 or an errno
-// value. Runs on the worker thread.
-using CleanerRemoveProc = std::function<int(const std::string& path)>;
+// value; on failure it may put a better text than strerror's into reason.
+// Runs on the worker thread.
+using CleanerRemoveProc = std::function<int(const CleanerTarget& target, std::string& reason)>;
 
 class CFileCleaner {
 public:
@@ -70,7 +79,8 @@ public:
     std::string lastFile;
     uint64_t lastFileSize = 0;
     int lastFileError = 0; // delete walk: 0 when lastFile was removed, else errno
-    // Empty means unlink(2). The page sets a move to the trash here.
+    std::string lastFileReason; // with lastFileError: why, when the removal said more
+    // Empty means UnlinkAt. The page sets a move to the trash here.
     CleanerRemoveProc removeFile;
     std::thread thread;
 
@@ -95,6 +105,7 @@ public:
 
     bool RunSearch(); // false when stopped
     bool RunDelete();
+    bool RunWalk(bool deleting);
     void RemoveNestedDirs();
     bool SearchDir(const std::string& path); // false when stopped
     bool DeleteDir(const std::string& path);
@@ -109,6 +120,9 @@ private:
     std::string walkPath; // the folder being listed; grows and shrinks in place
 };
 
-// The default removal: one unlink, nothing else (a file's mode does not
-// protect it from unlink on Linux, so nothing is changed before).
-int UnlinkFile(const std::string& path);
+// The default removal: one unlinkat relative to the folder the walk holds
+// open, nothing else. Never by the full path: a folder swapped for a link
+// while the walk runs would steer that path out of the ticked folder. (A
+// file's mode does not protect it from unlink on Linux, so nothing is
+// changed before.)
+int UnlinkAt(const CleanerTarget& target);

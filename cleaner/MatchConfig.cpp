@@ -3,6 +3,7 @@
 #include "config/XmlFile.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -26,12 +27,12 @@ std::string IntText(int value)
 
 const char* const kMoveToTrashKey = "bMoveToTrash";
 
-MatchConfig LoadMatchConfigFile(const std::string& path)
+MatchConfig LoadMatchConfigFile(const std::string& path, IXmlErrorReporter& errors)
 {
     MatchConfig config;
-    CXMLFile xml;
+    CXMLFile xml(errors);
     xml.Open(path);
-    const int count = xml.ReadInt(kSection, "match_num", 10);
+    const int count = xml.ReadCount(kSection, "match_num", 10, std::numeric_limits<int>::max(), EntryKey);
     config.matchCurrent = xml.ReadInt(kSection, "match_current", 0);
     config.moveToTrash = xml.ReadInt(kSection, kMoveToTrashKey, 0) != 0;
     for (int i = 0; i < count; ++i) {
@@ -43,9 +44,9 @@ MatchConfig LoadMatchConfigFile(const std::string& path)
     return config;
 }
 
-void SaveMatchConfigFile(const std::string& path, const MatchConfig& config)
+void SaveMatchConfigFile(const std::string& path, const MatchConfig& config, IXmlErrorReporter& errors)
 {
-    CXMLFile xml;
+    CXMLFile xml(errors);
     xml.Open(path);
     int count = 0;
     for (const std::string& entry : config.matchList) {

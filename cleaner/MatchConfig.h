@@ -1,6 +1,8 @@
 // autodel.xml: the saved match entries of the delete page, section "AUTODEL".
 #pragma once
 
+#include "config/XmlErrorReporter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,9 +16,12 @@ struct MatchConfig {
 // Key of the "Move to Trash" box, written after "match_current".
 extern const char* const kMoveToTrashKey;
 
-// Reads the file (creating it, holding only its root, when missing). Empty
-// or missing entries among the first "match_num" are skipped.
-MatchConfig LoadMatchConfigFile(const std::string& path);
+// Reads the file (creating it, holding only its root, when missing). Entries
+// are read up to "match_num" or the first missing key, whichever comes
+// first, so a hand-edited count costs no more than the entries present;
+// empty entries are skipped. A file that cannot be used goes to errors.
+MatchConfig LoadMatchConfigFile(const std::string& path, IXmlErrorReporter& errors = XmlErrorsToStderr());
 // Writes the entries from match00 on, at most eleven, then "match_num",
 // "match_current" and the trash key. Keys of a longer earlier list stay.
-void SaveMatchConfigFile(const std::string& path, const MatchConfig& config);
+void SaveMatchConfigFile(const std::string& path, const MatchConfig& config,
+                         IXmlErrorReporter& errors = XmlErrorsToStderr());

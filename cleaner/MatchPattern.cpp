@@ -7,6 +7,30 @@ inline unsigned char FoldAscii(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
+// Length of the valid UTF-8 sequence at p (1 to 4), or 1 when the bytes
+// there are not one: a name that is not valid UTF-8 is matched byte by byte.
+inline int CharLength(const unsigned char* p)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    auto cont = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont(1) ? 2 : 1;
+    if (c >= 0xE0 && c <= 0xEF) {
+        // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
+        if (!cont(1) || (c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F))
+            return 1;
+        return cont(2) ? 3 : 1;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
+            return 1;
+        return cont(2) && cont(3) ? 4 : 1;
+    }
+    return 1;
+}
+
 } // namespace
 
 std::vector<std::string> SplitPatterns(const std::string& matchText)
@@ -62,8 +86,12 @@ bool MatchPattern(const char* pattern, const char* path)
             const unsigned char c = *p;
             if (c == 0)
                 return false; // "?" needs a character, and nothing equals the end
+            if (pc == '?') {
+                p += CharLength(p);
+                continue;
+            }
             ++p;
-            if (pc == '?' || FoldAscii(pc) == FoldAscii(c))
+            if (FoldAscii(pc) == FoldAscii(c))
                 continue;
             break; // retry from the character after the one that failed
         }

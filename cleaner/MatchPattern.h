@@ -10,7 +10,8 @@
 std::vector<std::string> SplitPatterns(const std::string& matchText);
 
 // True when the pattern occurs anywhere in the path. "*" is any run, "?" one
-// character; only A to Z fold to lower case. After a failed attempt the next
+// character (a whole UTF-8 sequence, or one byte where the bytes are not
+// valid UTF-8); only A to Z fold to lower case. After a failed attempt the next
 // one starts behind the failing character, never earlier, so "ab" does not
 // match "xaab". No allocation; both texts are zero-terminated.
 bool MatchPattern(const char* pattern, const char* path);

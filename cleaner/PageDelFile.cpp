@@ -2,6 +2,7 @@
 
 #include "cleaner/DlgMatch.h"
 #include "cleaner/MatchConfig.h"
+#include "cleaner/Trash.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "res/Templates.h"
@@ -10,11 +11,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -34,21 +37,9 @@ const AnchorEntry kAnchors[] = {
 
 // Role of a result row holding the errno of a failed removal.
 constexpr int kErrorRole = Qt::UserRole + 1;
-
-int MoveToTrash(const std::string& path)
-{
-    return QFile::moveToTrash(QFile::decodeName(path.c_str())) ? 0 : EIO;
-}
-
-// The combo box list is sorted, as its template says; QComboBox keeps
-// insertion order, so entries go in at their place.
-void AddSorted(QComboBox* combo, const QString& text)
-{
-    int at = 0;
-    while (at < combo->count() && QString::compare(combo->itemText(at), text, Qt::CaseInsensitive) <= 0)
-        ++at;
-    combo->insertItem(at, text);
-}
+// Role of a result row holding its folder's bytes: a name that is not valid
+// UTF-8 does not survive the text shown.
+constexpr int kFolderRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -62,6 +53,8 @@ CPageDelFile::CPageDelFile(QWidget* parent, std::string configFolder, CDirTreeCt
     helpTopic = HelpTopic::Delete;
     timer1.setInterval(100);
     connect(&timer1, &QTimer::timeout, this, [this] { OnTimer(); });
+    connect(&handover, &CCleanerHandover::rowsReady, this, [this] { ShowRows(); });
+    connect(&handover, &CCleanerHandover::walkDone, this, [this] { OnCleanDone(); });
 }
 
 CPageDelFile::~CPageDelFile()
@@ -78,7 +71,8 @@ std::string CPageDelFile::ConfigPath() const
 
 void CPageDelFile::LoadMatchConfig()
 {
-    const MatchConfig config = LoadMatchConfigFile(ConfigPath());
+    CSettingsErrorBox box(*Services().messageBox);
+    const MatchConfig config = LoadMatchConfigFile(ConfigPath(), settingsErrors ? *settingsErrors : box);
     matchList = config.matchList;
     matchCurrent = config.matchCurrent;
     moveToTrash = config.moveToTrash;
@@ -90,7 +84,8 @@ void CPageDelFile::SaveMatchConfig()
     config.matchList = matchList;
     config.matchCurrent = matchCurrent;
     config.moveToTrash = moveToTrash;
-    SaveMatchConfigFile(ConfigPath(), config);
+    CSettingsErrorBox box(*Services().messageBox);
+    SaveMatchConfigFile(ConfigPath(), config, settingsErrors ? *settingsErrors : box);
 }
 
 QWidget* CPageDelFile::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
@@ -106,9 +101,17 @@ QWidget* CPageDelFile::CreateControl(const kx::ControlTemplate& c, QWidget* pare
 
 void CPageDelFile::FillMatchCombo()
 {
+    // The list is sorted, as its template says; sorted once and added in one
+    // go, so a long hand-edited list costs no insertion per entry.
     auto* combo = Item<QComboBox>(1026);
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(matchList.size()));
     for (const std::string& entry : matchList)
-        AddSorted(combo, QString::fromStdString(entry));
+        entries.append(QString::fromStdString(entry));
+    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    combo->addItems(entries);
     combo->setCurrentIndex(matchCurrent >= 0 && matchCurrent < combo->count() ? matchCurrent : -1);
 }
 
@@ -128,6 +131,9 @@ void CPageDelFile::OnInitDialog()
     resultList->setColumnWidth(0, 120);
     resultList->setColumnWidth(1, 320);
     resultList->setColumnWidth(2, 60);
+    // Rows arrive in batches by the thousand: no per-row measuring (the
+    // columns keep the widths set above, never sized to their contents).
+    resultList->setUniformRowHeights(true);
 
     UpdateData(true);
     resultList->setEnabled(listFileName);
@@ -138,6 +144,16 @@ void CPageDelFile::OnInitDialog()
     // The root of the current folder, which on Linux is always "/".
     dirTree->SelectPath("/");
     UpdateData(false);
+
+    // The typed text is what the walk uses: no inline completion turning a
+    // prefix into a longer saved entry. The drop-down lists the saved ones.
+    auto* combo = Item<QComboBox>(1026);
+    combo->setCompleter(nullptr);
+    // "Search" is the default button: Enter in the match box or the folder
+    // tree presses it.
+    Item<QPushButton>(1030)->setDefault(true);
+    combo->lineEdit()->installEventFilter(this);
+    dirTree->installEventFilter(this);
 
     connect(Item<QPushButton>(1030), &QPushButton::clicked, this, [this] { OnSearch(); });
     connect(Item<QPushButton>(1031), &QPushButton::clicked, this, [this] { OnDelete(); });
@@ -161,7 +177,7 @@ void CPageDelFile::UpdateData(bool save)
         currentPathText = path->text();
         listFileName = list->isChecked();
         moveToTrash = trash->isChecked();
-        listRows.store(listFileName);
+        handover.SetListRows(listFileName);
         return;
     }
     // Only an entry equal to the text stands for it. Completing a typed
@@ -254,19 +270,25 @@ void CPageDelFile::StartWalk(int32_t mode)
     cleaner.Reset();
     cleaner.dirs = CollectTickedDirs();
     if (cleaner.dirs.empty()) {
-        kx::MessageBox(this, "No directories select!", "Info", kx::MB_ICONINFORMATION);
+        MessageBox(this, "No directories select!", "Info", kx::MB_ICONINFORMATION);
         return;
     }
     cleaner.matchText = matchText.toStdString();
     if (cleaner.matchText.empty()) {
-        kx::MessageBox(this, "Delete file name is null", "Info", kx::MB_ICONINFORMATION);
+        MessageBox(this, "Delete file name is null", "Info", kx::MB_ICONINFORMATION);
         return;
     }
     cleaner.state.store(CLEAN_RUNNING);
     cleaner.mode = mode;
-    cleaner.notify = &CPageDelFile::OnCleanerNotify;
-    cleaner.notifyContext = this;
-    cleaner.removeFile = (mode == CLEAN_DELETE && moveToTrash) ? trashFile : CleanerRemoveProc();
+    cleaner.notify = &CCleanerHandover::Notify;
+    cleaner.notifyContext = &handover;
+    cleaner.removeFile = CleanerRemoveProc();
+    if (mode == CLEAN_DELETE && moveToTrash) {
+        cleaner.removeFile = [trash = trashFile](const CleanerTarget& target, std::string& reason) {
+            // By path, as GIO goes: see TrashTarget.
+            return trash(target.path, reason);
+        };
+    }
 
     timer1.start();
     running = true;
@@ -281,22 +303,13 @@ void CPageDelFile::StartWalk(int32_t mode)
     }
     resultList->clear();
 
-    {
-        std::lock_guard<std::mutex> guard(handover.lock);
-        ++handover.walkId;
-        handover.stopped = false;
-        handover.progressNew = false;
-    }
+    handover.Begin(listFileName);
     cleaner.Start(); // a worker that cannot start leaves the page waiting for "Stop"
 }
 
 void CPageDelFile::StopWalk()
 {
-    {
-        std::lock_guard<std::mutex> guard(handover.lock);
-        handover.stopped = true;
-    }
-    handover.handled.notify_all(); // a worker waiting for this window goes on
+    handover.Stop(); // a worker waiting for this window goes on
     cleaner.RequestStop();
 }
 
@@ -307,123 +320,60 @@ void CPageDelFile::WaitForWorker()
 
 void CPageDelFile::OnTimer()
 {
+    ShowRows();
     ShowStatus();
     UpdateData(false);
 }
 
 void CPageDelFile::ShowStatus()
 {
-    std::lock_guard<std::mutex> guard(handover.lock);
-    if (handover.stopped || !handover.progressNew)
+    int32_t mode = 0;
+    CleanerCounters counters;
+    std::string path;
+    if (!handover.TakeProgress(mode, counters, path))
         return;
-    handover.progressNew = false;
-    statusText = StatusFormat(handover.mode, handover.counters);
-    currentPathText = QFile::decodeName(handover.currentPath.c_str());
+    statusText = StatusFormat(mode, counters);
+    currentPathText = QFile::decodeName(path.c_str());
 }
 
-// Worker thread. Progress goes into the hand-over under its lock and is shown
-// by the timer; rows and the end run on the window's thread while the worker
-// waits. After a stop nothing reaches the window.
-int32_t CPageDelFile::OnCleanerNotify(uint32_t code, void* context, CFileCleaner* cleaner, void*)
+void CPageDelFile::ShowRows()
 {
-    auto* page = static_cast<CPageDelFile*>(context);
-    switch (code) {
-    case NOTIFY_SEARCH_PROGRESS:
-    case NOTIFY_DELETE_PROGRESS: {
-        std::lock_guard<std::mutex> guard(page->handover.lock);
-        if (page->handover.stopped)
-            break;
-        const bool deleting = code == NOTIFY_DELETE_PROGRESS;
-        page->handover.mode = deleting ? CLEAN_DELETE : CLEAN_SEARCH;
-        page->handover.counters = deleting ? cleaner->deleteCounters : cleaner->searchCounters;
-        page->handover.currentPath.assign(cleaner->currentPath);
-        page->handover.progressNew = true;
-        break;
-    }
-    case NOTIFY_FOUND:
-    case NOTIFY_DELETED: {
-        // A failure is worth a row even when it is the only news.
-        if (!page->listRows.load())
-            break;
-        page->RunOnWindowThread([page, file = cleaner->lastFile, size = cleaner->lastFileSize,
-                                 error = code == NOTIFY_DELETED ? cleaner->lastFileError : 0] {
-            page->AddResultRow(file, size, error);
-        });
-        break;
-    }
-    case NOTIFY_DONE:
-        page->RunOnWindowThread([page] { page->OnCleanDone(); });
-        break;
-    default:
-        break;
-    }
-    return 1;
-}
-
-void CPageDelFile::RunOnWindowThread(std::function<void()> fn)
-{
-    std::unique_lock<std::mutex> guard(handover.lock);
-    if (handover.stopped)
+    std::vector<CleanerRow> rows = handover.TakeRows();
+    if (rows.empty() || !listFileName)
         return;
-    const uint64_t ticket = ++handover.nextTicket;
-    const uint64_t walk = handover.walkId;
-    guard.unlock();
-
-    QMetaObject::invokeMethod(
-        this,
-        [this, ticket, walk, fn = std::move(fn)] {
-            bool live;
-            {
-                std::lock_guard<std::mutex> g(handover.lock);
-                live = !handover.stopped && handover.walkId == walk;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    std::string name, folder, digits;
+    for (const CleanerRow& r : rows) {
+        GetFileName(r.file, name);
+        GetParentPath(r.file, folder);
+        digits = std::to_string(r.size);
+        GroupDigits(digits);
+        auto* row = new QTreeWidgetItem;
+        row->setText(0, QFile::decodeName(name.c_str()));
+        row->setText(1, QFile::decodeName(folder.c_str()));
+        row->setText(2, QString::fromStdString(digits));
+        row->setData(1, kFolderRole, QByteArray::fromStdString(folder));
+        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        if (r.error != 0) {
+            const std::string why = r.reason.empty() ? std::strerror(r.error) : r.reason;
+            const QString reason = QString("Not deleted: %1").arg(QString::fromLocal8Bit(why.c_str()));
+            row->setData(0, kErrorRole, r.error);
+            for (int column = 0; column < 3; ++column) {
+                row->setForeground(column, QBrush(Qt::red));
+                row->setToolTip(column, reason);
             }
-            // Only this thread stops a walk, so it stays live while fn runs.
-            if (live)
-                fn();
-            {
-                std::lock_guard<std::mutex> g(handover.lock);
-                if (ticket > handover.lastHandled)
-                    handover.lastHandled = ticket;
-            }
-            handover.handled.notify_all();
-        },
-        Qt::QueuedConnection);
-
-    guard.lock();
-    handover.handled.wait(guard, [&] { return handover.stopped || handover.lastHandled >= ticket; });
-}
-
-void CPageDelFile::AddResultRow(const std::string& file, uint64_t size, int error)
-{
-    if (!listFileName)
-        return;
-    std::string name, folder, digits = std::to_string(size);
-    GetFileName(file, name);
-    GetParentPath(file, folder);
-    GroupDigits(digits);
-    auto* row = new QTreeWidgetItem(resultList);
-    row->setText(0, QFile::decodeName(name.c_str()));
-    row->setText(1, QFile::decodeName(folder.c_str()));
-    row->setText(2, QString::fromStdString(digits));
-    row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    if (error != 0) {
-        const QString reason = QString("Not deleted: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
-        row->setData(0, kErrorRole, error);
-        for (int column = 0; column < 3; ++column) {
-            row->setForeground(column, QBrush(Qt::red));
-            row->setToolTip(column, reason);
         }
+        items.append(row);
     }
+    resultList->addTopLevelItems(items);
 }
 
 void CPageDelFile::OnCleanDone()
 {
-    // The worker waits while this runs, so its counters hold still.
-    {
-        std::lock_guard<std::mutex> guard(handover.lock);
-        handover.stopped = true; // this walk has nothing more to show
-        handover.progressNew = false;
-    }
+    // The worker has ended: its counters hold still. The last rows first.
+    ShowRows();
+    handover.Stop(); // this walk has nothing more to show
     running = false;
     currentPathText.clear();
     auto* search = Item<QPushButton>(1030);
@@ -467,8 +417,34 @@ void CPageDelFile::OnSetMatch()
 
 void CPageDelFile::OnDblclkResult(QTreeWidgetItem* item)
 {
-    const QString folder = item ? item->text(1) : QString();
-    kx::OpenUrl(QFile::encodeName(folder).toStdString());
+    if (!item)
+        return;
+    // The folder's own bytes: re-encoding the text shown would turn a name
+    // that is not valid UTF-8 into another, missing one.
+    const QVariant bytes = item->data(1, kFolderRole);
+    const std::string folder = bytes.isValid() ? bytes.toByteArray().toStdString()
+                                               : QFile::encodeName(item->text(1)).toStdString();
+    OpenUrl(folder);
+}
+
+void CPageDelFile::PressDefaultButton()
+{
+    auto* search = Item<QPushButton>(1030);
+    if (search->isEnabled())
+        search->click();
+}
+
+bool CPageDelFile::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (watched == dirTree || watched == Item<QComboBox>(1026)->lineEdit())) {
+            PressDefaultButton();
+            return true;
+        }
+    }
+    return CPageBase::eventFilter(watched, event);
 }
 
 void CPageDelFile::OnClose()

@@ -1,18 +1,18 @@
 // The "Delete File" page: tick folders, give a match text, search or delete.
 // The walk runs on the cleaner's worker; what it reports reaches the window
-// as described at OnCleanerNotify.
+// through a CCleanerHandover: progress on the timer, rows in batches.
 #pragma once
 
+#include "cleaner/CleanerHandover.h"
 #include "cleaner/DirTreeCtrl.h"
 #include "cleaner/FileCleaner.h"
+#include "app/AppSettings.h"
 #include "app/PageBase.h"
 
 #include <QString>
 #include <QTimer>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,9 +42,10 @@ public:
     bool running = false;
     QTimer timer1; // 100 ms while a walk runs
 
-    // Moves one file to the desktop's trash; returns 0 or an errno value.
-    // Runs on the worker thread. Tests may replace it.
-    CleanerRemoveProc trashFile;
+    // Moves one file to the desktop's trash; returns 0 or an errno value and
+    // on failure may say why in reason. Runs on the worker thread. Tests may
+    // replace it.
+    std::function<int(const std::string& path, std::string& reason)> trashFile;
 
     void UpdateData(bool save);
     void OnSearch();
@@ -59,13 +60,16 @@ public:
     void LoadMatchConfig();
     void SaveMatchConfig();
     std::string ConfigPath() const;
-
-    static int32_t OnCleanerNotify(uint32_t code, void* context, CFileCleaner* cleaner, void* reserved);
+    // Where a broken autodel.xml is reported (default: the error box). Must
+    // outlive the page.
+    void SetSettingsErrors(IXmlErrorReporter& errors) { settingsErrors = &errors; }
+    CCleanerHandover& Handover() { return handover; }
 
     static QString StatusFormat(int32_t mode, const CleanerCounters& counters);
 
 protected:
     void OnInitDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* CreateControl(const kx::ControlTemplate& c, QWidget* parent) override;
 
 private:
@@ -73,28 +77,13 @@ private:
     void StopWalk();
     void WaitForWorker();
     void ShowStatus(); // the latest progress of the running walk
-    void AddResultRow(const std::string& file, uint64_t size, int error);
+    void ShowRows();   // the rows waiting in the hand-over, in one insertion
     void OnCleanDone();
     void FillMatchCombo();
-    // Runs fn on the window's thread and waits for it, unless the walk was
-    // stopped meanwhile (then fn does not run and the worker goes on).
-    void RunOnWindowThread(std::function<void()> fn);
+    void PressDefaultButton();
 
     std::string configDir;
     CDirTreeCtrl::RootSource rootSource;
-
-    // Shared with the worker; guarded by handover.
-    struct Handover {
-        std::mutex lock;
-        std::condition_variable handled;
-        uint64_t walkId = 0;       // changes with every walk started
-        bool stopped = true;       // the window stopped (or never started) the walk
-        uint64_t nextTicket = 0;
-        uint64_t lastHandled = 0;
-        bool progressNew = false;  // counters below not yet shown
-        int32_t mode = 0;
-        CleanerCounters counters;
-        std::string currentPath;
-    } handover;
-    std::atomic<bool> listRows{false}; // listFileName as the worker sees it
+    IXmlErrorReporter* settingsErrors = nullptr; // none: a box through the page's services
+    CCleanerHandover handover;
 };

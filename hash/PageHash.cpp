@@ -1,23 +1,29 @@
 #include "hash/PageHash.h"
 
 #include "app/AppSettings.h"
+#include "hash/HashText.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
 
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -34,6 +40,9 @@ enum {
     IDC_COMPARE_MARK = 1082,
     IDC_PROGRESS = 1062,
     IDC_START = 1036,
+    // Made by the page: the whole digest, wrapped, and its copy button.
+    IDC_COPY = 1083,
+    IDC_DIGEST = 1084,
 };
 
 const AnchorEntry kAnchors[] = {
@@ -41,6 +50,7 @@ const AnchorEntry kAnchors[] = {
     {IDC_RESULT, ANCHOR_SIZE_X, 100, 100},   {IDC_BROWSE, ANCHOR_MOVE_X, 100, 100},
     {IDC_PROGRESS, ANCHOR_SIZE_X, 100, 100}, {IDC_START, ANCHOR_MOVE_X, 100, 100},
     {IDC_COMPARE, ANCHOR_SIZE_X, 100, 100},  {IDC_COMPARE_MARK, ANCHOR_MOVE_X, 100, 100},
+    {IDC_DIGEST, ANCHOR_SIZE_X, 100, 100},   {IDC_COPY, ANCHOR_MOVE_X, 100, 100},
 };
 
 // The path of the first local file in a drag, or empty.
@@ -59,15 +69,6 @@ QString DraggedFile(const QMimeData* mime)
 }
 
 } // namespace
-
-const HASH_TABLE CPageHash::kArithTable[16] = {
-    {"sha1", "sha1", 3},       {"sha224", "sha224", 4},   {"sha256", "sha256", 5},
-    {"sha384", "sha384", 6},   {"sha512", "sha512", 7},   {"md2", "md2", 8},
-    {"md4", "md4", 9},         {"md5", "md5", 10},        {"rmd128", "rmd128", 11},
-    {"rmd160", "rmd160", 12},  {"rmd256", "rmd256", 13},  {"rmd320", "rmd320", 14},
-    {"tiger", "tiger", 15},    {"whirlpool", "whirlpool", 16}, {"crc32", "crc32", 1},
-    {nullptr, nullptr, 0},
-};
 
 const char* const CPageHash::kMatchText = "\u2714 Match";
 const char* const CPageHash::kMismatchText = "\u2718 Mismatch";
@@ -93,18 +94,53 @@ void CPageHash::OnInitDialog()
     inputType = s.hash_intype;
 
     auto* arith = Item<QComboBox>(IDC_ARITH);
-    for (const HASH_TABLE* row = kArithTable; row->name; ++row)
+    for (const HASH_TABLE* row = CHashInterface::NameTable(); row->name; ++row)
         arith->addItem(QString::fromUtf8(row->name));
     auto* type = Item<QComboBox>(IDC_TYPE);
     type->addItem(QStringLiteral("File"));
     type->addItem(QStringLiteral("Text string"));
+    // A long text is hashed whole, not cut at the line edit's default limit.
+    Item<QLineEdit>(IDC_INPUT)->setMaxLength(std::numeric_limits<int>::max());
+
+    // A 128-digit digest does not fit the one-line box: the box under the
+    // progress line shows it whole, wrapped, with a button to copy it.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto* result = Item<QLineEdit>(IDC_RESULT);
+    result->setFont(fixed);
+    const kx::DialogUnits du = kx::DialogUnits::ForFont(font());
+    auto* digest = new QPlainTextEdit(this);
+    digest->setObjectName(kx::ControlName(IDC_DIGEST));
+    digest->setReadOnly(true);
+    digest->setFont(fixed);
+    digest->setWordWrapMode(QTextOption::WrapAnywhere);
+    digest->setGeometry(du.X(4), du.Y(112), du.X(314), du.Y(36));
+    controls.Add(IDC_DIGEST, digest);
+    auto* copy = new QPushButton(QStringLiteral("Copy"), this);
+    copy->setObjectName(kx::ControlName(IDC_COPY));
+    copy->setGeometry(du.X(322), du.Y(112), du.X(50), du.Y(14));
+    copy->setEnabled(false);
+    controls.Add(IDC_COPY, copy);
+    connect(result, &QLineEdit::textChanged, this, [digest, copy](const QString& text) {
+        digest->setPlainText(text);
+        copy->setEnabled(!text.isEmpty());
+    });
+    connect(copy, &QPushButton::clicked, this, [result] {
+        QGuiApplication::clipboard()->setText(result->text());
+    });
+
     UpdateData(false);
 
     // activated: the user's choice only, not the selections made here.
     connect(arith, &QComboBox::activated, this, [this] { OnArithChanged(); });
     connect(type, &QComboBox::activated, this, [this] { OnTypeChanged(); });
     connect(Item<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this, [this] { OnBrowseFile(); });
-    connect(Item<QPushButton>(IDC_START), &QPushButton::clicked, this, [this] { OnStart(); });
+    connect(Item<QPushButton>(IDC_START), &QPushButton::clicked, this, [this] {
+        if (busy == 1)
+            OnStop();
+        else
+            OnStart();
+    });
+    connect(Item<QLineEdit>(IDC_INPUT), &QLineEdit::textChanged, this, [this] { OnInputChanged(); });
     connect(Item<QLineEdit>(IDC_COMPARE), &QLineEdit::textChanged, this, [this] { ShowCompare(); });
     // A file dropped on an edit box fills the path too, instead of
     // inserting its address as text.
@@ -127,7 +163,9 @@ void CPageHash::UpdateData(bool save)
         arithIndex = arith->currentIndex();
         inputType = type->currentIndex();
     } else {
-        input->setText(inputText);
+        // Setting the same text again would count as a change of input.
+        if (input->text() != inputText)
+            input->setText(inputText);
         result->setText(resultText);
         // An index out of range leaves the list without a selection.
         arith->setCurrentIndex(arithIndex >= 0 && arithIndex < arith->count() ? arithIndex : -1);
@@ -146,6 +184,7 @@ void CPageHash::OnArithChanged()
 {
     UpdateData(true);
     AppSettings().hash_arith = arithIndex;
+    OnInputChanged();
     const HASH_TABLE* r = GetSelectedArith();
     if (!r)
         return;
@@ -158,6 +197,7 @@ void CPageHash::OnTypeChanged()
 {
     UpdateData(true);
     AppSettings().hash_intype = inputType;
+    OnInputChanged();
     if (inputType == 0) {
         GetDlgItem(IDC_BROWSE)->show();
         Item<QLabel>(IDC_INPUT_LABEL)->setText(QStringLiteral("FileName:"));
@@ -173,7 +213,7 @@ void CPageHash::OnBrowseFile()
     request.initialName = "(all files)";
     request.filter = "All Files (*.*)|*.*||";
     std::vector<std::string> chosen;
-    if (!kx::GetOpenFileNames(this, request, chosen) || chosen.empty())
+    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     UpdateData(true); // keep what the other controls hold
     inputText = QString::fromStdString(chosen.front());
@@ -185,6 +225,16 @@ void CPageHash::OnStart()
     if (busy == 1)
         return;
     UpdateData(true);
+    // A path pasted as users copy it (in quotes, as a file:// address, with
+    // spaces around), unless the text names a file as it stands.
+    if (inputType == 0 && !inputText.isEmpty() && !QFileInfo::exists(inputText)) {
+        const QString clean =
+            QString::fromStdString(hashtext::CleanPastedPath(inputText.toStdString()));
+        if (clean != inputText) {
+            inputText = clean;
+            UpdateData(false);
+        }
+    }
     ARITH_PARAM* p = engine.GetParam();
     if (!p)
         return;
@@ -196,7 +246,7 @@ void CPageHash::OnStart()
     p->arithId = r->id;
     if (inputType == 0) {
         if (inputText.isEmpty()) {
-            kx::MessageBox(this, "Select file first", "Info", kx::MB_ICONINFORMATION);
+            MessageBox(this, "Select file first", "Info", kx::MB_ICONINFORMATION);
             return;
         }
         const QByteArray path = inputText.toUtf8();
@@ -216,10 +266,28 @@ void CPageHash::OnStart()
     resultText.clear();
     UpdateData(false);
     ShowCompare();
+    runGeneration = generation;
     engine.StartArithThread();
     timer1.start(100);
     busy = 1;
-    GetDlgItem(IDC_START)->setEnabled(false);
+    Item<QPushButton>(IDC_START)->setText(QStringLiteral("Stop"));
+}
+
+void CPageHash::OnStop()
+{
+    if (busy != 1)
+        return;
+    engine.StopArith();
+    OnTimer(); // the run has ended: show the page idle at once
+}
+
+void CPageHash::OnInputChanged()
+{
+    ++generation;
+    resultText.clear();
+    if (auto* result = Item<QLineEdit>(IDC_RESULT))
+        result->clear();
+    ShowCompare();
 }
 
 void CPageHash::OnTimer()
@@ -227,33 +295,47 @@ void CPageHash::OnTimer()
     if (engine.state.load() == CHashInterface::StateEnded) {
         timer1.stop();
         UpdateData(true); // the lists may have changed during the run
-        if (engine.resultValid != 0)
+        // A digest of what is no longer chosen is not shown.
+        if (engine.resultValid != 0 && runGeneration == generation)
             resultText = QString::asprintf("%s", engine.result);
         UpdateData(false);
         // A failed run keeps its reason in the progress line.
         if (engine.resultValid != 0)
             engine.progress.Clear();
-        GetDlgItem(IDC_START)->setEnabled(true);
+        Item<QPushButton>(IDC_START)->setText(QStringLiteral("Start"));
         busy = 0;
         ShowCompare();
     }
     Item<QLabel>(IDC_PROGRESS)->setText(QString::fromStdString(engine.GetProgress()));
 }
 
-CPageHash::CompareResult CPageHash::CompareDigests(const QString& expected, const QString& digest)
+CPageHash::CompareResult CPageHash::CompareDigests(const QString& expected, const QString& digest,
+                                                   const char* algo)
 {
-    const QString a = expected.trimmed();
-    const QString b = digest.trimmed();
-    if (a.isEmpty() || b.isEmpty())
+    if (!algo)
         return CompareResult::None;
-    return a.compare(b, Qt::CaseInsensitive) == 0 ? CompareResult::Match : CompareResult::Mismatch;
+    const hashtext::FoundDigest f = hashtext::FindDigest(expected.toStdString(), algo);
+    if (f.kind == hashtext::FoundDigest::Empty)
+        return CompareResult::None;
+    if (f.kind == hashtext::FoundDigest::NotADigest)
+        return CompareResult::NotADigest;
+    const QString shown = digest.trimmed();
+    if (shown.isEmpty())
+        return CompareResult::None;
+    return QString::fromStdString(f.digest).compare(shown, Qt::CaseInsensitive) == 0
+               ? CompareResult::Match
+               : CompareResult::Mismatch;
 }
 
 CPageHash::CompareResult CPageHash::ShowCompare()
 {
     auto* mark = Item<QLabel>(IDC_COMPARE_MARK);
-    const CompareResult r =
-        CompareDigests(Item<QLineEdit>(IDC_COMPARE)->text(), Item<QLineEdit>(IDC_RESULT)->text());
+    auto* compare = Item<QLineEdit>(IDC_COMPARE);
+    if (!mark || !compare)
+        return CompareResult::None; // before the controls are built
+    const HASH_TABLE* algo = GetSelectedArith();
+    const CompareResult r = CompareDigests(compare->text(), Item<QLineEdit>(IDC_RESULT)->text(),
+                                           algo ? algo->name : nullptr);
     switch (r) {
     case CompareResult::None:
         mark->clear();
@@ -266,6 +348,10 @@ CPageHash::CompareResult CPageHash::ShowCompare()
     case CompareResult::Mismatch:
         mark->setText(QString::fromUtf8(kMismatchText));
         mark->setStyleSheet(QStringLiteral("color: #c0281e; font-weight: bold;"));
+        break;
+    case CompareResult::NotADigest:
+        mark->setText(QStringLiteral("not a %1 digest").arg(QString::fromUtf8(algo->name)));
+        mark->setStyleSheet(QStringLiteral("color: #8a6100;"));
         break;
     }
     return r;

@@ -27,13 +27,12 @@ public:
     CHashInterface engine;
     QTimer timer1; // 100 ms while a run is under way
 
-    // The algorithm list: fifteen rows in list order, then an end row.
-    static const HASH_TABLE kArithTable[16];
-
-    enum class CompareResult { None, Match, Mismatch };
-    // Expected against shown digest, ignoring case and surrounding spaces;
-    // None when either is empty.
-    static CompareResult CompareDigests(const QString& expected, const QString& digest);
+    enum class CompareResult { None, Match, Mismatch, NotADigest };
+    // What the user pasted into "Compare:" against the shown digest of algo
+    // (see hashtext::FindDigest). NotADigest when the text holds no digest
+    // of algo; None when it is blank, or no digest is shown yet.
+    static CompareResult CompareDigests(const QString& expected, const QString& digest,
+                                        const char* algo);
     static const char* const kMatchText;
     static const char* const kMismatchText;
 
@@ -42,7 +41,14 @@ public:
     void OnTypeChanged();
     void OnBrowseFile();
     void OnStart();
+    // "Stop" while a run goes: ends it (waiting a bounded time) and shows
+    // the page idle again.
+    void OnStop();
     void OnTimer();
+    // The algorithm, the input type or the input changed: the digest on
+    // show and the compare mark go, and a run under way will not show its
+    // digest.
+    void OnInputChanged();
     // Shows, under the digest, whether the "Compare:" box matches it.
     CompareResult ShowCompare();
     // A file dropped on the page: its path becomes the input, type "File".
@@ -58,6 +64,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Counts the changes of algorithm and input; a run shows its digest
+    // only when none happened since it started.
+    unsigned generation = 0;
+    unsigned runGeneration = 0;
     // The bytes handed to the engine in text mode; they stay unchanged
     // until the run ends, whatever is typed meanwhile.
     std::string runText;

@@ -5,25 +5,22 @@
 
 namespace kx {
 
-static FileDialogHook& hookRef()
+namespace {
+class QtFileDialog : public IFileDialog {
+public:
+    bool GetOpenFileNames(QWidget* owner, const OpenFileRequest& request, std::vector<std::string>& chosen) override;
+};
+} // namespace
+
+IFileDialog& SystemFileDialog()
 {
-    static FileDialogHook hook;
-    return hook;
+    static QtFileDialog dialog;
+    return dialog;
 }
 
-FileDialogHook SetFileDialogHook(FileDialogHook hook)
-{
-    FileDialogHook old = std::move(hookRef());
-    hookRef() = std::move(hook);
-    return old;
-}
-
-bool GetOpenFileNames(QWidget* owner, const OpenFileRequest& request, std::vector<std::string>& chosen)
+bool QtFileDialog::GetOpenFileNames(QWidget* owner, const OpenFileRequest& request, std::vector<std::string>& chosen)
 {
     chosen.clear();
-    if (hookRef())
-        return hookRef()(owner, request, chosen);
-
     QFileDialog dlg(owner, QString::fromStdString(request.title), QString::fromStdString(request.initialDir),
                     ConvertFilter(QString::fromStdString(request.filter)));
     dlg.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

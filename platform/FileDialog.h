@@ -1,6 +1,6 @@
 #pragma once
-// The open-file dialog goes through one function, so tests can answer it.
-#include <functional>
+// The open-file dialog. Whatever asks for files takes an IFileDialog (tests
+// hand in one that answers); SystemFileDialog() is the real one.
 #include <string>
 #include <vector>
 
@@ -16,10 +16,14 @@ struct OpenFileRequest {
     bool multiple = false;
 };
 
-// Fills chosen with the picked full paths; false when the user cancelled.
-bool GetOpenFileNames(QWidget* owner, const OpenFileRequest& request, std::vector<std::string>& chosen);
+class IFileDialog {
+public:
+    virtual ~IFileDialog() = default;
+    // Fills chosen with the picked full paths; false when the user cancelled.
+    virtual bool GetOpenFileNames(QWidget* owner, const OpenFileRequest& request,
+                                  std::vector<std::string>& chosen) = 0;
+};
 
-using FileDialogHook = std::function<bool(QWidget*, const OpenFileRequest&, std::vector<std::string>&)>;
-FileDialogHook SetFileDialogHook(FileDialogHook hook);
+IFileDialog& SystemFileDialog();
 
 } // namespace kx

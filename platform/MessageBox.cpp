@@ -6,30 +6,15 @@
 
 namespace kx {
 
-static MessageBoxHook& hookRef()
-{
-    static MessageBoxHook hook;
-    return hook;
-}
+namespace {
+class QtMessageBox : public IMessageBox {
+public:
+    int Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    void Beep() override { QApplication::beep(); }
+};
 
-static BeepHook& beepRef()
+int QtMessageBox::Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type)
 {
-    static BeepHook hook;
-    return hook;
-}
-
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
-{
-    MessageBoxHook old = std::move(hookRef());
-    hookRef() = std::move(hook);
-    return old;
-}
-
-int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type)
-{
-    if (hookRef())
-        return hookRef()(owner, text, caption, type);
-
     QMessageBox box(owner);
     box.setText(QString::fromUtf8(text.c_str()));
     box.setWindowTitle(QString::fromUtf8(caption.c_str()));
@@ -52,20 +37,12 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
     default: return (type & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
     }
 }
+} // namespace
 
-BeepHook SetBeepHook(BeepHook hook)
+IMessageBox& SystemMessageBox()
 {
-    BeepHook old = std::move(beepRef());
-    beepRef() = std::move(hook);
-    return old;
-}
-
-void Beep()
-{
-    if (beepRef())
-        beepRef()();
-    else
-        QApplication::beep();
+    static QtMessageBox box;
+    return box;
 }
 
 } // namespace kx

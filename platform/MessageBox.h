@@ -1,6 +1,6 @@
 #pragma once
-// Message boxes go through one function, so tests can answer them.
-#include <functional>
+// Message boxes and the alert sound. Whatever shows them takes an
+// IMessageBox (tests hand in a recorder); SystemMessageBox() is the real one.
 #include <string>
 
 class QWidget;
@@ -17,17 +17,15 @@ enum : unsigned {
     MB_ICONINFORMATION = 0x40,
 };
 
-// Returns the id of the pressed button (IDOK, IDCANCEL, IDYES, IDNO).
-int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type);
+class IMessageBox {
+public:
+    virtual ~IMessageBox() = default;
+    // Returns the id of the pressed button (IDOK, IDCANCEL, IDYES, IDNO).
+    virtual int Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) = 0;
+    // The system's alert sound.
+    virtual void Beep() = 0;
+};
 
-using MessageBoxHook = std::function<int(QWidget* owner, const std::string& text,
-                                         const std::string& caption, unsigned type)>;
-// Replaces the real box (an empty hook restores it); returns the previous hook.
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
-
-// The system's alert sound.
-void Beep();
-using BeepHook = std::function<void()>;
-BeepHook SetBeepHook(BeepHook hook);
+IMessageBox& SystemMessageBox();
 
 } // namespace kx

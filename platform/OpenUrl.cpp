@@ -6,23 +6,21 @@
 
 namespace kx {
 
-static OpenUrlHook& hookRef()
+namespace {
+class DesktopUrlOpener : public IUrlOpener {
+public:
+    int Open(const std::string& address) override;
+};
+} // namespace
+
+IUrlOpener& SystemUrlOpener()
 {
-    static OpenUrlHook hook;
-    return hook;
+    static DesktopUrlOpener opener;
+    return opener;
 }
 
-OpenUrlHook SetOpenUrlHook(OpenUrlHook hook)
+int DesktopUrlOpener::Open(const std::string& address)
 {
-    OpenUrlHook old = std::move(hookRef());
-    hookRef() = std::move(hook);
-    return old;
-}
-
-int OpenUrl(const std::string& address)
-{
-    if (hookRef())
-        return hookRef()(address);
     const QString text = QString::fromStdString(address);
     QUrl url;
     if (text.startsWith(QLatin1Char('/'))) {

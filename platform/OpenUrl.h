@@ -1,7 +1,7 @@
 #pragma once
 // Opens an address or a local file in the desktop's default application,
-// never through a shell command line.
-#include <functional>
+// never through a shell command line. Whatever opens addresses takes an
+// IUrlOpener (tests hand in a recorder); SystemUrlOpener() is the real one.
 #include <string>
 
 namespace kx {
@@ -10,9 +10,12 @@ namespace kx {
 // (2 = file not found, 31 = no application for it).
 enum { OPEN_OK = 33, OPEN_FILE_NOT_FOUND = 2, OPEN_NO_ASSOCIATION = 31 };
 
-int OpenUrl(const std::string& address);
+class IUrlOpener {
+public:
+    virtual ~IUrlOpener() = default;
+    virtual int Open(const std::string& address) = 0;
+};
 
-using OpenUrlHook = std::function<int(const std::string&)>;
-OpenUrlHook SetOpenUrlHook(OpenUrlHook hook);
+IUrlOpener& SystemUrlOpener();
 
 } // namespace kx

@@ -4,6 +4,7 @@
 #include "tqarith/HashRun.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <system_error>
 
@@ -38,14 +39,21 @@ void CProgressText::Set(std::string text)
 
 void CProgressText::Clear() { Set(std::string()); }
 
+struct CHashInterface::Run {
+    std::mutex m;
+    std::condition_variable cv;
+    CHashInterface* owner = nullptr; // null once the engine has let go; under m
+    bool ended = false;              // under m
+    tqarith::StopToken stop;
+    ARITH_PARAM job{};
+    std::string text; // a copy of the caller's text
+};
+
 CHashInterface::CHashInterface() = default;
 
-CHashInterface::~CHashInterface()
-{
-    stop_.store(true);
-    if (thread_.joinable())
-        thread_.join();
-}
+CHashInterface::~CHashInterface() { StopArith(kStopWaitMs); }
+
+const HASH_TABLE* CHashInterface::NameTable() { return kNameTable; }
 
 const HASH_TABLE* CHashInterface::GetNameTable(const char* name)
 {
@@ -83,78 +91,121 @@ bool CHashInterface::StartArithThread()
             return false;
         thread_.join();
     }
-    job_ = param_;
-    jobText_.clear();
-    if (job_.type == 1 && job_.text && job_.textLength > 0)
-        jobText_.assign(job_.text, static_cast<std::size_t>(job_.textLength));
+    auto run = std::make_shared<Run>();
+    run->owner = this;
+    run->job = param_;
+    if (run->job.type == 1 && run->job.text && run->job.textLength > 0)
+        run->text.assign(run->job.text, static_cast<std::size_t>(run->job.textLength));
     resultValid = 0;
     result[0] = '\0';
     progress.Clear();
-    stop_.store(false);
     state.store(StateRunning);
     try {
-        thread_ = std::thread(&CHashInterface::Run, this);
+        thread_ = std::thread(&CHashInterface::RunThread, run);
     } catch (const std::system_error& e) {
         progress.Set(std::string("Cannot start the hashing thread: ") + e.what());
         state.store(StateEnded);
         return false;
     }
+    run_ = std::move(run);
     return true;
 }
 
 bool CHashInterface::WaitArith(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(doneMutex_);
-    auto ended = [this] { return state.load() != StateRunning; };
+    if (!run_ || state.load() != StateRunning)
+        return true;
+    std::unique_lock<std::mutex> lock(run_->m);
+    auto ended = [this] { return run_->ended; };
     if (timeoutMs < 0) {
-        doneCv_.wait(lock, ended);
+        run_->cv.wait(lock, ended);
         return true;
     }
-    return doneCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+    return run_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
 }
 
-// Runs on the engine's thread. Everything it reports is written before the
-// release store of StateEnded, which is what a reader synchronises with.
-void CHashInterface::Run()
+bool CHashInterface::StopArith(int timeoutMs)
 {
+    if (!thread_.joinable())
+        return true;
+    run_->stop.Request();
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(run_->m);
+        ended = run_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                                  [this] { return run_->ended; });
+        if (!ended)
+            run_->owner = nullptr;
+    }
+    if (ended) {
+        thread_.join(); // it has published its end: only its return is left
+        return true;
+    }
+    thread_.detach();
+    run_.reset();
+    resultValid = 0;
+    result[0] = '\0';
+    progress.Set("Stopped");
+    state.store(StateEnded);
+    return false;
+}
+
+// Runs on the run's own thread and reaches the engine only through
+// run->owner, under run->m. Everything it reports is written before the
+// release store of StateEnded, which is what a reader synchronises with.
+void CHashInterface::RunThread(std::shared_ptr<Run> run)
+{
+    const ARITH_PARAM& job = run->job;
     std::string digest;
     std::string error;
     bool ok = false;
     try {
-        const char* name = tqarith::AlgoName(job_.arithId);
+        const char* name = tqarith::AlgoName(job.arithId);
         std::unique_ptr<tqarith::Digest> d;
+        auto report = [&run](std::uint64_t done, std::uint64_t total, double seconds,
+                             bool waiting) {
+            std::string line;
+            if (!waiting)
+                line = tqarith::FormatProgress(done, total, seconds);
+            else if (done == 0)
+                line = "waiting for data";
+            else
+                line = tqarith::FormatProgress(done, total, 0.0) + ", waiting for data";
+            std::lock_guard<std::mutex> lock(run->m);
+            if (run->owner)
+                run->owner->progress.Set(std::move(line));
+        };
         if (!name)
-            error = "Unknown algorithm id " + std::to_string(job_.arithId);
-        else if (!(d = tqarith::CreateDigest(static_cast<tqarith::Algo>(job_.arithId))))
+            error = "Unknown algorithm id " + std::to_string(job.arithId);
+        else if (!(d = tqarith::CreateDigest(static_cast<tqarith::Algo>(job.arithId))))
             error = std::string("The algorithm ") + name + " is not available";
-        else if (job_.type == 1) {
-            if (job_.textLength < 0 || (job_.textLength > 0 && !job_.text)) {
+        else if (job.type == 1) {
+            if (job.textLength < 0 || (job.textLength > 0 && !job.text)) {
                 error = "No text to hash";
             } else {
-                const auto* p = reinterpret_cast<const std::uint8_t*>(jobText_.data());
-                std::size_t left = jobText_.size();
+                const auto* p = reinterpret_cast<const std::uint8_t*>(run->text.data());
+                std::size_t left = run->text.size();
                 do {
                     const std::size_t n = left < kTextSlice ? left : kTextSlice;
                     d->Update(p, n);
                     p += n;
                     left -= n;
-                } while (left > 0 && !stop_.load(std::memory_order_relaxed));
+                } while (left > 0 && !run->stop.Requested());
                 ok = left == 0;
                 if (!ok)
                     error = "Stopped";
             }
-        } else if (job_.type == 0) {
-            const std::string path(job_.fileName, strnlen(job_.fileName, sizeof job_.fileName));
-            if (path.empty()) {
+        } else if (job.type == 0) {
+            const std::string path(job.fileName, strnlen(job.fileName, sizeof job.fileName));
+            if (path.empty())
                 error = "No file to hash";
-            } else {
-                auto report = [this](std::uint64_t done, std::uint64_t total, double seconds) {
-                    progress.Set(tqarith::FormatProgress(done, total, seconds));
-                };
-                ok = tqarith::HashFile(path, *d, tqarith::ReadOptions{}, stop_, report, &error);
-            }
+            else
+                ok = tqarith::HashFile(path, *d, tqarith::ReadOptions{}, run->stop, report, &error);
+        } else if (job.type == 2) {
+            ok = tqarith::HashDescriptor(job.fd, "descriptor " + std::to_string(job.fd), *d,
+                                         tqarith::ReadOptions{}, run->stop, report, &error);
         } else {
-            error = "Unknown input type " + std::to_string(job_.type);
+            error = "Unknown input type " + std::to_string(job.type);
         }
         if (ok) {
             digest = d->Final();
@@ -168,17 +219,20 @@ void CHashInterface::Run()
         error = std::string("Hashing failed: ") + e.what();
     }
 
-    if (ok) {
-        std::memcpy(result, digest.c_str(), digest.size() + 1);
-        resultValid = 1;
-    } else {
-        result[0] = '\0';
-        resultValid = 0;
-        progress.Set(error);
-    }
     {
-        std::lock_guard<std::mutex> lock(doneMutex_);
-        state.store(StateEnded, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(run->m);
+        if (CHashInterface* e = run->owner) {
+            if (ok) {
+                std::memcpy(e->result, digest.c_str(), digest.size() + 1);
+                e->resultValid = 1;
+            } else {
+                e->result[0] = '\0';
+                e->resultValid = 0;
+                e->progress.Set(error);
+            }
+            e->state.store(StateEnded, std::memory_order_release);
+        }
+        run->ended = true;
     }
-    doneCv_.notify_all();
+    run->cv.notify_all();
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,11 +12,14 @@
 
 // What to hash, filled by the caller between InitParam and StartArithThread.
 struct ARITH_PARAM {
-    std::int32_t type;       // 0 = the file fileName, 1 = textLength bytes at text
+    // 0 = the file fileName, 1 = textLength bytes at text, 2 = the open
+    // descriptor fd, read from where it stands and left open
+    std::int32_t type;
     std::int32_t textLength; // text mode only
     const char* text;        // text mode only; no terminator needed
     char fileName[260];      // file mode only; zero-terminated path
     std::int32_t arithId;    // id from HASH_TABLE
+    std::int32_t fd;         // type 2 only
 };
 
 // One algorithm of the engine.
@@ -45,10 +48,12 @@ private:
 // StartArithThread; then poll `state`. Once `state` reads 3 (an acquire
 // load, which the default load is), `resultValid` and `result` are complete
 // and stay unchanged until the next InitParam or StartArithThread. Destroying
-// the engine during a run stops the run and waits for its thread.
+// the engine during a run stops the run as StopArith does.
 class TQARITH_API CHashInterface {
 public:
     enum { StateIdle = 0, StateRunning = 1, StateEnded = 3 };
+    // How long a stop waits for the run's thread.
+    static constexpr int kStopWaitMs = 1000;
 
     CHashInterface();
     ~CHashInterface();
@@ -57,6 +62,9 @@ public:
 
     // The row with this name, or null (also for null or empty names).
     static const HASH_TABLE* GetNameTable(const char* name);
+    // The fifteen rows in the order the page lists them, then an end row
+    // with no name and id 0.
+    static const HASH_TABLE* NameTable();
 
     // The engine's own record; never null.
     ARITH_PARAM* GetParam();
@@ -74,6 +82,15 @@ public:
     // timeoutMs < 0 waits as long as it takes.
     bool WaitArith(int timeoutMs = -1);
 
+    // Stops a run under way: every wait of the run (an open, a read from a
+    // pipe or device, the hand-over between its threads) is woken, and its
+    // thread is waited for up to timeoutMs. A thread still busy then (a
+    // read the kernel does not interrupt, on a stalled disk) is let go: it
+    // ends on its own and touches the engine no more. Either way the run
+    // has ended when this returns: no digest, "Stopped" in the progress
+    // line, `state` 3. Returns false only when a thread was let go.
+    bool StopArith(int timeoutMs = kStopWaitMs);
+
     // The progress line; after a failed run, the reason.
     std::string GetProgress() const { return progress.Get(); }
 
@@ -83,13 +100,12 @@ public:
     CProgressText progress;
 
 private:
-    void Run();
+    // What a run's thread shares with the engine; it outlives the engine
+    // when the thread is let go.
+    struct Run;
+    static void RunThread(std::shared_ptr<Run> run);
 
     ARITH_PARAM param_{};
-    ARITH_PARAM job_{};
-    std::string jobText_;
-    std::atomic<bool> stop_{false};
+    std::shared_ptr<Run> run_; // the last run started
     std::thread thread_;
-    std::mutex doneMutex_;
-    std::condition_variable doneCv_;
 };

@@ -1,6 +1,7 @@
 // korvex-clean: one search or delete walk of the file cleaner's engine, for
 // scripts and benchmarks.
 #include "cleaner/FileCleaner.h"
+#include "cleaner/Trash.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -14,9 +15,10 @@ namespace {
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: korvex-clean [--quiet] search|delete MATCHTEXT FOLDER...\n"
+                 "usage: korvex-clean [--quiet] [--trash] search|delete MATCHTEXT FOLDER...\n"
                  "  MATCHTEXT  patterns separated by \";\", such as \"*.tmp;*.bak\"\n"
-                 "  --quiet    print only the counters\n");
+                 "  --quiet    print only the counters\n"
+                 "  --trash    delete moves the matches to the trash instead\n");
 }
 
 int32_t PrintRow(uint32_t code, void*, CFileCleaner* cleaner, void*)
@@ -28,7 +30,9 @@ int32_t PrintRow(uint32_t code, void*, CFileCleaner* cleaner, void*)
             std::printf("%s\t%" PRIu64 "\n", cleaner->lastFile.c_str(), cleaner->lastFileSize);
         else
             std::printf("%s\t%" PRIu64 "\tnot deleted: %s\n", cleaner->lastFile.c_str(),
-                        cleaner->lastFileSize, std::strerror(cleaner->lastFileError));
+                        cleaner->lastFileSize,
+                        cleaner->lastFileReason.empty() ? std::strerror(cleaner->lastFileError)
+                                                        : cleaner->lastFileReason.c_str());
     }
     return 1;
 }
@@ -64,9 +68,17 @@ int main(int argc, char** argv)
 {
     int arg = 1;
     bool quiet = false;
-    if (arg < argc && std::strcmp(argv[arg], "--quiet") == 0) {
-        quiet = true;
-        ++arg;
+    bool trash = false;
+    for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] == '-'; ++arg) {
+        if (std::strcmp(argv[arg], "--quiet") == 0) {
+            quiet = true;
+        } else if (std::strcmp(argv[arg], "--trash") == 0) {
+            trash = true;
+        } else {
+            std::fprintf(stderr, "korvex-clean: unknown option \"%s\"\n", argv[arg]);
+            Usage();
+            return 2;
+        }
     }
     if (argc - arg < 3) {
         Usage();
@@ -83,6 +95,10 @@ int main(int argc, char** argv)
         return 2;
     }
     ++arg;
+    if (trash && mode != CLEAN_DELETE) {
+        std::fprintf(stderr, "korvex-clean: --trash goes with delete\n");
+        return 2;
+    }
     const std::string matchText = argv[arg++];
     if (matchText.empty()) {
         std::fprintf(stderr, "korvex-clean: the match text is empty\n");
@@ -101,6 +117,8 @@ int main(int argc, char** argv)
     cleaner.state.store(CLEAN_RUNNING);
     cleaner.mode = mode;
     cleaner.notify = quiet ? Ignore : PrintRow;
+    if (trash)
+        cleaner.removeFile = &TrashTarget;
     if (!cleaner.Start()) {
         std::fprintf(stderr, "korvex-clean: cannot start the worker thread\n");
         return 1;

@@ -1,5 +1,6 @@
-// korvex-clean-page: one search walk through the "Delete File" page, with
-// "List filename" off, as the benchmark's figure for the page.
+// korvex-clean-page: one search walk through the "Delete File" page, as the
+// benchmark's figure for the page: "List filename" off, or with --list on and
+// the page shown as a user has it.
 #include "cleaner/PageDelFile.h"
 
 #include <QApplication>
@@ -10,17 +11,29 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include <QTreeWidget>
+
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: korvex-clean-page MATCHTEXT FOLDER\n"
-                             "  prints the milliseconds of one search walk and the page's status line\n");
+    bool list = false;
+    int arg = 1;
+    if (arg < argc && std::strcmp(argv[arg], "--list") == 0) {
+        list = true;
+        ++arg;
+    }
+    if (argc - arg != 2) {
+        std::fprintf(stderr, "usage: korvex-clean-page [--list] MATCHTEXT FOLDER\n"
+                             "  prints the milliseconds of one search walk, the page's status line\n"
+                             "  and, with --list, the rows listed\n");
         return 2;
     }
-    const std::string folder = QFile::encodeName(QFileInfo(QFile::decodeName(argv[2])).absoluteFilePath()).toStdString();
+    const char* matchText = argv[arg];
+    const std::string folder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(argv[arg + 1])).absoluteFilePath()).toStdString();
     QTemporaryDir config; // the page's autodel.xml stays out of the way
     if (!config.isValid()) {
         std::fprintf(stderr, "korvex-clean-page: no temporary folder\n");
@@ -31,8 +44,14 @@ int main(int argc, char** argv)
     });
     page.Create();
     page.dirTree->RootItem()->child(0)->setCheckState(0, Qt::Checked);
-    page.Item<QComboBox>(1026)->setEditText(QString::fromLocal8Bit(argv[1]));
-    page.Item<QCheckBox>(1051)->setChecked(false);
+    page.Item<QComboBox>(1026)->setEditText(QString::fromLocal8Bit(matchText));
+    page.Item<QCheckBox>(1051)->setChecked(list);
+    page.OnListFilename();
+    if (list) {
+        page.resize(640, 480);
+        page.show();
+        QCoreApplication::processEvents();
+    }
 
     QElapsedTimer clock;
     clock.start();
@@ -42,7 +61,10 @@ int main(int argc, char** argv)
     while (page.running)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 ms = clock.elapsed();
-    std::printf("%lld ms  %s\n", static_cast<long long>(ms),
+    std::printf("%lld ms  %s", static_cast<long long>(ms),
                 page.Item<QLabel>(1063)->text().toLocal8Bit().constData());
+    if (list)
+        std::printf("  rows: %d", page.resultList->topLevelItemCount());
+    std::printf("\n");
     return 0;
 }

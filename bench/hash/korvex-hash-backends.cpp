@@ -92,7 +92,7 @@ int Read(const char* path, const char* name, int runs)
 {
     const Algo a = Find(name);
     const std::size_t blocks[] = {64 << 10, 256 << 10, 1 << 20, 4 << 20};
-    std::atomic<bool> stop{false};
+    StopToken stop;
     std::printf("%-9s %-8s %10s (median of %d)\n", "block", "thread", "MB/s", runs);
     for (bool overlap : {false, true}) {
         for (std::size_t bs : blocks) {
@@ -100,7 +100,7 @@ int Read(const char* path, const char* name, int runs)
             for (int r = 0; r < runs; ++r) {
                 auto d = CreateDigest(a);
                 std::uint64_t bytes = 0;
-                auto note = [&](std::uint64_t done, std::uint64_t, double) { bytes = done; };
+                auto note = [&](std::uint64_t done, std::uint64_t, double, bool) { bytes = done; };
                 ReadOptions o;
                 o.blockSize = bs;
                 o.overlap = overlap;

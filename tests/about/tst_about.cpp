@@ -34,6 +34,7 @@ private slots:
         OpenUrlRecorder urls(kx::OPEN_OK);
         MessageBoxRecorder boxes;
         CHyperLink link;
+        link.SetServices(urls, boxes);
         link.SetAddress("https://example.org/x");
         QCOMPARE(link.CurrentColour(), QColor(0, 0, 238));
         QCOMPARE(link.toolTip(), QStringLiteral("https://example.org/x"));
@@ -48,14 +49,12 @@ private slots:
     {
         OpenUrlRecorder urls(kx::OPEN_NO_ASSOCIATION);
         MessageBoxRecorder boxes;
-        int beeps = 0;
-        kx::BeepHook old = kx::SetBeepHook([&] { ++beeps; });
         CHyperLink link;
+        link.SetServices(urls, boxes);
         link.SetAddress("https://example.org/");
         link.isVisited = true;  // a failed click sets it back
         link.OnClicked();
-        kx::SetBeepHook(old);
-        QCOMPARE(beeps, 1);
+        QCOMPARE(boxes.beeps, 1);
         QVERIFY(!link.isVisited);
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QCOMPARE(boxes.boxes[0].text, CHyperLink::OpenErrorText(31));
@@ -94,7 +93,9 @@ private slots:
     void aboutPage()
     {
         OpenUrlRecorder urls;
+        MessageBoxRecorder boxes;
         CPageAbout page(nullptr);
+        page.SetServices(Fakes(&boxes, &urls));
         page.Create();
         QCOMPARE(page.Item<QLabel>(1004)->text(), QStringLiteral("Korvex version1.13"));
         QVERIFY(page.websiteLink);
@@ -115,6 +116,10 @@ private slots:
         QTest::keyClick(page.Item<QPlainTextEdit>(1002), Qt::Key_F1);
         QCOMPARE(urls.opened.size(), size_t(1));
         QVERIFY(QString::fromStdString(urls.opened[0]).endsWith("/help/Korvex/source/About.htm"));
+        // The link opens through the page's services too.
+        page.websiteLink->OnClicked();
+        QCOMPARE(urls.opened.size(), size_t(2));
+        QCOMPARE(urls.opened[1], std::string(WebSiteAddress()));
     }
 };
 

@@ -157,6 +157,7 @@ private slots:
     {
         OpenUrlRecorder urls;
         CKorvexDlg dlg(nullptr, makePage);
+        dlg.SetServices(Fakes(nullptr, &urls));
         dlg.OnInitDialog();
         dlg.OnCommand(ID_HELP);
         dlg.OnCommand(ID_PAGE_HASH);
@@ -170,6 +171,7 @@ private slots:
     {
         OpenUrlRecorder urls;
         CKorvexDlg dlg(nullptr, makePage);
+        dlg.SetServices(Fakes(nullptr, &urls));
         dlg.OnInitDialog();
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -187,6 +189,7 @@ private slots:
     {
         OpenUrlRecorder urls;
         CKorvexDlg dlg(nullptr, makePage);
+        dlg.SetServices(Fakes(nullptr, &urls));
         dlg.OnInitDialog();
         dlg.OnCommand(ID_WEB);
         QCOMPARE(urls.opened, std::vector<std::string>{WebSiteAddress()});

@@ -1,4 +1,5 @@
 #include "app/AppSettings.h"
+#include "tests/common/TestHooks.h"
 #include "config/XmlFile.h"
 #include "core/DialogTemplate.h"
 #include "platform/MessageBox.h"
@@ -198,21 +199,17 @@ private slots:
     {
         std::string text, caption;
         unsigned type = 0;
-        QWidget* owner = reinterpret_cast<QWidget*>(1);
-        const kx::MessageBoxHook old = kx::SetMessageBoxHook(
-            [&](QWidget* o, const std::string& t, const std::string& c, unsigned ty) {
-                owner = o;
-                text = t;
-                caption = c;
-                type = ty;
-                return kx::IDOK;
-            });
-        CSettingsErrorBox box;
+        MessageBoxRecorder boxes;
+        CSettingsErrorBox box(boxes);
         CXMLFile xml(box);
         QTemporaryDir dir;
         writeConfig(dir, "<bHash>0</bHash></oops>");
         QVERIFY(!xml.Open(dir.filePath("config/config.xml").toStdString()));
-        kx::SetMessageBoxHook(old);
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QWidget* owner = boxes.owners[0];
+        text = boxes.boxes[0].text;
+        caption = boxes.boxes[0].caption;
+        type = boxes.boxes[0].type;
         QVERIFY(!owner);
         QCOMPARE(caption, std::string("错误提示"));
         QCOMPARE(type, unsigned(kx::MB_ICONERROR));

@@ -37,6 +37,7 @@ private slots:
         QFile::copy(QCoreApplication::applicationDirPath() + "/../bin/libplosk.so", exeDir.filePath("libplosk.so"));
         MessageBoxRecorder boxes;
         CKorvexApp app(exeDir.path().toStdString(), makePage);
+        app.SetServices(Fakes(&boxes));
         QCOMPARE(app.Run(), 0);
         QVERIFY(app.SecondInstance());
         QVERIFY(boxes.boxes.empty());
@@ -60,6 +61,7 @@ private slots:
         QTemporaryDir exeDir;
         MessageBoxRecorder boxes;
         CKorvexApp app(exeDir.path().toStdString(), makePage);
+        app.SetServices(Fakes(&boxes));
         QCOMPARE(app.Run(), 0);
         QVERIFY(!app.SecondInstance());
         QCOMPARE(boxes.boxes.size(), size_t(1));

@@ -82,6 +82,7 @@ void TestCleanerDialogs::add()
     QFETCH(List, rows);
     MessageBoxRecorder boxes;
     CDlgMatchSet dlg(nullptr);
+    dlg.SetServices(Fakes(&boxes));
     dlg.matchList = {"a"};
     EditAnswer answer{result, text.toStdString(), {}};
     dlg.SetModalRunner(&answer.runner);
@@ -96,6 +97,7 @@ void TestCleanerDialogs::addBeyondTenRows()
 {
     MessageBoxRecorder boxes;
     CDlgMatchSet dlg(nullptr);
+    dlg.SetServices(Fakes(&boxes));
     for (int i = 0; i < 10; ++i)
         dlg.matchList.push_back("*." + std::to_string(i));
     EditAnswer answer{kx::IDOK, "*.new", {}};
@@ -119,6 +121,7 @@ void TestCleanerDialogs::nothingSelected()
 {
     MessageBoxRecorder boxes;
     CDlgMatchSet dlg(nullptr);
+    dlg.SetServices(Fakes(&boxes));
     dlg.matchList = {"a", "b"};
     EditAnswer answer;
     dlg.SetModalRunner(&answer.runner);
@@ -139,6 +142,7 @@ void TestCleanerDialogs::removeAndEdit()
 {
     MessageBoxRecorder boxes;
     CDlgMatchSet dlg(nullptr);
+    dlg.SetServices(Fakes(&boxes));
     dlg.matchList = {"a", "b", "c"};
     EditAnswer answer{kx::IDOK, "B2", {}};
     dlg.SetModalRunner(&answer.runner);

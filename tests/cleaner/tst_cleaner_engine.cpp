@@ -19,6 +19,7 @@ struct Event {
     uint64_t lastFileSize;
     int lastFileError;
     std::string currentPath;
+    std::string lastFileReason;
 };
 
 // Collects what the worker reports. The test thread only reads it after
@@ -36,7 +37,7 @@ struct Recorder {
         if (reserved != nullptr)
             qFatal("reserved must be null");
         self->events.push_back({code, cleaner->lastFile, cleaner->lastFileSize, cleaner->lastFileError,
-                                cleaner->currentPath});
+                                cleaner->currentPath, cleaner->lastFileReason});
         self->workerPriority = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         if (!self->stopRequested && self->stopWhen && self->stopWhen(*cleaner)) {
             self->stopRequested = true;
@@ -138,6 +139,7 @@ private slots:
     void missingAndEmptyFolders();
     void symbolicLinksNeverFollowed();
     void removalFailureReported();
+    void folderSwappedForLinkMidWalk();
     void workerLowersItsPriority();
 };
 
@@ -504,11 +506,13 @@ void TestCleanerEngine::removalFailureReported()
 
     CFileCleaner cleaner;
     std::vector<std::string> asked;
-    cleaner.removeFile = [&asked](const std::string& path) {
-        asked.push_back(path);
-        if (path.find("keep") != std::string::npos)
+    cleaner.removeFile = [&asked](const CleanerTarget& target, std::string& reason) {
+        asked.push_back(target.path);
+        if (target.path.find("keep") != std::string::npos) {
+            reason = "kept on purpose";
             return EACCES;
-        return UnlinkFile(path);
+        }
+        return UnlinkAt(target);
     };
     Recorder rec;
     RunWalk(cleaner, rec, CLEAN_DELETE, {S(root)}, "*.tmp");
@@ -530,9 +534,46 @@ void TestCleanerEngine::removalFailureReported()
             continue;
         const bool isKeep = e.lastFile == S(root + "/keep.tmp");
         QCOMPARE(e.lastFileError, isKeep ? EACCES : 0);
+        QCOMPARE(e.lastFileReason, std::string(isKeep ? "kept on purpose" : ""));
         failures += isKeep;
     }
     QCOMPARE(failures, 1);
+}
+
+// The temporary-folder cleaner race: while the walk is inside ticked/work,
+// that folder is moved away and a link to another folder put in its place.
+// Removals made by full path would now resolve through the link.
+void TestCleanerEngine::folderSwappedForLinkMidWalk()
+{
+    QTemporaryDir tmp;
+    const QString ticked = tmp.path() + "/ticked";
+    const QString victim = tmp.path() + "/victim";
+    const int files = 50;
+    for (int i = 0; i < files; ++i) {
+        const QString name = QString("/f%1.tmp").arg(i, 3, 10, QChar('0'));
+        MakeFile(ticked + "/work" + name, 1);
+        MakeFile(victim + name, 1);
+    }
+
+    CFileCleaner cleaner;
+    int calls = 0;
+    bool swapped = false;
+    cleaner.removeFile = [&](const CleanerTarget& target, std::string&) {
+        if (calls++ == 0) {
+            swapped = ::rename(S(ticked + "/work").c_str(), S(ticked + "/moved").c_str()) == 0 &&
+                      ::symlink(S(victim).c_str(), S(ticked + "/work").c_str()) == 0;
+        }
+        return UnlinkAt(target); // the default removal, after the swap
+    };
+    Recorder rec;
+    RunWalk(cleaner, rec, CLEAN_DELETE, {S(ticked)}, "*.tmp");
+    QVERIFY(swapped);
+
+    QCOMPARE(QDir(victim).entryList(QDir::Files).size(), files);
+    QVERIFY(QFileInfo(ticked + "/work").isSymLink());
+    // The walk went on in the folder it held, wherever that went.
+    QCOMPARE(QDir(ticked + "/moved").entryList(QDir::Files).size(), 0);
+    QCOMPARE(cleaner.deleteCounters.failed, 0);
 }
 
 void TestCleanerEngine::workerLowersItsPriority()

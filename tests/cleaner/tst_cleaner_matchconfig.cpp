@@ -24,6 +24,11 @@ std::string ReadKey(const std::string& path, const std::string& key, int* status
     return xml.ReadString("AUTODEL", key, "<missing>", status);
 }
 
+struct ErrorRecorder : IXmlErrorReporter {
+    std::vector<std::string> texts;
+    void ReportXmlError(const std::string& text, const std::string&) override { texts.push_back(text); }
+};
+
 } // namespace
 
 class TestCleanerMatchConfig : public QObject {
@@ -37,6 +42,7 @@ private slots:
     void emptyEntryCompactedOnSave();
     void twelveEntriesSaveEleven();
     void flagsAndCurrentRoundTrip();
+    void brokenFileGoesToTheReporter();
 };
 
 void TestCleanerMatchConfig::missingFileIsCreatedEmpty()
@@ -85,7 +91,12 @@ void TestCleanerMatchConfig::load_data()
     QTest::newRow("match_num 3 with an empty match01")
         << Keys{{"match00", "a"}, {"match01", ""}, {"match02", "c"}, {"match_num", "3"}} << List{"a", "c"};
     QTest::newRow("missing match_num reads ten")
-        << Keys{{"match00", "a"}, {"match09", "j"}, {"match10", "k"}} << List{"a", "j"};
+        << Keys{{"match00", "a"}, {"match01", "b"}, {"match09", "j"}, {"match10", "k"}} << List{"a", "b"};
+    QTest::newRow("a missing key ends the list")
+        << Keys{{"match00", "a"}, {"match02", "c"}, {"match_num", "3"}} << List{"a"};
+    QTest::newRow("hand-edited huge count, three entries")
+        << Keys{{"match00", "a"}, {"match01", "b"}, {"match02", "c"}, {"match_num", "2000000000"}}
+        << List{"a", "b", "c"};
     QTest::newRow("match_num not a number")
         << Keys{{"match00", "a"}, {"match_num", "many"}} << List{};
     QTest::newRow("match_num beyond the entries")
@@ -160,6 +171,26 @@ void TestCleanerMatchConfig::flagsAndCurrentRoundTrip()
     QVERIFY(LoadMatchConfigFile(path).moveToTrash);
     WriteKeys(path, {{kMoveToTrashKey, "0"}});
     QVERIFY(!LoadMatchConfigFile(path).moveToTrash);
+}
+
+void TestCleanerMatchConfig::brokenFileGoesToTheReporter()
+{
+    QTemporaryDir tmp;
+    const std::string path = tmp.filePath("autodel.xml").toStdString();
+    QFile file(tmp.filePath("autodel.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<xmlRoot><AUTODEL><match00>a</match00>"); // cut short
+    file.close();
+    ErrorRecorder errors;
+    const MatchConfig loaded = LoadMatchConfigFile(path, errors);
+    QVERIFY(loaded.matchList.empty());
+    QCOMPARE(errors.texts.size(), size_t(1));
+
+    ErrorRecorder none;
+    SaveMatchConfigFile(path, loaded, none);
+    QVERIFY(none.texts.empty());
+    QVERIFY(LoadMatchConfigFile(path, none).matchList.empty());
+    QVERIFY(none.texts.empty()); // the fresh file reads cleanly
 }
 
 QTEST_APPLESS_MAIN(TestCleanerMatchConfig)

@@ -11,11 +11,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +44,11 @@ bool Exists(const QString& path)
     return lstat(path.toLocal8Bit().constData(), &st) == 0;
 }
 
+struct ErrorRecorder : IXmlErrorReporter {
+    std::vector<std::string> texts;
+    void ReportXmlError(const std::string& text, const std::string&) override { texts.push_back(text); }
+};
+
 } // namespace
 
 class TestCleanerPage : public QObject {
@@ -63,11 +71,15 @@ private slots:
     void setMatch();
     void closeSavesAndStops();
     void doubleClickOpensFolder();
+    void doubleClickFolderNotUtf8();
+    void typedPrefixNotWidened();
+    void enterInFolderTreeSearches();
+    void longHandEditedListAndBrokenFile();
     void statusFormat_data();
     void statusFormat();
 
 private:
-    CPageDelFile* MakePage();
+    CPageDelFile* MakePage(IXmlErrorReporter* errors = nullptr);
     QTreeWidgetItem* Tick(const QString& path);
     QPushButton* Button(int id) { return page->Item<QPushButton>(id); }
     void SetMatchText(const QString& text) { page->Item<QComboBox>(1026)->setEditText(text); }
@@ -109,12 +121,14 @@ void TestCleanerPage::cleanup()
     page.reset();
 }
 
-CPageDelFile* TestCleanerPage::MakePage()
+CPageDelFile* TestCleanerPage::MakePage(IXmlErrorReporter* errors)
 {
     const std::string root = S(tree);
     page = std::make_unique<CPageDelFile>(nullptr, S(config), [root] {
         return std::vector<CDirTreeCtrl::RootFolder>{{root, "Tree", CDirTreeCtrl::RootKind::Volume}};
     });
+    if (errors)
+        page->SetSettingsErrors(*errors);
     page->Create();
     return page.get();
 }
@@ -179,6 +193,7 @@ void TestCleanerPage::refusals()
     QFETCH(QString, message);
     MessageBoxRecorder boxes;
     MakePage();
+    page->SetServices(Fakes(&boxes));
     if (tick == "computer")
         page->dirTree->RootItem()->setCheckState(0, Qt::Checked);
     else if (tick == "tree")
@@ -278,7 +293,7 @@ void TestCleanerPage::stopDeleteMidFile()
     SetListFilename(true);
     std::atomic<bool> entered{false}, release{false};
     std::atomic<int> calls{0};
-    page->trashFile = [&](const std::string&) {
+    page->trashFile = [&](const std::string&, std::string&) {
         ++calls;
         entered = true;
         while (!release)
@@ -311,8 +326,12 @@ void TestCleanerPage::deleteFailureShown()
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
-    page->trashFile = [](const std::string& path) {
-        return path.find("keep") != std::string::npos ? EACCES : UnlinkFile(path);
+    page->trashFile = [](const std::string& path, std::string& reason) {
+        if (path.find("keep") != std::string::npos) {
+            reason = "the trash folder is full of kept files";
+            return EACCES;
+        }
+        return ::unlink(path.c_str()) == 0 ? 0 : errno;
     };
     QTest::mouseClick(Button(1031), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
@@ -326,6 +345,8 @@ void TestCleanerPage::deleteFailureShown()
         QTreeWidgetItem* row = page->resultList->topLevelItem(i);
         const bool failed = !row->toolTip(0).isEmpty();
         QCOMPARE(failed, row->text(0) == "keep.tmp");
+        if (failed) // the removal's own words, not a generic errno text
+            QCOMPARE(row->toolTip(0), QString("Not deleted: the trash folder is full of kept files"));
         marked += failed;
     }
     QCOMPARE(marked, 1);
@@ -446,6 +467,7 @@ void TestCleanerPage::doubleClickOpensFolder()
 {
     OpenUrlRecorder opened;
     MakePage();
+    page->SetServices(Fakes(nullptr, &opened));
     Tick(tree + "/sub");
     SetMatchText("d.tmp");
     SetListFilename(true);
@@ -454,6 +476,130 @@ void TestCleanerPage::doubleClickOpensFolder()
     QCOMPARE(page->resultList->topLevelItemCount(), 1);
     page->OnDblclkResult(page->resultList->topLevelItem(0));
     QCOMPARE(opened.opened, List{S(tree + "/sub")});
+}
+
+void TestCleanerPage::doubleClickFolderNotUtf8()
+{
+    OpenUrlRecorder opened;
+    const std::string odd = S(tree) + "/odd\xff\xfe";
+    QCOMPARE(::mkdir(odd.c_str(), 0700), 0);
+    const std::string file = odd + "/x.tmp";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // Qt cannot name these bytes, so the temporary folder's clean-up could not.
+    struct Remove {
+        std::string file, folder;
+        ~Remove() { ::unlink(file.c_str()); ::rmdir(folder.c_str()); }
+    } remove{file, odd};
+    MakePage();
+    page->SetServices(Fakes(nullptr, &opened));
+    Tick(tree);
+    SetMatchText("/x.tmp");
+    SetListFilename(true);
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(page->resultList->topLevelItemCount(), 1);
+    page->OnDblclkResult(page->resultList->topLevelItem(0));
+    QCOMPARE(opened.opened, List{odd}); // the folder's own bytes
+}
+
+// The inline completion of an editable combo box widened a typed prefix to
+// a saved entry, and the walk then used patterns nobody typed.
+void TestCleanerPage::typedPrefixNotWidened()
+{
+    MakeFile(tree + "/old.bak", 1);
+    MatchConfig saved;
+    saved.matchList = {"/b*.tmp ; *.bak"};
+    saved.matchCurrent = -1;
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    MakePage();
+    Tick(tree);
+    SetListFilename(true);
+    auto* combo = page->Item<QComboBox>(1026);
+    page->show(); // completion acts only in a focused box
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    page->activateWindow();
+    combo->lineEdit()->setFocus();
+    QTRY_VERIFY(combo->lineEdit()->hasFocus());
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), "/b*.tm");
+    QCOMPARE(combo->currentText(), QString("/b*.tm"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return); // Enter presses "Search"
+    QCOMPARE(page->cleaner.matchText, std::string("/b*.tm"));
+    QCOMPARE(page->cleaner.mode, int32_t(CLEAN_SEARCH));
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(page->resultList->topLevelItemCount(), 1);
+    QCOMPARE(page->resultList->topLevelItem(0)->text(0), QString("big.tmp"));
+    QCOMPARE(combo->count(), 1); // Enter added no entry
+}
+
+void TestCleanerPage::enterInFolderTreeSearches()
+{
+    MakePage();
+    Tick(tree);
+    SetMatchText("*.tmp");
+    QTest::keyClick(page->dirTree, Qt::Key_Enter);
+    QCOMPARE(page->cleaner.mode, int32_t(CLEAN_SEARCH));
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
+    QVERIFY(Exists(tree + "/a.tmp")); // searched, nothing deleted
+
+    // While a delete runs "Search" is disabled, and Enter does nothing.
+    std::atomic<bool> release{false};
+    page->Item<QCheckBox>(1052)->setChecked(true);
+    page->OnMoveToTrash();
+    page->trashFile = [&](const std::string&, std::string&) {
+        while (!release)
+            QThread::usleep(200);
+        return EACCES;
+    };
+    QTest::mouseClick(Button(1031), Qt::LeftButton);
+    QTest::keyClick(page->dirTree, Qt::Key_Return);
+    QCOMPARE(page->cleaner.mode, int32_t(CLEAN_DELETE));
+    QVERIFY(page->running);
+    release = true;
+    QTRY_VERIFY(!page->running);
+    QVERIFY(Exists(tree + "/a.tmp"));
+}
+
+// A hand-edited autodel.xml: a count of two thousand million over the
+// entries present, and fifty thousand of them. The page reads what is there
+// and comes up; the ctest time limit catches a quadratic fill.
+void TestCleanerPage::longHandEditedListAndBrokenFile()
+{
+    const int entries = 50000;
+    QByteArray text = "<?xml version=\"1.0\"?>\n<xmlRoot><AUTODEL>";
+    for (int i = entries - 1; i >= 0; --i) // reversed, so the sort has work
+        text += QString("<match%1>*.e%2</match%1>").arg(i, 2, 10, QChar('0')).arg(i, 5, 10, QChar('0')).toUtf8();
+    text += "<match_num>2000000000</match_num><match_current>0</match_current></AUTODEL></xmlRoot>\n";
+    {
+        QFile f(config + "/autodel.xml");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    ErrorRecorder errors;
+    MakePage(&errors);
+    QVERIFY(errors.texts.empty());
+    QCOMPARE(int(page->matchList.size()), entries);
+    auto* combo = page->Item<QComboBox>(1026);
+    QCOMPARE(combo->count(), entries);
+    QCOMPARE(combo->itemText(0), QString("*.e00000"));
+    QCOMPARE(combo->itemText(entries - 1), QString("*.e49999"));
+    page.reset();
+
+    // A broken file goes to the reporter handed in, not to a box.
+    {
+        QFile f(config + "/autodel.xml");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<xmlRoot><AUTODEL><match00>");
+    }
+    MessageBoxRecorder boxes;
+    ErrorRecorder broken;
+    MakePage(&broken);
+    QCOMPARE(broken.texts.size(), size_t(1));
+    QVERIFY(boxes.boxes.empty());
+    QVERIFY(page->matchList.empty());
 }
 
 void TestCleanerPage::statusFormat_data()

@@ -47,6 +47,16 @@ void TestCleanerPatterns::matchPattern_data()
     QTest::newRow("[ is not {") << QByteArray("[") << QByteArray("{") << false;
     QTest::newRow("accented letters do not fold") << QByteArray("\xc3\x89") << QByteArray("\xc3\xa9") << false;
     QTest::newRow("bytes above 0x7f compare as they are") << QByteArray("*\xc3\xa9.tmp") << QByteArray("/caf\xc3\xa9.TMP") << true;
+    // "?" is one character: a whole UTF-8 sequence, or one byte of a name
+    // that is not valid UTF-8.
+    QTest::newRow("? takes a 2-byte letter") << QByteArray("/?ame.tmp") << QByteArray("/\xc3\xb1" "ame.tmp") << true;
+    QTest::newRow("? takes a 3-byte character") << QByteArray("/?.tmp") << QByteArray("/\xe2\x82\xac.tmp") << true;
+    QTest::newRow("? takes a 4-byte character") << QByteArray("/?.tmp") << QByteArray("/\xf0\x9f\x98\x80.tmp") << true;
+    QTest::newRow("?? is not one 2-byte letter") << QByteArray("/??ame") << QByteArray("/\xc3\xb1" "ame") << false;
+    QTest::newRow("? takes one byte of invalid UTF-8") << QByteArray("/?ame") << QByteArray("/\xff" "ame") << true;
+    QTest::newRow("?? takes two stray bytes") << QByteArray("/??x") << QByteArray("/\xff\xfex") << true;
+    QTest::newRow("? on a cut sequence takes its lead byte") << QByteArray("/?\xa9") << QByteArray("/\xe2\xa9") << true;
+    QTest::newRow("overlong form is bytes") << QByteArray("/?x") << QByteArray("/\xc0\xafx") << false;
     QTest::newRow("empty pattern") << QByteArray("") << QByteArray("x") << true;
 }
 

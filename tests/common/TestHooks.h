@@ -1,9 +1,11 @@
 #pragma once
-// Records what the program would show or open, instead of showing it.
+// Fakes of the outside effects: they record what the program would show or
+// open and answer it, instead of showing it. Hand them to the object under
+// test (SetServices, with Fakes below, or the object's own setter).
+#include "app/PageBase.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
-#include "core/DialogTemplate.h"
 
 #include <string>
 #include <vector>
@@ -14,54 +16,60 @@ struct ShownBox {
     unsigned type;
 };
 
-// While alive, message boxes are recorded and answered with `answer`.
-class MessageBoxRecorder {
+// Answers every box with `answer`; counts beeps.
+class MessageBoxRecorder : public kx::IMessageBox {
 public:
-    explicit MessageBoxRecorder(int answer = kx::IDOK)
+    explicit MessageBoxRecorder(int answer = kx::IDOK) : answer(answer) {}
+    int Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) override
     {
-        previous = kx::SetMessageBoxHook([this, answer](QWidget*, const std::string& t, const std::string& c, unsigned ty) {
-            boxes.push_back({t, c, ty});
-            return answer;
-        });
+        owners.push_back(owner);
+        boxes.push_back({text, caption, type});
+        return answer;
     }
-    ~MessageBoxRecorder() { kx::SetMessageBoxHook(previous); }
+    void Beep() override { ++beeps; }
     std::vector<ShownBox> boxes;
-
-private:
-    kx::MessageBoxHook previous;
+    std::vector<QWidget*> owners;
+    int beeps = 0;
+    int answer;
 };
 
-// While alive, opened addresses are recorded and answered with `result`.
-class OpenUrlRecorder {
+// Answers every address with `result`.
+class OpenUrlRecorder : public kx::IUrlOpener {
 public:
-    explicit OpenUrlRecorder(int result = kx::OPEN_OK)
+    explicit OpenUrlRecorder(int result = kx::OPEN_OK) : result(result) {}
+    int Open(const std::string& address) override
     {
-        previous = kx::SetOpenUrlHook([this, result](const std::string& a) {
-            opened.push_back(a);
-            return result;
-        });
+        opened.push_back(address);
+        return result;
     }
-    ~OpenUrlRecorder() { kx::SetOpenUrlHook(previous); }
     std::vector<std::string> opened;
-
-private:
-    kx::OpenUrlHook previous;
+    int result;
 };
 
-// While alive, the open-file dialog answers with `files` (cancelled when empty).
-class FileDialogAnswer {
+// The open-file dialog answers with `files` (cancelled when empty).
+class FileDialogAnswer : public kx::IFileDialog {
 public:
-    explicit FileDialogAnswer(std::vector<std::string> files)
+    explicit FileDialogAnswer(std::vector<std::string> files) : files(std::move(files)) {}
+    bool GetOpenFileNames(QWidget*, const kx::OpenFileRequest& r, std::vector<std::string>& out) override
     {
-        previous = kx::SetFileDialogHook([this, files](QWidget*, const kx::OpenFileRequest& r, std::vector<std::string>& out) {
-            requests.push_back(r);
-            out = files;
-            return !files.empty();
-        });
+        requests.push_back(r);
+        out = files;
+        return !files.empty();
     }
-    ~FileDialogAnswer() { kx::SetFileDialogHook(previous); }
     std::vector<kx::OpenFileRequest> requests;
-
-private:
-    kx::FileDialogHook previous;
+    std::vector<std::string> files;
 };
+
+// The services with the fakes given; the others stay the real ones.
+inline kx::Services Fakes(MessageBoxRecorder* boxes, OpenUrlRecorder* urls = nullptr,
+                          FileDialogAnswer* files = nullptr)
+{
+    kx::Services s;
+    if (boxes)
+        s.messageBox = boxes;
+    if (urls)
+        s.urlOpener = urls;
+    if (files)
+        s.fileDialog = files;
+    return s;
+}

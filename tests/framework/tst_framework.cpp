@@ -1,5 +1,8 @@
 // The page framework: the template registry, the control kinds the builder
 // makes, the owned top-level window, the modal seam and a missing template.
+#include "app/AppSettings.h"
+#include "app/GuiWidgets.h"
+#include "app/KorvexDlg.h"
 #include "app/PageBase.h"
 #include "res/Templates.h"
 #include "tests/common/ModalAnswer.h"
@@ -107,6 +110,7 @@ private slots:
     void modelessWindowGoesWithItsOwner();
     void modalSeamReachesNestedDialogs();
     void missingTemplateFailsLoudly();
+    void mainWindowLeavesOutAPageWithoutTemplate();
 };
 
 void TestFramework::registryListsEveryTemplateOnce()
@@ -372,6 +376,28 @@ void TestFramework::missingTemplateFailsLoudly()
     QVERIFY(!made);
     QCOMPARE(window.inits, 0);
     QVERIFY2(said.contains("no dialog template 999"), said.constData());
+}
+
+void TestFramework::mainWindowLeavesOutAPageWithoutTemplate()
+{
+    AppSettingsRecord& s = AppSettings();
+    s = AppSettingsRecord{};
+    s.bTimer = s.bHash = s.bDelete = s.bMedia = s.bSet = s.bAbout = 1;
+    std::vector<CountingPage*> made;
+    // The hash page asks for a template that does not exist.
+    auto factory = [&](int id, QWidget* parent) -> CPageBase* {
+        auto* page = new CountingPage(id == IDD_HASH ? kNoSuchTemplate : id, parent);
+        made.push_back(page);
+        return page;
+    };
+    CKorvexDlg dlg(nullptr, factory);
+    QByteArray said = CaptureStderr([&] { dlg.OnInitDialog(); });
+    QVERIFY2(said.contains("no dialog template 999"), said.constData());
+    QCOMPARE(made.size(), size_t(6));
+    QCOMPARE(dlg.Sheet()->Pages().size(), size_t(5));
+    QVERIFY(!dlg.Page(ID_PAGE_HASH));
+    for (CPageBase* page : dlg.Sheet()->Pages())
+        QCOMPARE(static_cast<CountingPage*>(page)->inits, 1);
 }
 
 QTEST_MAIN(TestFramework)

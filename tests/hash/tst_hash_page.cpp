@@ -3,19 +3,32 @@
 #include "tests/common/TestHooks.h"
 #include "app/AppSettings.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +36,11 @@ const char kMd5Abc[] = "900150983cd24fb0d6963f7d28e17f72";
 
 struct Page {
     std::unique_ptr<CPageHash> page = std::make_unique<CPageHash>(nullptr);
-    Page() { page->Create(); }
+    explicit Page(const kx::Services& services = {})
+    {
+        page->SetServices(services);
+        page->Create();
+    }
     CPageHash* operator->() const { return page.get(); }
     QComboBox* arith() const { return page->Item<QComboBox>(1031); }
     QComboBox* type() const { return page->Item<QComboBox>(1034); }
@@ -37,6 +54,8 @@ struct Page {
     QGroupBox* group() const { return page->Item<QGroupBox>(1057); }
     QPushButton* browse() const { return page->Item<QPushButton>(1019); }
     QPushButton* start() const { return page->Item<QPushButton>(1036); }
+    QPushButton* copy() const { return page->Item<QPushButton>(1083); }
+    QPlainTextEdit* digest() const { return page->Item<QPlainTextEdit>(1084); }
 
     // As the user would: pick from the list.
     void chooseArith(const QString& name) const
@@ -56,6 +75,38 @@ struct Page {
         start()->click();
         return QTest::qWaitFor([this] { return page->busy == 0; }, 20000);
     }
+};
+
+// Fails the whole test program if a step it guards has not finished in
+// time, so a hang ends in a failure instead of a stuck test.
+class HangGuard {
+public:
+    HangGuard(int limitMs, const char* what)
+        : thread_([this, limitMs, what] {
+              std::unique_lock<std::mutex> lock(m_);
+              if (!cv_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return done_; })) {
+                  std::fprintf(stderr, "FAIL: %s did not end within %d ms\n", what, limitMs);
+                  std::fflush(stderr);
+                  _exit(1);
+              }
+          })
+    {
+    }
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
 };
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -97,21 +148,6 @@ private slots:
         QCOMPARE(p->busy, 0);
     }
 
-    // The page's list and the engine's table agree row by row.
-    void listMatchesEngine()
-    {
-        Page p;
-        for (int i = 0; i < 15; ++i) {
-            const HASH_TABLE& row = CPageHash::kArithTable[i];
-            const HASH_TABLE* e = CHashInterface::GetNameTable(row.name);
-            QVERIFY2(e, row.name);
-            QCOMPARE(e->id, row.id);
-            QCOMPARE(p.arith()->itemText(i), QString::fromUtf8(row.name));
-        }
-        QVERIFY(!CPageHash::kArithTable[15].name);
-        QCOMPARE(CPageHash::kArithTable[15].id, 0);
-    }
-
     void typeSwitchIsStoredAndRestored()
     {
         {
@@ -151,7 +187,7 @@ private slots:
     {
         AppSettings().hash_arith = 20;
         MessageBoxRecorder boxes;
-        Page p;
+        Page p(Fakes(&boxes));
         QCOMPARE(p.arith()->currentIndex(), -1);
         QCOMPARE(AppSettings().hash_arith, -1);
         QCOMPARE(p.group()->title(), QStringLiteral("Calculate MD5"));
@@ -167,7 +203,7 @@ private slots:
     void selectFileFirst()
     {
         MessageBoxRecorder boxes;
-        Page p;
+        Page p(Fakes(&boxes));
         p.start()->click();
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QCOMPARE(boxes.boxes[0].text, std::string("Select file first"));
@@ -266,12 +302,12 @@ private slots:
     void startWhileRunningAndCloseDuringRun()
     {
         MessageBoxRecorder boxes;
-        Page p;
+        Page p(Fakes(&boxes));
         p.chooseArith("md2");
         p.input()->setText("/dev/zero");
         p.start()->click();
         QCOMPARE(p->busy, 1);
-        QVERIFY(!p.start()->isEnabled());
+        QCOMPARE(p.start()->text(), QStringLiteral("Stop"));
         QCOMPARE(p->engine.state.load(), int(CHashInterface::StateRunning));
         // The progress line follows the engine.
         QTRY_VERIFY_WITH_TIMEOUT(p.progress()->text().endsWith("/s"), 10000);
@@ -282,10 +318,12 @@ private slots:
         p.chooseArith("sha1");
         QCOMPARE(AppSettings().hash_arith, 0);
         QCOMPARE(p->engine.state.load(), int(CHashInterface::StateRunning));
+        HangGuard guard(5000, "closing the page during a run");
         p.page.reset(); // stops the run; must return
     }
 
-    // Text typed while a run is under way stays in the box when it ends.
+    // Text typed while a run is under way stays in the box when it ends,
+    // and the digest of the text handed over is not shown under it.
     void typingDuringRunIsKept()
     {
         Page p;
@@ -295,8 +333,197 @@ private slots:
         p.start()->click();
         p.input()->setText("typed meanwhile");
         QVERIFY(QTest::qWaitFor([&] { return p->busy == 0; }, 20000));
-        QCOMPARE(p.result()->text(), QString(kMd5Abc)); // the bytes handed over
+        QCOMPARE(p.result()->text(), QString());
         QCOMPARE(p.input()->text(), QStringLiteral("typed meanwhile"));
+    }
+
+    // The digest shown always belongs to the algorithm beside it and the
+    // input in the box. The run reads a FIFO, so a change can come while
+    // it waits; the data arrives after the change.
+    void digestBelongsToWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("duringRun");
+        QTest::newRow("no change") << "" << true;
+        QTest::newRow("algorithm during the run") << "algorithm" << true;
+        QTest::newRow("input during the run") << "input" << true;
+        QTest::newRow("algorithm after the run") << "algorithm" << false;
+        QTest::newRow("input after the run") << "input" << false;
+        QTest::newRow("type after the run") << "type" << false;
+    }
+    void digestBelongsToWhatIsShown()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, duringRun);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        Page p;
+        p.chooseArith("md5");
+        p.input()->setText(fifo);
+        p.compare()->setText(kMd5Abc);
+        p.start()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.progress()->text(), QStringLiteral("waiting for data"), 10000);
+        auto makeChange = [&] {
+            if (change == "algorithm")
+                p.chooseArith("sha1");
+            else if (change == "input")
+                p.input()->setText(fifo + "2");
+            else if (change == "type")
+                p.chooseType(1);
+        };
+        if (duringRun)
+            makeChange();
+        const int w = open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(w >= 0);
+        QCOMPARE(write(w, "abc", 3), ssize_t(3));
+        close(w);
+        QVERIFY(QTest::qWaitFor([&] { return p->busy == 0; }, 10000));
+        if (change.isEmpty()) {
+            QCOMPARE(p.result()->text(), QString(kMd5Abc));
+            QCOMPARE(p.mark()->text(), QString::fromUtf8(CPageHash::kMatchText));
+            return;
+        }
+        if (!duringRun) {
+            QCOMPARE(p.result()->text(), QString(kMd5Abc));
+            makeChange();
+        }
+        QCOMPARE(p.result()->text(), QString());
+        QCOMPARE(p->resultText, QString());
+        QCOMPARE(p.digest()->toPlainText(), QString());
+        QCOMPARE(p.mark()->text(), change == "algorithm" ? QStringLiteral("not a sha1 digest")
+                                                         : QString());
+        QCOMPARE(p.progress()->text(), QString());
+    }
+
+    void longTextIsHashedWhole()
+    {
+        Page p;
+        p.chooseType(1);
+        p.chooseArith("md5");
+        QString text;
+        for (int i = 0; text.size() < 40000; ++i)
+            text += QString::number(i) + QLatin1Char(' ');
+        p.input()->setText(text);
+        QCOMPARE(p.input()->text().size(), text.size());
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
+    }
+
+    // While a run goes, "Start" is "Stop"; a run waiting for data says so.
+    void startBecomesStop()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        Page p;
+        p.input()->setText(fifo);
+        p.start()->click();
+        QCOMPARE(p->busy, 1);
+        QCOMPARE(p.start()->text(), QStringLiteral("Stop"));
+        QVERIFY(p.start()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(p.progress()->text(), QStringLiteral("waiting for data"), 10000);
+        {
+            HangGuard guard(5000, "Stop on a FIFO with no writer");
+            p.start()->click();
+        }
+        QCOMPARE(p->busy, 0);
+        QCOMPARE(p.start()->text(), QStringLiteral("Start"));
+        QCOMPARE(p.progress()->text(), QStringLiteral("Stopped"));
+        QCOMPARE(p.result()->text(), QString());
+        // And it starts again.
+        p.chooseType(1);
+        p.chooseArith("md5");
+        p.input()->setText("abc");
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), QString(kMd5Abc));
+    }
+
+    // Closing Korvex while the page waits on a FIFO: the page goes at once.
+    void closeWhileWaitingOnFifo_data()
+    {
+        QTest::addColumn<bool>("writer"); // one that never writes
+        QTest::newRow("no writer") << false;
+        QTest::newRow("silent writer") << true;
+    }
+    void closeWhileWaitingOnFifo()
+    {
+        QFETCH(bool, writer);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        const int w = writer ? open(fifo.toLocal8Bit().constData(), O_RDWR) : -1;
+        Page p;
+        p.input()->setText(fifo);
+        p.start()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.progress()->text(), QStringLiteral("waiting for data"), 10000);
+        {
+            HangGuard guard(5000, "closing the page on a FIFO");
+            p.page.reset();
+        }
+        if (w >= 0)
+            close(w);
+    }
+
+    // What users paste into "FileName:" is hashed as the file it names.
+    void pastedPaths_data()
+    {
+        QTest::addColumn<QString>("pasted"); // %1: the file's full path
+        QTest::addColumn<bool>("asAddress");
+        QTest::newRow("spaces around") << "  %1 \t" << false;
+        QTest::newRow("in quotes") << "\"%1\"" << false;
+        QTest::newRow("file address") << "" << true;
+        QTest::newRow("file address, spaces around") << " %1 " << true;
+    }
+    void pastedPaths()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(bool, asAddress);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QString::fromUtf8("a b%\xc3\xa9.txt"));
+        QVERIFY(WriteFile(path, "abc"));
+        const QString name = asAddress ? QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())
+                                       : path;
+        QVERIFY(!asAddress || name.contains("%20"));
+        Page p;
+        p.chooseArith("md5");
+        p.input()->setText(pasted.isEmpty() ? name : pasted.arg(name));
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), QString(kMd5Abc));
+        QCOMPARE(p.input()->text(), path);
+    }
+
+    // The longest digest is readable whole at the page's starting size and
+    // copied in one click.
+    void wholeDigestReadableAndCopied()
+    {
+        const QString whirlpoolAbc =
+            "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c"
+            "7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d225292076d4eef5";
+        Page p;
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+        QVERIFY(!p.copy()->isEnabled());
+        p.chooseType(1);
+        p.chooseArith("whirlpool");
+        p.input()->setText("abc");
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), whirlpoolAbc);
+        QCOMPARE(p.digest()->toPlainText(), whirlpoolAbc);
+        QVERIFY(p.digest()->isReadOnly());
+        QCoreApplication::processEvents();
+        QCOMPARE(p.digest()->verticalScrollBar()->maximum(), 0); // no line out of sight
+        QVERIFY(p.digest()->geometry().bottom() < p->height());
+        QVERIFY(p.copy()->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        p.copy()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), whirlpoolAbc);
     }
 
     void browse()
@@ -304,6 +531,7 @@ private slots:
         Page p;
         {
             FileDialogAnswer answer({"/some/where/file.iso"});
+            p->SetServices(Fakes(nullptr, nullptr, &answer));
             p.browse()->click();
             QCOMPARE(answer.requests.size(), size_t(1));
             QCOMPARE(answer.requests[0].initialName, std::string("(all files)"));
@@ -312,7 +540,9 @@ private slots:
             QCOMPARE(p->inputText, QStringLiteral("/some/where/file.iso"));
         }
         FileDialogAnswer cancelled({});
+        p->SetServices(Fakes(nullptr, nullptr, &cancelled));
         p.browse()->click();
+        QCOMPARE(cancelled.requests.size(), size_t(1));
         QCOMPARE(p.input()->text(), QStringLiteral("/some/where/file.iso"));
     }
 
@@ -353,29 +583,40 @@ private slots:
         QCOMPARE(p.result()->text(), QString(kMd5Abc));
     }
 
+    // The parsing itself is tested with the text helpers; here, the verdicts.
     void compareDigests_data()
     {
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("digest");
+        QTest::addColumn<QString>("algo");
         QTest::addColumn<int>("result");
         const int none = int(CPageHash::CompareResult::None);
         const int match = int(CPageHash::CompareResult::Match);
         const int mismatch = int(CPageHash::CompareResult::Mismatch);
-        QTest::newRow("same") << kMd5Abc << kMd5Abc << match;
+        const int notDigest = int(CPageHash::CompareResult::NotADigest);
+        QTest::newRow("same") << kMd5Abc << kMd5Abc << "md5" << match;
         QTest::newRow("upper case, spaces around")
-            << "  900150983CD24FB0D6963F7D28E17F72 \n" << kMd5Abc << match;
-        QTest::newRow("one digit off") << "900150983cd24fb0d6963f7d28e17f73" << kMd5Abc << mismatch;
-        QTest::newRow("shorter") << "900150983cd24fb0" << kMd5Abc << mismatch;
-        QTest::newRow("inner space") << "90015098 3cd24fb0d6963f7d28e17f72" << kMd5Abc << mismatch;
-        QTest::newRow("nothing expected") << "   " << kMd5Abc << none;
-        QTest::newRow("no digest yet") << kMd5Abc << "" << none;
+            << "  900150983CD24FB0D6963F7D28E17F72 \n" << kMd5Abc << "md5" << match;
+        QTest::newRow("sums line") << QString(kMd5Abc) + "  abc.txt" << kMd5Abc << "md5" << match;
+        QTest::newRow("one digit off") << "900150983cd24fb0d6963f7d28e17f73" << kMd5Abc << "md5"
+                                       << mismatch;
+        QTest::newRow("inner space") << "90015098 3cd24fb0d6963f7d28e17f72" << kMd5Abc << "md5"
+                                     << match;
+        QTest::newRow("shorter") << "900150983cd24fb0" << kMd5Abc << "md5" << notDigest;
+        QTest::newRow("md5 digest, sha256 chosen") << kMd5Abc << "" << "sha256" << notDigest;
+        QTest::newRow("nothing expected") << "   " << kMd5Abc << "md5" << none;
+        QTest::newRow("no digest yet") << kMd5Abc << "" << "md5" << none;
+        QTest::newRow("no algorithm") << kMd5Abc << kMd5Abc << "" << none;
     }
     void compareDigests()
     {
         QFETCH(QString, expected);
         QFETCH(QString, digest);
+        QFETCH(QString, algo);
         QFETCH(int, result);
-        QCOMPARE(int(CPageHash::CompareDigests(expected, digest)), result);
+        const QByteArray a = algo.toLatin1();
+        QCOMPARE(int(CPageHash::CompareDigests(expected, digest, a.isEmpty() ? nullptr : a.constData())),
+                 result);
     }
 
     void compareBoxFollowsTheDigest()
@@ -399,6 +640,9 @@ private slots:
         QVERIFY(p.run());
         QCOMPARE(p.mark()->text(), QString::fromUtf8(CPageHash::kMismatchText));
 
+        p.compare()->setText("sha256:" + QString(kMd5Abc)); // what the page says, not "Mismatch"
+        QCOMPARE(p.mark()->text(), QStringLiteral("not a md5 digest"));
+
         p.compare()->clear();
         QCOMPARE(p.mark()->text(), QString());
         // The compare box is never stored.
@@ -409,7 +653,7 @@ private slots:
     void helpTopic()
     {
         OpenUrlRecorder urls;
-        Page p;
+        Page p(Fakes(nullptr, &urls));
         p->OnHelpInfo();
         QCOMPARE(urls.opened.size(), size_t(1));
         QVERIFY2(QString::fromStdString(urls.opened[0]).endsWith("help/Korvex/source/Help_Hash.htm"),
@@ -425,8 +669,12 @@ private slots:
         const int inputWidth = p.input()->width();
         const int compareWidth = p.compare()->width();
         const int markX = p.mark()->x();
+        const int digestWidth = p.digest()->width();
+        const int copyX = p.copy()->x();
         p->resize(p->width() + 100, p->height());
         QCoreApplication::processEvents();
+        QCOMPARE(p.digest()->width(), digestWidth + 100);
+        QCOMPARE(p.copy()->x(), copyX + 100);
         QCOMPARE(p.start()->x(), startX + 100);
         QCOMPARE(p.input()->width(), inputWidth + 100);
         QCOMPARE(p.compare()->width(), compareWidth + 100);

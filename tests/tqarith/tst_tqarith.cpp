@@ -1,5 +1,6 @@
 // The engine through its public class, as the hash page and korvex-hash use it.
 #include "tqarith/HashInterface.h"
+#include "tests/tqarith/Bounded.h"
 #include "tests/tqarith/KnownAnswers.h"
 
 #include <QDir>
@@ -9,6 +10,12 @@
 
 #include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +105,13 @@ private slots:
     void startWhileRunning();
     void destroyDuringRun_data();
     void destroyDuringRun();
+    void destroyWhileWaiting_data();
+    void destroyWhileWaiting();
+    void stopEndsTheRun_data();
+    void stopEndsTheRun();
+    void nameTableForTheList();
+    void driverReadsStandardInputAsItIs_data();
+    void driverReadsStandardInputAsItIs();
 };
 
 void TestTqArith::nameTable_data()
@@ -338,5 +352,198 @@ void TestTqArith::destroyDuringRun()
     QVERIFY(!engine);
 }
 
+namespace {
+
+// Starts a file run on path, or on the open descriptor fd when fd >= 0.
+void StartOn(CHashInterface& engine, const std::string& path, int fd = -1)
+{
+    ARITH_PARAM* p = engine.GetParam();
+    engine.InitParam(p);
+    p->arithId = IdOf("md2");
+    if (fd >= 0) {
+        p->type = 2;
+        p->fd = fd;
+    } else {
+        p->type = 0;
+        std::strncpy(p->fileName, path.c_str(), sizeof p->fileName - 1);
+    }
+    engine.StartArithThread();
+}
+
+} // namespace
+
+// Closing Korvex while a run waits on input that never delivers: the
+// engine goes without a hang, whatever the run waits on.
+void TestTqArith::destroyWhileWaiting_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("waits"); // says "waiting for data" first
+    QTest::newRow("fifo, no writer") << "fifo" << true;
+    QTest::newRow("fifo, silent writer") << "fifo+writer" << true;
+    QTest::newRow("socket, silent peer") << "socket" << true;
+    QTest::newRow("/dev/zero") << "/dev/zero" << false;
+}
+
+void TestTqArith::destroyWhileWaiting()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, waits);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string fifo = dir.filePath("fifo").toStdString();
+    QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+    const Bounded b = RunBounded(
+        [&] {
+            int writer = -1, sv[2] = {-1, -1};
+            if (input == "fifo+writer")
+                writer = open(fifo.c_str(), O_RDWR);
+            if (input == "socket" && socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
+                return false;
+            bool said = !waits;
+            {
+                CHashInterface engine;
+                StartOn(engine, input.startsWith('/') ? input.toStdString() : fifo, sv[0]);
+                for (int i = 0; i < 200 && !said; ++i) {
+                    said = engine.GetProgress() == "waiting for data";
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                if (engine.state.load() != CHashInterface::StateRunning)
+                    return false;
+            } // the destructor stops the run
+            if (writer >= 0)
+                close(writer);
+            return said;
+        },
+        5000);
+    QVERIFY2(b == Bounded::Passed, BoundedText(b));
+}
+
+// StopArith ends a run at once, and the engine runs again afterwards.
+// With no time to wait the run's thread is let go; either way the run has
+// ended with no digest.
+void TestTqArith::stopEndsTheRun_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("fifo") << "fifo" << 1000;
+    QTest::newRow("/dev/zero") << "/dev/zero" << 1000;
+    QTest::newRow("/dev/zero, no wait") << "/dev/zero" << 0;
+}
+
+void TestTqArith::stopEndsTheRun()
+{
+    QFETCH(QString, input);
+    QFETCH(int, waitMs);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string fifo = dir.filePath("fifo").toStdString();
+    QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+    const Bounded b = RunBounded(
+        [&] {
+            CHashInterface engine;
+            StartOn(engine, input.startsWith('/') ? input.toStdString() : fifo);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (engine.state.load() != CHashInterface::StateRunning)
+                return false;
+            engine.StopArith(waitMs);
+            if (engine.state.load() != CHashInterface::StateEnded || engine.resultValid != 0 ||
+                engine.GetProgress() != "Stopped" || !engine.WaitArith(0))
+                return false;
+            const Outcome again = Run(engine, 1, IdOf("md5"), "abc");
+            return again.resultValid && again.result == "900150983cd24fb0d6963f7d28e17f72";
+        },
+        5000);
+    QVERIFY2(b == Bounded::Passed, BoundedText(b));
+}
+
+void TestTqArith::nameTableForTheList()
+{
+    const HASH_TABLE* t = CHashInterface::NameTable();
+    for (int i = 0; i < 15; ++i) {
+        QCOMPARE(QByteArray(t[i].name), QByteArray(kNames[i]));
+        QCOMPARE(CHashInterface::GetNameTable(kNames[i]), &t[i]);
+    }
+    QVERIFY(!t[15].name);
+    QCOMPARE(t[15].id, 0);
+}
+
+// korvex-hash NAME - hashes descriptor 0 as it was handed over.
+void TestTqArith::driverReadsStandardInputAsItIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stdinKind");
+    QTest::addColumn<QString>("digest"); // empty: the driver fails
+    const QString md5Def = "4ed9407630eb1000c0f6b63842defa7d"; // of "def"
+    QTest::newRow("file read in part") << "md5" << "file" << md5Def;
+    QTest::newRow("socket") << "md5" << "socket" << md5Def;
+    QTest::newRow("name in capitals") << "MD5" << "file" << md5Def;
+    QTest::newRow("mixed case") << "Sha1" << "file"
+                                << "589c22335a381f122d129225f5c0ba3056ed5811";
+    QTest::newRow("unknown name") << "sha3" << "file" << "";
+}
+
+void TestTqArith::driverReadsStandardInputAsItIs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stdinKind);
+    QFETCH(QString, digest);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    int in = -1, peer = -1;
+    if (stdinKind == "file") {
+        const QString path = dir.filePath("in.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("abcdef");
+        f.close();
+        in = open(path.toLocal8Bit().constData(), O_RDONLY);
+        QCOMPARE(lseek(in, 3, SEEK_SET), off_t(3)); // "abc" already read by someone
+    } else {
+        int sv[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        in = sv[0];
+        peer = sv[1];
+        QCOMPARE(write(peer, "def", 3), ssize_t(3));
+        shutdown(peer, SHUT_WR);
+    }
+    int out[2];
+    QCOMPARE(pipe(out), 0);
+    const QByteArray algo = name.toUtf8();
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        dup2(in, 0);
+        dup2(out[1], 1);
+        execl(KORVEX_HASH_BIN, "korvex-hash", algo.constData(), "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(in);
+    QByteArray printed;
+    char buf[256];
+    // Bounded: a driver that hung would keep the pipe open.
+    pollfd pfd{out[0], POLLIN, 0};
+    while (poll(&pfd, 1, 10000) > 0) {
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        printed.append(buf, int(n));
+    }
+    close(out[0]);
+    if (peer >= 0)
+        close(peer);
+    kill(pid, SIGKILL); // no-op once it has ended
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (digest.isEmpty()) {
+        QVERIFY(!(WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        QCOMPARE(printed, QByteArray());
+    } else {
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(printed, digest.toLatin1() + "\n");
+    }
+}
+
 QTEST_GUILESS_MAIN(TestTqArith)
 #include "tst_tqarith.moc"
+

@@ -2,6 +2,7 @@
 // reader's block handling, and the progress line.
 #include "tqarith/Digest.h"
 #include "tqarith/HashRun.h"
+#include "tests/tqarith/Bounded.h"
 #include "tests/tqarith/KnownAnswers.h"
 
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tqarith;
@@ -64,6 +68,10 @@ private slots:
     void readerFromPipe();
     void readerProgressCalls();
     void readerStops();
+    void stopWakesEveryWait_data();
+    void stopWakesEveryWait();
+    void descriptorFromWhereItStands_data();
+    void descriptorFromWhereItStands();
     void formatSize_data();
     void formatSize();
     void formatProgress_data();
@@ -169,7 +177,7 @@ void TestTqArithCore::readerBlocks()
     o.blockSize = static_cast<std::size_t>(block);
     o.buffers = 3;
     o.overlap = overlap;
-    std::atomic<bool> stop{false};
+    StopToken stop;
     for (Algo a : {Algo::Sha256, Algo::Crc32}) {
         auto d = CreateDigest(a);
         std::string error;
@@ -198,9 +206,9 @@ void TestTqArithCore::readerFromPipe()
     });
     ReadOptions o;
     o.blockSize = 65536;
-    std::atomic<bool> stop{false};
+    StopToken stop;
     std::uint64_t lastTotal = 1, lastDone = 0;
-    auto note = [&](std::uint64_t done, std::uint64_t total, double) {
+    auto note = [&](std::uint64_t done, std::uint64_t total, double, bool) {
         lastDone = done;
         lastTotal = total;
     };
@@ -228,12 +236,12 @@ void TestTqArithCore::readerProgressCalls()
     f.close();
 
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-    auto note = [&](std::uint64_t done, std::uint64_t total, double) {
+    auto note = [&](std::uint64_t done, std::uint64_t total, double, bool) {
         calls.emplace_back(done, total);
     };
     ReadOptions o;
     o.blockSize = 4096;
-    std::atomic<bool> stop{false};
+    StopToken stop;
     auto d = CreateDigest(Algo::Sha1);
     std::string error;
     QVERIFY(HashFile(f.fileName().toStdString(), *d, o, stop, note, &error));
@@ -249,12 +257,137 @@ void TestTqArithCore::readerStops()
     for (bool overlap : {false, true}) {
         ReadOptions o;
         o.overlap = overlap;
-        std::atomic<bool> stop{true};
+        StopToken stop;
+        stop.Request();
         auto d = CreateDigest(Algo::Sha1);
         std::string error;
         QVERIFY(!HashFile("/dev/zero", *d, o, stop, nullptr, &error));
         QCOMPARE(QString::fromStdString(error), QString("Stopped"));
     }
+}
+
+// Input that never delivers: the run waits for data, says so, and a stop
+// ends the wait wherever it is (the open, the read, the hand-over between
+// the reading and the hashing thread).
+void TestTqArithCore::stopWakesEveryWait_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("overlap");
+    QTest::addColumn<bool>("waits"); // reports "waiting for data"
+    for (bool overlap : {true, false}) {
+        const char* t = overlap ? "reader thread" : "one thread";
+        QTest::addRow("fifo, no writer, %s", t) << "fifo" << overlap << overlap;
+        QTest::addRow("fifo, silent writer, %s", t) << "fifo+writer" << overlap << overlap;
+        QTest::addRow("pipe descriptor, silent writer, %s", t) << "pipe" << overlap << overlap;
+        QTest::addRow("/dev/zero, %s", t) << "/dev/zero" << overlap << false;
+    }
+}
+
+void TestTqArithCore::stopWakesEveryWait()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, overlap);
+    QFETCH(bool, waits);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string fifo = dir.filePath("fifo").toStdString();
+    QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+
+    const Bounded b = RunBounded(
+        [&] {
+            int writer = -1;
+            int fds[2] = {-1, -1};
+            if (input == "fifo+writer")
+                writer = open(fifo.c_str(), O_RDWR); // a writer that never writes
+            if (input == "pipe" && pipe(fds) != 0)
+                return false;
+            ReadOptions o;
+            o.overlap = overlap;
+            o.waitReportMs = 50;
+            StopToken stop;
+            std::atomic<bool> sawWaiting{false}, done{false};
+            bool ok = true;
+            std::string error;
+            auto note = [&](std::uint64_t, std::uint64_t, double, bool waiting) {
+                if (waiting)
+                    sawWaiting = true;
+            };
+            std::thread run([&] {
+                auto d = CreateDigest(Algo::Md5);
+                ok = input == "pipe"
+                         ? HashDescriptor(fds[0], "pipe", *d, o, stop, note, &error)
+                         : HashFile(input.startsWith('/') ? input.toStdString() : fifo, *d, o,
+                                    stop, note, &error);
+                done = true;
+            });
+            for (int i = 0; i < 100 && waits && !sawWaiting; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const bool ranOn = !done;
+            stop.Request();
+            run.join();
+            if (writer >= 0)
+                close(writer);
+            return ranOn && !ok && error == "Stopped" && sawWaiting == waits;
+        },
+        5000);
+    QVERIFY2(b == Bounded::Passed, BoundedText(b));
+}
+
+// A descriptor is read from where it stands and stays open: what a caller
+// read before is not hashed again, and a socket works like a pipe.
+void TestTqArithCore::descriptorFromWhereItStands_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("file read in part") << "file";
+    QTest::newRow("socket") << "socket";
+}
+
+void TestTqArithCore::descriptorFromWhereItStands()
+{
+    QFETCH(QString, kind);
+    const std::string head = "skipped:", tail = Pattern(200000);
+    int fd = -1, other = -1;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (kind == "file") {
+        const std::string path = dir.filePath("f.bin").toStdString();
+        QFile f(QString::fromStdString(path));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write((head + tail).data(), qint64(head.size() + tail.size()));
+        f.close();
+        fd = open(path.c_str(), O_RDONLY);
+        QCOMPARE(lseek(fd, off_t(head.size()), SEEK_SET), off_t(head.size()));
+    } else {
+        int sv[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        fd = sv[0];
+        other = sv[1];
+    }
+    std::thread writer([&] {
+        if (other < 0)
+            return;
+        std::size_t at = 0;
+        while (at < tail.size()) {
+            const ssize_t w = write(other, tail.data() + at, tail.size() - at);
+            if (w <= 0)
+                break;
+            at += std::size_t(w);
+        }
+        shutdown(other, SHUT_WR);
+    });
+    StopToken stop;
+    std::string error;
+    auto d = CreateDigest(Algo::Sha256);
+    const bool ok = HashDescriptor(fd, "stdin", *d, ReadOptions{}, stop, nullptr, &error);
+    writer.join();
+    QVERIFY2(ok, error.c_str());
+    QCOMPARE(QString::fromStdString(d->Final()),
+             QString::fromStdString(DigestOf(Algo::Sha256, tail)));
+    QVERIFY(fcntl(fd, F_GETFD) != -1); // left open
+    close(fd);
+    if (other >= 0)
+        close(other);
 }
 
 void TestTqArithCore::formatSize_data()

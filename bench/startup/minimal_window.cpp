@@ -1,0 +1,17 @@
+// The floor Korvex's start-up is measured against: an empty Qt window of
+// the given title and size, shown as soon as the application exists.
+#include <QApplication>
+#include <QWidget>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    QWidget window;
+    window.setWindowTitle(QString::fromLocal8Bit(argv[1]));
+    window.resize(std::atoi(argv[2]), std::atoi(argv[3]));
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,18 @@
+// Moving a file to the desktop's trash, as the freedesktop.org Trash
+// specification has it, through GIO: it creates the home trash when missing,
+// uses $topdir/.Trash-$uid on other disks and writes valid info files.
+#pragma once
+
+#include "cleaner/FileCleaner.h"
+
+#include <string>
+
+// Returns 0 when the file is in the trash; otherwise an errno value, reason
+// says why in GIO's words, and the file is where it was.
+int MoveToTrash(const std::string& path, std::string& reason);
+
+// The delete walk's removal for "Move to Trash". GIO goes by path, so a
+// folder swapped for a link during the walk could redirect it; the worst that
+// can do is move a file of the user's own into the user's own trash, where it
+// can be restored, never remove it.
+int TrashTarget(const CleanerTarget& target, std::string& reason);
