@@ -55,18 +55,16 @@ kx::MediaControlFactory DefaultControlFactory()
 
 } // namespace
 
-CPageMedia::CPageMedia(QWidget* parent) : CPageMedia(parent, Services()) {}
+CPageMedia::CPageMedia(QWidget* parent) : CPageMedia(parent, Options()) {}
 
-CPageMedia::CPageMedia(QWidget* parent, Services s) : CPageBase(IDD_MEDIA, parent), services(std::move(s))
+CPageMedia::CPageMedia(QWidget* parent, Options o) : CPageBase(IDD_MEDIA, parent), options(std::move(o))
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Media;
-    if (!services.makeControl)
-        services.makeControl = DefaultControlFactory();
-    if (services.configDir.empty())
-        services.configDir = JoinPath(GetExeDir(), "config");
-    const kx::IClock& clock = services.clock ? *services.clock : kx::SystemClockInstance();
-    core = std::make_unique<kx::MediaPlayerCore>(*this, clock, SettingsPath());
+    if (!options.makeControl)
+        options.makeControl = DefaultControlFactory();
+    if (options.configDir.empty())
+        options.configDir = JoinPath(GetExeDir(), "config");
     mpris = std::make_unique<kx::MprisService>(*this);
     pollTimer.setInterval(kPollMs);
     connect(&pollTimer, &QTimer::timeout, this, &CPageMedia::OnTimer);
@@ -81,7 +79,7 @@ CPageMedia::~CPageMedia()
 
 std::string CPageMedia::SettingsPath() const
 {
-    return JoinPath(services.configDir, "media.xml");
+    return JoinPath(options.configDir, "media.xml");
 }
 
 QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
@@ -95,6 +93,7 @@ QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent
 
 void CPageMedia::OnInitDialog()
 {
+    core = std::make_unique<kx::MediaPlayerCore>(*this, *Services().clock, SettingsPath());
     core->LoadSettings();
     EnsureHost();
     ShowList();
@@ -150,7 +149,7 @@ void CPageMedia::OnInitDialog()
     if (auto* random = Item<QCheckBox>(IDC_RANDOM))
         random->setChecked(core->RandomOn());
 
-    if (services.mpris && kx::SessionBusConfigured())
+    if (options.mpris && kx::SessionBusConfigured())
         RegisterMpris(QDBusConnection::sessionBus());
 }
 
@@ -167,7 +166,7 @@ kx::IPlayerHost* CPageMedia::Host()
 kx::IPlayerHost* CPageMedia::EnsureHost()
 {
     if (!host) {
-        auto* window = new CDlgMedia(this, services.makeControl);
+        auto* window = new CDlgMedia(this, options.makeControl);
         if (!window->Create()) {
             delete window;
             return nullptr;
@@ -193,7 +192,7 @@ void CPageMedia::ShowList()
 void CPageMedia::Report(bool started, const std::string& reason)
 {
     if (!started && !reason.empty())
-        kx::MessageBox(this, reason, "Mini Player", kx::MB_ICONERROR);
+        MessageBox(this, reason, "Mini Player", kx::MB_ICONERROR);
 }
 
 void CPageMedia::Changed()
@@ -227,7 +226,7 @@ void CPageMedia::OpenAndPlay()
     request.filter = kMusicFilter;
     request.initialName = "Music Files";
     std::vector<std::string> chosen;
-    if (!kx::GetOpenFileNames(this, request, chosen) || chosen.empty())
+    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     std::string reason;
     Report(core->OpenAndPlay(chosen.front(), &reason), reason);
@@ -265,7 +264,7 @@ void CPageMedia::AddFiles()
     request.filter = kMusicFilter;
     request.multiple = true;
     std::vector<std::string> chosen;
-    if (!kx::GetOpenFileNames(this, request, chosen))
+    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen))
         return;
     for (const std::string& path : core->AddFiles(chosen))
         list->addItem(QString::fromStdString(path));

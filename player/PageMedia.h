@@ -23,14 +23,14 @@ class QSlider;
 class CPageMedia : public CPageBase, public kx::IHostProvider, public kx::IMprisPlayer {
     Q_OBJECT
 public:
-    struct Services {
+    // What the page makes for itself; the message box, the file dialog and
+    // the clock (of the start guard) come with the window's services.
+    struct Options {
         // Makes the media control of each new host; empty: the GStreamer
         // control where the build has one.
         kx::MediaControlFactory makeControl;
         // Holds media.xml; empty: "config" beside the executable.
         std::string configDir;
-        // The time of the start guard; null: the system's.
-        const kx::IClock* clock = nullptr;
         // MPRIS goes on the session bus when there is one configured.
         bool mpris = true;
     };
@@ -39,7 +39,7 @@ public:
     static constexpr int kPollMs = 1000;
 
     explicit CPageMedia(QWidget* parent);
-    CPageMedia(QWidget* parent, Services services);
+    CPageMedia(QWidget* parent, Options options);
     ~CPageMedia() override;
 
     // The handlers, one per control event.
@@ -68,6 +68,7 @@ public:
     kx::IPlayerHost* EnsureHost() override;
     CDlgMedia* HostWindow() const { return host; }
 
+    // Made by the initialisation, with the clock of the services then set.
     kx::MediaPlayerCore& Core() { return *core; }
     kx::MprisService& Mpris() { return *mpris; }
     // Puts MPRIS on bus (tests hand a private one); false when it refuses.
@@ -100,7 +101,7 @@ private:
     void ShowList();
     void Changed();
 
-    Services services;
+    Options options;
     std::unique_ptr<kx::MediaPlayerCore> core;
     std::unique_ptr<kx::MprisService> mpris;
     QPointer<CDlgMedia> host;

@@ -32,24 +32,28 @@ struct Page {
     TickClock clock;
     std::vector<RateFake*> controls;  // one per host made
     std::function<void(RateFake&)> setUp;
+    MessageBoxRecorder boxes;
+    FileDialogAnswer dialog{{}};  // set its files before pressing "+" or Open
     std::unique_ptr<CPageMedia> page;
 
     void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s)); }
     std::string Path() const { return dir.filePath("media.xml").toStdString(); }
     void Create()
     {
-        CPageMedia::Services services;
-        services.configDir = dir.path().toStdString();
-        services.clock = &clock;
-        services.mpris = false;
-        services.makeControl = [this] {
+        CPageMedia::Options options;
+        options.configDir = dir.path().toStdString();
+        options.mpris = false;
+        options.makeControl = [this] {
             auto control = std::make_unique<RateFake>();
             controls.push_back(control.get());
             if (setUp)
                 setUp(*control);
             return std::unique_ptr<IMediaControl>(std::move(control));
         };
-        page = std::make_unique<CPageMedia>(nullptr, services);
+        page = std::make_unique<CPageMedia>(nullptr, options);
+        Services services = Fakes(&boxes, nullptr, &dialog);
+        services.clock = &clock;
+        page->SetServices(services);
         QVERIFY(page->Create());
     }
     RateFake* fake() const { return controls.empty() ? nullptr : controls.back(); }
@@ -115,14 +119,12 @@ private slots:
     {
         Page p;
         p.Create();
-        {
-            FileDialogAnswer answer({"/m/a.mp3", "/m/A.mp3", "/m/a.mp3"});
-            p.button(1066)->click();
-            QCOMPARE(answer.requests.size(), size_t(1));
-            QVERIFY(answer.requests[0].multiple);
-            QVERIFY(answer.requests[0].filter.rfind("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|", 0) == 0);
-            p.button(1066)->click();  // the same choice again adds nothing
-        }
+        p.dialog.files = {"/m/a.mp3", "/m/A.mp3", "/m/a.mp3"};
+        p.button(1066)->click();
+        QCOMPARE(p.dialog.requests.size(), size_t(1));
+        QVERIFY(p.dialog.requests[0].multiple);
+        QVERIFY(p.dialog.requests[0].filter.rfind("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|", 0) == 0);
+        p.button(1066)->click();  // the same choice again adds nothing
         QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/A.mp3"}));
         QCOMPARE(LoadMediaSettings(p.Path()).list.size(), size_t(2));
         QVERIFY(p.controls.empty());  // added files do not start
@@ -184,12 +186,10 @@ private slots:
         p.list()->setCurrentRow(0);
         p.button(1041)->click();  // "<<"
         QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
-        {
-            FileDialogAnswer answer({"/x/open.wav"});
-            p.button(1074)->click();  // Open
-            QCOMPARE(answer.requests[0].initialName, std::string("Music Files"));
-            QVERIFY(!answer.requests[0].multiple);
-        }
+        p.dialog.files = {"/x/open.wav"};
+        p.button(1074)->click();  // Open
+        QCOMPARE(p.dialog.requests.back().initialName, std::string("Music Files"));
+        QVERIFY(!p.dialog.requests.back().multiple);
         QCOMPARE(p.fake()->FileName(), std::string("/x/open.wav"));
         QCOMPARE(p.rows().size(), 3);
     }
@@ -231,7 +231,7 @@ private slots:
         s.list = {"/m/a", "/m/bad", "/m/c"};
         p.WriteSettings(s);
         p.Create();
-        MessageBoxRecorder boxes;
+        const auto& boxes = p.boxes;
         p.doubleClick(0);
         p.fake()->ReachEnd();
         p.clock.ms += MediaPlayerCore::kStartGuardMs;
@@ -296,10 +296,8 @@ private slots:
     {
         Page p;
         p.Create();
-        {
-            FileDialogAnswer answer({"/m/a", "/m/b", "/m/c"});
-            p.button(1066)->click();
-        }
+        p.dialog.files = {"/m/a", "/m/b", "/m/c"};
+        p.button(1066)->click();
         p.page->Item<QCheckBox>(1085)->click();
         p.doubleClick(0);  // a host with a player
         p.slider(1083)->setValue(25);
