@@ -732,10 +732,30 @@ int CXMLFile::ReadCount(const std::string& section, const std::string& countKey,
                         const std::function<std::string(int)>& entryKey) const
 {
     const int count = std::clamp(ReadInt(section, countKey, def), 0, std::max(limit, 0));
-    for (int i = 0; i < count; ++i)
-        if (!findKey(section, entryKey(i)))
-            return i;
-    return count;
+    // A missing entry is a gap the reader skips, but the section cannot hold
+    // more entries than it has keys, nor gaps longer than that many: past
+    // either the count is a hand edit and stops costing time.
+    int keys = 0;
+    if (doc) {
+        std::string name = section;
+        if (!name.empty() && name.back() == '/')
+            name.pop_back();
+        pugi::xml_node node;
+        try {
+            node = doc->select_node(("//" + name).c_str()).node();
+        } catch (const pugi::xpath_exception&) {
+        }
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            keys += c.type() == pugi::node_element;
+    }
+    const int maxGap = std::max(keys, 16);
+    int found = 0, end = 0;
+    for (int i = 0; i < count && found < keys && i - end < maxGap; ++i)
+        if (findKey(section, entryKey(i))) {
+            ++found;
+            end = i + 1;
+        }
+    return end;
 }
 
 int CXMLFile::WriteString(const std::string& section, const std::string& key, const std::string& value)

@@ -57,9 +57,10 @@ public:
     // The length of a list kept as a count key and one key per entry
     // (entryKey(0), entryKey(1), ...; "match%02d" and the like). The count
     // read (def when missing) is clamped to 0..limit, the data model's
-    // limit, and cut at the first entry whose key is missing, so a
-    // hand-edited count costs no more than the entries that exist. Read the
-    // entries 0..result-1 after it.
+    // limit, and cut after the last entry that exists, so a hand-edited
+    // count costs no more than the entries there are. Read the entries
+    // 0..result-1 after it, skipping missing ones (a gap longer than the
+    // section's number of keys, at least 16, ends the list).
     int ReadCount(const std::string& section, const std::string& countKey, int def, int limit,
                   const std::function<std::string(int)>& entryKey) const;
 

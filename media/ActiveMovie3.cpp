@@ -358,8 +358,9 @@ void CActiveMovie3::OnBusMessage(unsigned generation, int type, const std::strin
         if (left > 0 && d->state == Impl::State::Running) {
             // The gapless hand-over did not happen (a format that cannot be
             // queued): start the next repetition here instead.
-            gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH), 0);
             d->NextGeneration();
+            d->lastPosition = 0.0;
+            gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH), 0);
             return;
         }
         // The last repetition has ended: the clip reads as idle.
@@ -381,14 +382,40 @@ void CActiveMovie3::OnBusMessage(unsigned generation, int type, const std::strin
         d->NextGeneration();
         break;
     case GST_MESSAGE_DURATION_CHANGED: {
+        // An estimate that grew while playing (a stream without an index).
+        // While one repetition hands over to the next the query answers
+        // nonsense; a length short of where playing has got is not taken.
         gint64 ns = 0;
-        if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0)
+        if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0 &&
+            ns / 1e9 >= std::max(d->lastPosition, 0.01))
             d->duration = ns / 1e9;
         break;
     }
     default:
         break;
     }
+}
+
+bool CActiveMovie3::Prepare(std::string* error)
+{
+    std::string why;
+    if (!InitGstreamer(why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Loading a plugin is the slow part of its first use; these are the
+        // ones an open of a WAV, MP3, Ogg or FLAC file goes through.
+        for (const char* name : {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers",
+                                 "mpg123", "id3demux", "ogg", "vorbis", "flac", "audioconvert", "audioresample",
+                                 "volume", "autodetect", "pulseaudio"}) {
+            if (GstPlugin* plugin = gst_plugin_load_by_name(name))
+                gst_object_unref(plugin);
+        }
+    });
+    return true;
 }
 
 bool CActiveMovie3::SetFileName(const std::string& path)
@@ -594,13 +621,13 @@ bool CActiveMovie3::SetCurrentPosition(double seconds)
         seconds = d->duration;
     if (d->state != Impl::State::Running && d->state != Impl::State::Paused)
         return true;
+    // A new generation before the seek: the end of the new stretch may be
+    // posted before the seek call returns (a seek to the very end).
+    d->NextGeneration();
     if (!gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
                                  GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                  gint64(seconds * 1e9)))
         return d->Fail("Cannot move within " + d->fileName);
-    // The flush has ended the old stretch's streaming: whatever is posted
-    // from now on belongs to the new one.
-    d->NextGeneration();
     // The flushing seek re-prerolls; wait (bounded) so the position read
     // next is the new one.
     gst_element_get_state(d->pipeline, nullptr, nullptr, 2 * GST_SECOND);

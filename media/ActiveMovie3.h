@@ -40,6 +40,12 @@ public:
     std::string Rating() const override;
     std::string LastError() const override;
 
+    // Sets GStreamer up and loads the plugins a first open of a common file
+    // needs, so that open is quick. May run on any thread (once per process;
+    // later calls return at once); false with the reason when GStreamer
+    // cannot start.
+    static bool Prepare(std::string* error = nullptr);
+
     // The linear gain the stream gets for a volume in hundredths of a
     // decibel (amplitude: -2000 gives 0.1); above 0 counts as 0.
     static double GainForVolume(int hundredthsDb);

@@ -91,9 +91,11 @@ void TestCleanerMatchConfig::load_data()
     QTest::newRow("match_num 3 with an empty match01")
         << Keys{{"match00", "a"}, {"match01", ""}, {"match02", "c"}, {"match_num", "3"}} << List{"a", "c"};
     QTest::newRow("missing match_num reads ten")
-        << Keys{{"match00", "a"}, {"match01", "b"}, {"match09", "j"}, {"match10", "k"}} << List{"a", "b"};
-    QTest::newRow("a missing key ends the list")
-        << Keys{{"match00", "a"}, {"match02", "c"}, {"match_num", "3"}} << List{"a"};
+        << Keys{{"match00", "a"}, {"match01", "b"}, {"match09", "j"}, {"match10", "k"}} << List{"a", "b", "j"};
+    QTest::newRow("a missing key is skipped")
+        << Keys{{"match00", "a"}, {"match02", "c"}, {"match_num", "3"}} << List{"a", "c"};
+    QTest::newRow("huge count, a gap longer than the keys ends the list")
+        << Keys{{"match00", "a"}, {"match40", "x"}, {"match_num", "2000000000"}} << List{"a"};
     QTest::newRow("hand-edited huge count, three entries")
         << Keys{{"match00", "a"}, {"match01", "b"}, {"match02", "c"}, {"match_num", "2000000000"}}
         << List{"a", "b", "c"};

@@ -333,7 +333,9 @@ private slots:
         QTest::newRow("not a number") << "<n>x</n>" + three << 10 << 11 << 0;
         QTest::newRow("missing count takes the default") << three << 10 << 11 << 3;
         QTest::newRow("default below the entries") << three << 2 << 11 << 2;
-        QTest::newRow("a gap ends the list") << QByteArray("<n>5</n><e0>a</e0><e1>b</e1><e3>d</e3>") << 10 << 11 << 2;
+        QTest::newRow("a gap is read past") << QByteArray("<n>5</n><e0>a</e0><e1>b</e1><e3>d</e3>") << 10 << 11 << 4;
+        QTest::newRow("huge count, a gap longer than the keys ends the list")
+            << QByteArray("<n>2000000000</n><e0>a</e0><e40>x</e40>") << 10 << INT_MAX << 1;
         QTest::newRow("an empty entry is present") << QByteArray("<n>2</n><e0/><e1>b</e1>") << 10 << 11 << 2;
         QTest::newRow("limit zero") << "<n>3</n>" + three << 10 << 0 << 0;
         QTest::newRow("no entries") << QByteArray("<n>4</n>") << 10 << 11 << 0;

@@ -6,6 +6,7 @@
 #include "tests/media/MediaFixtures.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -254,6 +255,7 @@ private slots:
         rig.Elapse(*c, 0.1);
         QCOMPARE(c->CurrentPosition(), 0.0);
         QCOMPARE(c->FileName(), rig.Clip());
+        QVERIFY2(std::abs(c->Duration() - kClip) < 0.05, "repetitions leave the length as it was");
         QVERIFY(c->Run());
         QVERIFY(c->CurrentPosition() > 0);
         r = rig.PlayToEnd(*c, plays * kClip + 3);
@@ -404,6 +406,56 @@ private slots:
         QCOMPARE(c.StartLatencyUs(), int64_t(-1)); // prerolled, not asked to play
         QVERIFY(c.Run());
         QTRY_VERIFY(c.StartLatencyUs() > 0);
+    }
+
+    void driver_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<double>("atLeast"); // seconds of playing
+        QTest::addColumn<QString>("out");    // first line of standard output
+        QTest::addColumn<QString>("err");    // part of standard error
+        const QString clip = QString::fromStdString(rig.Clip());
+        const QString missing = QString::fromStdString(rig.Unplayable("missing"));
+        QTest::newRow("plays once") << QStringList{clip} << 0 << kClip << "1.000" << "";
+        QTest::newRow("plays twice") << QStringList{"--count", "2", clip} << 0 << 2 * kClip << "1.000" << "";
+        QTest::newRow("latency") << QStringList{"--latency", "--prepared", clip} << 0 << kClip << "1.000" << "";
+        QTest::newRow("missing file") << QStringList{missing} << 1 << 0.0 << "" << missing;
+        QTest::newRow("text file") << QStringList{QString::fromStdString(rig.Unplayable("text"))} << 1 << 0.0 << ""
+                                   << "notes.txt";
+        QTest::newRow("bad count") << QStringList{"--count", "x", clip} << 64 << 0.0 << "" << "usage";
+        QTest::newRow("no file") << QStringList{} << 64 << 0.0 << "" << "usage";
+    }
+    // The command-line driver: plays to the end, prints the duration; fails
+    // with the player's reason.
+    void driver()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(double, atLeast);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(KX_PLAY, args);
+        QVERIFY(p.waitForStarted());
+        if (!p.waitForFinished(int(atLeast * 1000) + 15000)) {
+            p.kill();
+            p.waitForFinished();
+            QFAIL("korvex-play did not finish");
+        }
+        const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == exitCode, qPrintable(stdErr));
+        QVERIFY(t.elapsed() >= atLeast * 1000 - 50);
+        QCOMPARE(stdOut.section('\n', 0, 0), out);
+        QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+        if (args.contains("--latency")) {
+            const QString line = stdOut.section('\n', 1, 1);
+            QVERIFY2(line.startsWith("latency_ms ") && line.mid(11).toDouble() > 0, qPrintable(stdOut));
+        }
     }
 
 private:
