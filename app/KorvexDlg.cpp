@@ -4,6 +4,7 @@
 #include "platform/HotKey.h"
 #include "res/Templates.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -149,6 +150,20 @@ void CKorvexDlg::BuildLayout()
     splitter->setStretchFactor(1, 1);
     splitter->resize(frame->size());  // the layout runs only when shown
     SetNavWidth(110);
+    // The navigation bar is wider than the template left room for: grow the
+    // window so the largest page fits at its designed size instead of being
+    // cut at the right.
+    int pageWidth = 0, pageHeight = 0;
+    for (CPageBase* p : sheet->Pages()) {
+        pageWidth = std::max(pageWidth, p->LastWidth());
+        pageHeight = std::max(pageHeight, p->LastHeight());
+    }
+    const QSize grow(std::max(0, pageWidth - (frame->width() - NavWidth() - splitter->handleWidth())),
+                     std::max(0, pageHeight - frame->height()));
+    if (!grow.isNull()) {
+        resize(size() + grow);
+        setMinimumSize(size());
+    }
 
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "cleaner/PageDelFile.h"
 #include "clock/PageTime.h"
 #include "hash/PageHash.h"
+#include "player/PageMedia.h"
 #include "res/Templates.h"
 
 CPageBase* CreateKorvexPage(int templateId, QWidget* parent)
@@ -14,7 +15,7 @@ CPageBase* CreateKorvexPage(int templateId, QWidget* parent)
     case IDD_TIME: return new CPageTime(parent);
     case IDD_HASH: return new CPageHash(parent);
     case IDD_DELFILE: return new CPageDelFile(parent);
-    case IDD_MEDIA: return new CPlaceholderPage(IDD_MEDIA, HelpTopic::Media, parent);
+    case IDD_MEDIA: return new CPageMedia(parent);
     case IDD_ABOUT: return new CPageAbout(parent);
     case IDD_SET: return new CPageSet(parent);
     default: return nullptr;

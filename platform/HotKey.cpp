@@ -44,11 +44,6 @@ int KeypadDigit(unsigned keysym)
 #ifdef KORVEX_HAVE_X11
     if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
         return int(keysym - XK_KP_0);
-    static const unsigned withoutNumLock[] = {XK_KP_Insert, XK_KP_End,   XK_KP_Down, XK_KP_Next, XK_KP_Left,
-                                              XK_KP_Begin,  XK_KP_Right, XK_KP_Home, XK_KP_Up,   XK_KP_Prior};
-    for (int digit = 0; digit < 10; ++digit)
-        if (keysym == withoutNumLock[digit])
-            return digit;
 #else
     (void)keysym;
 #endif

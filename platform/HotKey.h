@@ -8,9 +8,9 @@ namespace kx {
 
 enum : unsigned { MOD_ALT = 0x1, MOD_CONTROL = 0x2, MOD_SHIFT = 0x4, VK_F5 = 116 };
 
-// The digit of a numeric keypad key from its X keysym, with Num Lock on
-// (KP_0..KP_9) or off (KP_Insert, KP_End, ...); -1 for any other key or
-// where there is no X11.
+// The digit of a numeric keypad key from its X keysym (KP_0..KP_9, so Num
+// Lock on: with it off the keys keep their End, Down... meaning in text
+// boxes); -1 for any other key or where there is no X11.
 int KeypadDigit(unsigned keysym);
 
 class GlobalHotKey : public QAbstractNativeEventFilter {

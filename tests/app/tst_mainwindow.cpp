@@ -153,9 +153,8 @@ private slots:
         const int ctrl = Qt::ControlModifier, kp = Qt::KeypadModifier;
         QTest::newRow("flag only, as tests send it") << int(Qt::Key_2) << (ctrl | kp) << 0u << 2;
         QTest::newRow("KP_1, no keypad flag") << int(Qt::Key_1) << ctrl << 0xffb1u << 1;
-        QTest::newRow("KP_End, Num Lock off") << int(Qt::Key_End) << ctrl << 0xff9cu << 1;
-        QTest::newRow("KP_Right, Num Lock off") << int(Qt::Key_Right) << (ctrl | kp) << 0xff98u << 6;
-        QTest::newRow("KP_Insert") << int(Qt::Key_Insert) << ctrl << 0xff9eu << 0;
+        QTest::newRow("KP_End, Num Lock off: stays End") << int(Qt::Key_End) << ctrl << 0xff9cu << -1;
+        QTest::newRow("KP_0") << int(Qt::Key_0) << ctrl << 0xffb0u << 0;
         QTest::newRow("KP_1 with Shift") << int(Qt::Key_1) << (ctrl | kp | int(Qt::ShiftModifier)) << 0xffb1u << 1;
         QTest::newRow("KP_7: no page") << int(Qt::Key_7) << (ctrl | kp) << 0xffb7u << -1;
         QTest::newRow("KP_1 without Ctrl") << int(Qt::Key_1) << kp << 0xffb1u << -1;

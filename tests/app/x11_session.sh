@@ -169,12 +169,13 @@ wait_for "the tray menu's page entry left the window minimised, hidden or unfocu
 xdotool key F1
 wait_for "the tray menu's page entry did not show the hash page" opened_last Help_Hash.htm
 
-# Ctrl+Numpad from real key presses: the digits and, as the keypad gives
-# them with Num Lock off, End and Down.
-expect_page ctrl+KP_End Help_Alarm.htm
+# Ctrl+Numpad from real key presses, with Num Lock on as a user has it for
+# digits (Xvfb starts with it off).
+xdotool key Num_Lock
+expect_page ctrl+KP_1 Help_Alarm.htm
 expect_page ctrl+KP_3 Help_Delete.htm
 expect_page ctrl+KP_6 About.htm
-expect_page ctrl+KP_Down Help_Hash.htm
+expect_page ctrl+KP_2 Help_Hash.htm
 expect_page ctrl+KP_4 Help_Media.htm
 expect_page ctrl+KP_5 Help_Set.htm
 

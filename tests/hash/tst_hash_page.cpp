@@ -1,6 +1,7 @@
 // The hash page on the offscreen platform, with the real engine.
 #include "hash/PageHash.h"
 #include "tests/common/TestHooks.h"
+#include "tests/tqarith/Bounded.h"
 #include "app/AppSettings.h"
 
 #include <QClipboard>
@@ -75,38 +76,6 @@ struct Page {
         start()->click();
         return QTest::qWaitFor([this] { return page->busy == 0; }, 20000);
     }
-};
-
-// Fails the whole test program if a step it guards has not finished in
-// time, so a hang ends in a failure instead of a stuck test.
-class HangGuard {
-public:
-    HangGuard(int limitMs, const char* what)
-        : thread_([this, limitMs, what] {
-              std::unique_lock<std::mutex> lock(m_);
-              if (!cv_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return done_; })) {
-                  std::fprintf(stderr, "FAIL: %s did not end within %d ms\n", what, limitMs);
-                  std::fflush(stderr);
-                  _exit(1);
-              }
-          })
-    {
-    }
-    ~HangGuard()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread thread_;
 };
 
 bool WriteFile(const QString& path, const QByteArray& bytes)

@@ -1,45 +1,54 @@
-// Runs a step that might hang in a child process, so a hang fails the test
-// instead of hanging it.
+// Bounded waits for steps that might hang: a hang ends the test program
+// with a failure instead of hanging it. Threads, not a forked child, so
+// the sanitizers can follow.
 #pragma once
 
 #include <chrono>
-#include <csignal>
+#include <condition_variable>
+#include <cstdio>
 #include <functional>
+#include <mutex>
 #include <thread>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-enum class Bounded { Passed, Failed, TimedOut };
-
-// The child runs step and exits with its verdict; the parent waits at most
-// limitMs, then kills it. step must not touch Qt's event loop.
-inline Bounded RunBounded(const std::function<bool()>& step, int limitMs)
-{
-    const pid_t pid = fork();
-    if (pid < 0)
-        return Bounded::Failed;
-    if (pid == 0)
-        _exit(step() ? 0 : 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Bounded::Passed
-                                                                 : Bounded::Failed;
-        if (r < 0)
-            return Bounded::Failed;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return Bounded::TimedOut;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Fails the whole test program if the scope it guards has not ended
+// within limitMs.
+class HangGuard {
+public:
+    HangGuard(int limitMs, const char* what)
+        : thread_([this, limitMs, what] {
+              std::unique_lock<std::mutex> lock(m_);
+              if (!cv_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return done_; })) {
+                  std::fprintf(stderr, "FAIL!  : %s did not end within %d ms\n", what, limitMs);
+                  std::fflush(stderr);
+                  _exit(1);
+              }
+          })
+    {
     }
-}
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
 
-inline const char* BoundedText(Bounded b)
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Runs step under a HangGuard; its verdict.
+inline bool RunBounded(const std::function<bool()>& step, int limitMs, const char* what)
 {
-    return b == Bounded::Passed ? "passed" : b == Bounded::Failed ? "failed" : "timed out";
+    HangGuard guard(limitMs, what);
+    return step();
 }

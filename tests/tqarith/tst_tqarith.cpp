@@ -11,9 +11,12 @@
 #include <cstring>
 #include <memory>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -392,7 +395,7 @@ void TestTqArith::destroyWhileWaiting()
     QVERIFY(dir.isValid());
     const std::string fifo = dir.filePath("fifo").toStdString();
     QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
-    const Bounded b = RunBounded(
+    const bool passed = RunBounded(
         [&] {
             int writer = -1, sv[2] = {-1, -1};
             if (input == "fifo+writer")
@@ -414,8 +417,8 @@ void TestTqArith::destroyWhileWaiting()
                 close(writer);
             return said;
         },
-        5000);
-    QVERIFY2(b == Bounded::Passed, BoundedText(b));
+        5000, QTest::currentDataTag());
+    QVERIFY(passed);
 }
 
 // StopArith ends a run at once, and the engine runs again afterwards.
@@ -438,7 +441,7 @@ void TestTqArith::stopEndsTheRun()
     QVERIFY(dir.isValid());
     const std::string fifo = dir.filePath("fifo").toStdString();
     QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
-    const Bounded b = RunBounded(
+    const bool passed = RunBounded(
         [&] {
             CHashInterface engine;
             StartOn(engine, input.startsWith('/') ? input.toStdString() : fifo);
@@ -452,8 +455,8 @@ void TestTqArith::stopEndsTheRun()
             const Outcome again = Run(engine, 1, IdOf("md5"), "abc");
             return again.resultValid && again.result == "900150983cd24fb0d6963f7d28e17f72";
         },
-        5000);
-    QVERIFY2(b == Bounded::Passed, BoundedText(b));
+        5000, QTest::currentDataTag());
+    QVERIFY(passed);
 }
 
 void TestTqArith::nameTableForTheList()

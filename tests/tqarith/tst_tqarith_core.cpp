@@ -293,7 +293,7 @@ void TestTqArithCore::stopWakesEveryWait()
     const std::string fifo = dir.filePath("fifo").toStdString();
     QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
 
-    const Bounded b = RunBounded(
+    const bool passed = RunBounded(
         [&] {
             int writer = -1;
             int fds[2] = {-1, -1};
@@ -330,8 +330,8 @@ void TestTqArithCore::stopWakesEveryWait()
                 close(writer);
             return ranOn && !ok && error == "Stopped" && sawWaiting == waits;
         },
-        5000);
-    QVERIFY2(b == Bounded::Passed, BoundedText(b));
+        5000, QTest::currentDataTag());
+    QVERIFY(passed);
 }
 
 // A descriptor is read from where it stands and stays open: what a caller

@@ -1,0 +1,32 @@
+#include "player/DlgMedia.h"
+
+#include "res/Templates.h"
+
+namespace {
+const AnchorEntry kAnchors[] = {
+    {1072, ANCHOR_SIZE_XY, 100, 100},
+};
+}
+
+CDlgMedia::CDlgMedia(QWidget* owner, kx::MediaControlFactory factory)
+    : CModelessWindow(IDD_MEDIA_HOST, owner), host(std::move(factory))
+{
+    anchors.assign(std::begin(kAnchors), std::end(kAnchors));
+    helpTopic = HelpTopic::Media;
+}
+
+CDlgMedia::~CDlgMedia()
+{
+    host.ClosePlayer();
+}
+
+void CDlgMedia::OnInitDialog()
+{
+    // The player itself is made by the first call that needs it, so the
+    // sound engine costs nothing until something is played.
+}
+
+void CDlgMedia::OnClose()
+{
+    host.ClosePlayer();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The two controls of the player page with behaviour of their own: the
+// silver status area and the play list that takes files dropped on it.
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// Silver with teal text: the clip's texts on the left, "position / duration"
+// on the right, in two rectangles that overlap in the middle third.
+class CStatusArea : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void SetTexts(const QString& left, const QString& right);
+    QString LeftText() const { return left; }
+    QString RightText() const { return right; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString left, right;
+};
+
+// The play list box; local files dropped from a file manager come out of
+// FilesDropped, in the order dropped (folders are left out).
+class CPlayListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit CPlayListBox(QWidget* parent = nullptr);
+    // The local, non-folder files of a drop's data.
+    static QStringList DroppedFiles(const class QMimeData* data);
+
+signals:
+    void FilesDropped(const QStringList& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+};

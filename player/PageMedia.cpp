@@ -1,0 +1,459 @@
+#include "player/PageMedia.h"
+
+#include "app/Utils.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "player/MediaWidgets.h"
+#include "res/Templates.h"
+
+#ifdef KX_HAVE_GST
+#include "media/ActiveMovie3.h"
+#endif
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QSlider>
+
+namespace {
+
+enum : int {
+    IDC_OPEN = 1074,
+    IDC_START = 1036,
+    IDC_PAUSE = 1038,
+    IDC_PREVIOUS = 1041,
+    IDC_NEXT = 1042,
+    IDC_STOP = 1037,
+    IDC_REPEAT = 1084,
+    IDC_RANDOM = 1085,
+    IDC_VOLUME = 1083,
+    IDC_POSITION = 1082,
+    IDC_STATUS = 1087,
+    IDC_LIST_FRAME = 1078,
+    IDC_ADD = 1066,
+    IDC_REMOVE = 1031,
+    IDC_SHOW_HOST = 1032,
+    IDC_LIST = 1077,
+};
+
+const AnchorEntry kAnchors[] = {
+    {IDC_LIST_FRAME, ANCHOR_SIZE_Y, 100, 100},
+    {IDC_LIST, ANCHOR_SIZE_Y, 100, 100},
+};
+
+// The formats of the design first; every other file the engine may play
+// (Ogg, Opus, FLAC) through the second.
+const char kMusicFilter[] = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files (*.*)|*.*|";
+
+kx::MediaControlFactory DefaultControlFactory()
+{
+#ifdef KX_HAVE_GST
+    return [] { return std::unique_ptr<kx::IMediaControl>(new kx::CActiveMovie3()); };
+#else
+    return [] { return std::unique_ptr<kx::IMediaControl>(); };
+#endif
+}
+
+} // namespace
+
+CPageMedia::CPageMedia(QWidget* parent) : CPageMedia(parent, Options()) {}
+
+CPageMedia::CPageMedia(QWidget* parent, Options o) : CPageBase(IDD_MEDIA, parent), options(std::move(o))
+{
+    anchors.assign(std::begin(kAnchors), std::end(kAnchors));
+    helpTopic = HelpTopic::Media;
+    if (!options.makeControl)
+        options.makeControl = DefaultControlFactory();
+    if (options.configDir.empty())
+        options.configDir = JoinPath(GetExeDir(), "config");
+    mpris = std::make_unique<kx::MprisService>(*this);
+    pollTimer.setInterval(kPollMs);
+    connect(&pollTimer, &QTimer::timeout, this, &CPageMedia::OnTimer);
+}
+
+CPageMedia::~CPageMedia()
+{
+    mpris.reset();
+    if (host)
+        delete host.data();
+}
+
+std::string CPageMedia::SettingsPath() const
+{
+    return JoinPath(options.configDir, "media.xml");
+}
+
+QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
+{
+    if (c.id == IDC_STATUS)
+        return status = new CStatusArea(parent);
+    if (c.id == IDC_LIST)
+        return list = new CPlayListBox(parent);
+    return nullptr;
+}
+
+void CPageMedia::OnInitDialog()
+{
+    core = std::make_unique<kx::MediaPlayerCore>(*this, *Services().clock, SettingsPath());
+    core->LoadSettings();
+    EnsureHost();
+    ShowList();
+
+    auto* volume = Item<QSlider>(IDC_VOLUME);
+    auto* position = Item<QSlider>(IDC_POSITION);
+    if (volume) {
+        volume->setRange(0, 100);
+        // 0 at the top, as the design has it: the loudest end.
+        volume->setInvertedAppearance(true);
+        volume->setInvertedControls(true);
+        if (host) {
+            volume->setValue(core->Volume());
+            host->SetPlayerVolume(core->Volume());
+        }
+        connect(volume, &QSlider::sliderReleased, this, &CPageMedia::OnVolumeReleased);
+        connect(volume, &QSlider::actionTriggered, this, [this](int action) {
+            if (action != QAbstractSlider::SliderMove)
+                QTimer::singleShot(0, this, &CPageMedia::OnVolumeReleased);
+        });
+    }
+    if (position) {
+        position->setRange(0, 1000);
+        position->setPageStep(50);
+        connect(position, &QSlider::sliderReleased, this, &CPageMedia::OnPositionReleased);
+        connect(position, &QSlider::actionTriggered, this, [this](int action) {
+            if (action != QAbstractSlider::SliderMove)
+                QTimer::singleShot(0, this, &CPageMedia::OnPositionReleased);
+        });
+    }
+
+    const std::pair<int, void (CPageMedia::*)()> buttons[] = {
+        {IDC_OPEN, &CPageMedia::OpenAndPlay},     {IDC_START, &CPageMedia::StartPlay},
+        {IDC_PAUSE, &CPageMedia::PausePlay},      {IDC_STOP, &CPageMedia::StopPlay},
+        {IDC_PREVIOUS, &CPageMedia::PlayPrevious}, {IDC_NEXT, &CPageMedia::PlayNext},
+        {IDC_ADD, &CPageMedia::AddFiles},         {IDC_REMOVE, &CPageMedia::RemoveSelected},
+        {IDC_SHOW_HOST, &CPageMedia::ToggleHostWindow}, {IDC_REPEAT, &CPageMedia::OnOptions},
+        {IDC_RANDOM, &CPageMedia::OnOptions},
+    };
+    for (const auto& [id, handler] : buttons) {
+        if (auto* b = Item<QAbstractButton>(id))
+            connect(b, &QAbstractButton::clicked, this, handler);
+    }
+    if (list) {
+        connect(list, &QListWidget::itemDoubleClicked, this, [this] { PlaySelected(); });
+        connect(list, &CPlayListBox::FilesDropped, this, &CPageMedia::AddDroppedFiles);
+    }
+
+    UpdatePlayButtons();
+    pollTimer.start();
+    if (auto* repeat = Item<QCheckBox>(IDC_REPEAT))
+        repeat->setChecked(core->RepeatOn());
+    if (auto* random = Item<QCheckBox>(IDC_RANDOM))
+        random->setChecked(core->RandomOn());
+
+    if (options.mpris && kx::SessionBusConfigured())
+        RegisterMpris(QDBusConnection::sessionBus());
+}
+
+bool CPageMedia::RegisterMpris(const QDBusConnection& bus)
+{
+    return mpris->Register(bus);
+}
+
+kx::IPlayerHost* CPageMedia::Host()
+{
+    return host.data();
+}
+
+kx::IPlayerHost* CPageMedia::EnsureHost()
+{
+    if (!host) {
+        auto* window = new CDlgMedia(this, options.makeControl);
+        if (!window->Create()) {
+            delete window;
+            return nullptr;
+        }
+        // The window deletes itself once closed; Closed comes first, so the
+        // page never calls a host that is going away.
+        connect(window, &CDlgMedia::Closed, this, [this] { host = nullptr; });
+        window->ShowWindow(false);
+        host = window;
+    }
+    return host.data();
+}
+
+void CPageMedia::ShowList()
+{
+    if (!list)
+        return;
+    list->clear();
+    for (const std::string& path : core->PlayList())
+        list->addItem(QString::fromStdString(path));
+}
+
+void CPageMedia::Report(bool started, const std::string& reason)
+{
+    if (!started && !reason.empty())
+        MessageBox(this, reason, "Mini Player", kx::MB_ICONERROR);
+}
+
+void CPageMedia::Changed()
+{
+    UpdatePlayButtons();
+    mpris->Update();
+}
+
+void CPageMedia::StartPlay()
+{
+    std::string reason;
+    Report(core->StartPlay(&reason), reason);
+    Changed();
+}
+
+void CPageMedia::PausePlay()
+{
+    core->PausePlay();
+    Changed();
+}
+
+void CPageMedia::StopPlay()
+{
+    core->StopPlay();
+    Changed();
+}
+
+void CPageMedia::OpenAndPlay()
+{
+    kx::OpenFileRequest request;
+    request.filter = kMusicFilter;
+    request.initialName = "Music Files";
+    std::vector<std::string> chosen;
+    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
+        return;
+    std::string reason;
+    Report(core->OpenAndPlay(chosen.front(), &reason), reason);
+    Changed();
+}
+
+void CPageMedia::PlaySelected()
+{
+    if (!list || list->selectedItems().isEmpty())
+        return;
+    std::string reason;
+    Report(core->PlaySelected(list->row(list->selectedItems().first()), &reason), reason);
+    Changed();
+}
+
+void CPageMedia::PlayPrevious()
+{
+    std::string reason;
+    const bool ok = core->PlayPrevious(&reason);
+    Report(ok || core->PlayList().empty(), reason);
+    Changed();
+}
+
+void CPageMedia::PlayNext()
+{
+    std::string reason;
+    const bool ok = core->PlayNext(&reason);
+    Report(ok || core->PlayList().empty(), reason);
+    Changed();
+}
+
+void CPageMedia::AddFiles()
+{
+    kx::OpenFileRequest request;
+    request.filter = kMusicFilter;
+    request.multiple = true;
+    std::vector<std::string> chosen;
+    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen))
+        return;
+    for (const std::string& path : core->AddFiles(chosen))
+        list->addItem(QString::fromStdString(path));
+    Changed();
+}
+
+void CPageMedia::AddDroppedFiles(const QStringList& paths)
+{
+    std::vector<std::string> files;
+    for (const QString& p : paths)
+        files.push_back(p.toStdString());
+    for (const std::string& path : core->AddFiles(files))
+        list->addItem(QString::fromStdString(path));
+    Changed();
+}
+
+void CPageMedia::RemoveSelected()
+{
+    if (!list || list->selectedItems().isEmpty())
+        return;
+    const int row = list->row(list->selectedItems().first());
+    if (core->RemoveSelected(row))
+        delete list->takeItem(row);
+    Changed();
+}
+
+void CPageMedia::OnOptions()
+{
+    auto* repeat = Item<QCheckBox>(IDC_REPEAT);
+    auto* random = Item<QCheckBox>(IDC_RANDOM);
+    core->SetOptions(repeat && repeat->isChecked(), random && random->isChecked());
+}
+
+void CPageMedia::OnPositionReleased()
+{
+    if (auto* position = Item<QSlider>(IDC_POSITION))
+        core->SeekPermille(position->value());
+}
+
+void CPageMedia::OnVolumeReleased()
+{
+    if (auto* volume = Item<QSlider>(IDC_VOLUME))
+        core->SetVolume(volume->value());
+    mpris->Update();
+}
+
+void CPageMedia::ToggleHostWindow()
+{
+    if (host)
+        host->ShowWindow(!host->isVisible());
+}
+
+void CPageMedia::OnTimer()
+{
+    kx::ClipInfo info;
+    if (!core->Poll(info))
+        return;
+    lastInfo = info;
+    if (auto* position = Item<QSlider>(IDC_POSITION)) {
+        // Not under the user's hand: the release seeks there.
+        if (!position->isSliderDown())
+            position->setValue(info.positionPermille);
+    }
+    DrawStatus(info);
+    Changed();
+}
+
+void CPageMedia::OnClose()
+{
+    core->SaveSettings();
+}
+
+void CPageMedia::UpdatePlayButtons()
+{
+    const kx::PlayButtons b = core->Buttons();
+    const std::pair<int, bool> states[] = {
+        {IDC_START, b.start}, {IDC_PAUSE, b.pause},    {IDC_STOP, b.stop},
+        {IDC_PREVIOUS, b.previous}, {IDC_NEXT, b.next},
+    };
+    for (const auto& [id, on] : states) {
+        if (QWidget* w = GetDlgItem(id))
+            w->setEnabled(on);
+    }
+    if (list && b.selectRow >= 0 && b.selectRow < list->count())
+        list->setCurrentRow(b.selectRow);
+}
+
+void CPageMedia::DrawStatus(const kx::ClipInfo& info)
+{
+    if (!status)
+        return;
+    const kx::StatusTexts texts = core->Status(info);
+    status->SetTexts(QString::fromStdString(texts.left), QString::fromStdString(texts.right));
+}
+
+void CPageMedia::MprisPlay()
+{
+    if (core->State() == kx::PLAY_RUNNING)
+        return;
+    if (core->CurrentFile().empty()) {
+        if (!core->PlayList().empty())
+            PlayNext();  // the first entry
+        return;
+    }
+    StartPlay();
+}
+
+void CPageMedia::MprisPause()
+{
+    if (core->State() == kx::PLAY_RUNNING)
+        PausePlay();
+}
+
+void CPageMedia::MprisPlayPause()
+{
+    if (core->State() == kx::PLAY_RUNNING)
+        PausePlay();
+    else
+        MprisPlay();
+}
+
+void CPageMedia::MprisStop()
+{
+    StopPlay();
+}
+
+void CPageMedia::MprisNext()
+{
+    PlayNext();
+}
+
+void CPageMedia::MprisPrevious()
+{
+    PlayPrevious();
+}
+
+void CPageMedia::MprisRaise()
+{
+    QWidget* top = window();
+    top->showNormal();
+    top->raise();
+    top->activateWindow();
+}
+
+QString CPageMedia::MprisStatus() const
+{
+    switch (core->State()) {
+    case kx::PLAY_RUNNING:
+        // An ended clip without Repeat stays "running" on the page.
+        return lastInfo.position != 0.0 || core->StartGuard() ? "Playing" : "Stopped";
+    case kx::PLAY_PAUSED:
+        return "Paused";
+    default:
+        return "Stopped";
+    }
+}
+
+kx::MprisTrack CPageMedia::MprisCurrentTrack() const
+{
+    kx::MprisTrack track;
+    if (core->State() == kx::PLAY_NONE)
+        return track;
+    track.path = core->CurrentFile();
+    if (lastInfo.fileName == track.path) {
+        track.title = lastInfo.title;
+        track.artist = lastInfo.author;
+        track.lengthSeconds = lastInfo.duration;
+    }
+    return track;
+}
+
+double CPageMedia::MprisPositionSeconds() const
+{
+    return lastInfo.position;
+}
+
+bool CPageMedia::MprisCanGoNext() const
+{
+    return !core->PlayList().empty();
+}
+
+int CPageMedia::MprisVolumeSlider() const
+{
+    return core->Volume();
+}
+
+void CPageMedia::MprisSetVolumeSlider(int slider)
+{
+    if (auto* volume = Item<QSlider>(IDC_VOLUME))
+        volume->setValue(slider);
+    core->SetVolume(slider);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The "Mini Player" page (template 113): a thin window over
+// MediaPlayerCore. Each control's event goes to the core under the handler
+// name of the design; the page shows what comes back (buttons, selection,
+// sliders, the status area) and announces it over MPRIS.
+#include "app/PageBase.h"
+#include "core/Clock.h"
+#include "player/DlgMedia.h"
+#include "player/MediaPlayerCore.h"
+#include "player/Mpris.h"
+
+#include <QDBusConnection>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+class CStatusArea;
+class CPlayListBox;
+class QSlider;
+
+class CPageMedia : public CPageBase, public kx::IHostProvider, public kx::IMprisPlayer {
+    Q_OBJECT
+public:
+    // What the page makes for itself; the message box, the file dialog and
+    // the clock (of the start guard) come with the window's services.
+    struct Options {
+        // Makes the media control of each new host; empty: the GStreamer
+        // control where the build has one.
+        kx::MediaControlFactory makeControl;
+        // Holds media.xml; empty: "config" beside the executable.
+        std::string configDir;
+        // MPRIS goes on the session bus when there is one configured.
+        bool mpris = true;
+    };
+
+    enum { TIMER_POLL = 1 };
+    static constexpr int kPollMs = 1000;
+
+    explicit CPageMedia(QWidget* parent);
+    CPageMedia(QWidget* parent, Options options);
+    ~CPageMedia() override;
+
+    // The handlers, one per control event.
+    void OpenAndPlay();
+    void StartPlay();
+    void PausePlay();
+    void StopPlay();
+    void PlayPrevious();
+    void PlayNext();
+    void PlaySelected();
+    void AddFiles();
+    void AddDroppedFiles(const QStringList& paths);
+    void RemoveSelected();
+    void OnOptions();           // either check box
+    void OnPositionReleased();  // the position slider let go
+    void OnVolumeReleased();    // the volume slider let go
+    void ToggleHostWindow();
+    void OnTimer();             // TIMER_POLL
+    void OnClose() override;
+
+    void UpdatePlayButtons();
+    void DrawStatus(const kx::ClipInfo& info);
+
+    // IHostProvider: the host window, made when needed.
+    kx::IPlayerHost* Host() override;
+    kx::IPlayerHost* EnsureHost() override;
+    CDlgMedia* HostWindow() const { return host; }
+
+    // Made by the initialisation, with the clock of the services then set.
+    kx::MediaPlayerCore& Core() { return *core; }
+    kx::MprisService& Mpris() { return *mpris; }
+    // Puts MPRIS on bus (tests hand a private one); false when it refuses.
+    bool RegisterMpris(const QDBusConnection& bus);
+
+    // IMprisPlayer: the desktop's media keys and widget.
+    void MprisPlay() override;
+    void MprisPause() override;
+    void MprisPlayPause() override;
+    void MprisStop() override;
+    void MprisNext() override;
+    void MprisPrevious() override;
+    void MprisRaise() override;
+    QString MprisStatus() const override;
+    kx::MprisTrack MprisCurrentTrack() const override;
+    double MprisPositionSeconds() const override;
+    bool MprisCanGoNext() const override;
+    int MprisVolumeSlider() const override;
+    void MprisSetVolumeSlider(int slider) override;
+
+    std::string SettingsPath() const;
+
+protected:
+    void OnInitDialog() override;
+    QWidget* CreateControl(const kx::ControlTemplate& c, QWidget* parent) override;
+
+private:
+    // Shows the player's reason when a start the user asked for failed.
+    void Report(bool started, const std::string& reason);
+    void ShowList();
+    void Changed();
+
+    Options options;
+    std::unique_ptr<kx::MediaPlayerCore> core;
+    std::unique_ptr<kx::MprisService> mpris;
+    QPointer<CDlgMedia> host;
+    QTimer pollTimer;
+    kx::ClipInfo lastInfo;  // what the last poll read
+
+    CStatusArea* status = nullptr;
+    CPlayListBox* list = nullptr;
+};

@@ -1,0 +1,350 @@
+// The player page on the offscreen platform with the fake media control:
+// what each control does, what the page shows, what reaches media.xml.
+#include "config/XmlFile.h"
+#include "player/MediaSettings.h"
+#include "player/MediaWidgets.h"
+#include "player/PageMedia.h"
+#include "tests/common/TestHooks.h"
+#include "tests/player/PlayerFakes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kx;
+
+namespace {
+
+// Sets up a page over fakes in a folder of its own; media.xml can be
+// written before the page starts.
+struct Page {
+    QTemporaryDir dir;
+    TickClock clock;
+    std::vector<RateFake*> controls;  // one per host made
+    std::function<void(RateFake&)> setUp;
+    MessageBoxRecorder boxes;
+    FileDialogAnswer dialog{{}};  // set its files before pressing "+" or Open
+    std::unique_ptr<CPageMedia> page;
+
+    void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s)); }
+    std::string Path() const { return dir.filePath("media.xml").toStdString(); }
+    void Create()
+    {
+        CPageMedia::Options options;
+        options.configDir = dir.path().toStdString();
+        options.mpris = false;
+        options.makeControl = [this] {
+            auto control = std::make_unique<RateFake>();
+            controls.push_back(control.get());
+            if (setUp)
+                setUp(*control);
+            return std::unique_ptr<IMediaControl>(std::move(control));
+        };
+        page = std::make_unique<CPageMedia>(nullptr, options);
+        Services services = Fakes(&boxes, nullptr, &dialog);
+        services.clock = &clock;
+        page->SetServices(services);
+        QVERIFY(page->Create());
+    }
+    RateFake* fake() const { return controls.empty() ? nullptr : controls.back(); }
+    QPushButton* button(int id) const { return page->Item<QPushButton>(id); }
+    QListWidget* list() const { return page->Item<QListWidget>(1077); }
+    QSlider* slider(int id) const { return page->Item<QSlider>(id); }
+    CStatusArea* status() const { return qobject_cast<CStatusArea*>(page->GetDlgItem(1087)); }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int i = 0; i < list()->count(); ++i)
+            out << list()->item(i)->text();
+        return out;
+    }
+    QString enabled() const  // Start, Pause, Stop, <<, >>
+    {
+        QString out;
+        for (int id : {1036, 1038, 1037, 1041, 1042})
+            out += button(id)->isEnabled() ? '1' : '0';
+        return out;
+    }
+    void doubleClick(int row)
+    {
+        list()->setCurrentRow(row);
+        emit list()->itemDoubleClicked(list()->item(row));
+    }
+};
+
+} // namespace
+
+class TestPlayerPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsFromMediaXml()
+    {
+        Page p;
+        MediaSettings s;
+        s.list = {"/m/a.mp3", "/m/b.mp3"};
+        s.repeat = 1;
+        s.volumn = 40;
+        p.WriteSettings(s);
+        p.Create();
+        QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/b.mp3"}));
+        QVERIFY(p.page->Item<QCheckBox>(1084)->isChecked());
+        QVERIFY(!p.page->Item<QCheckBox>(1085)->isChecked());
+        QCOMPARE(p.slider(1083)->value(), 40);
+        QCOMPARE(p.slider(1082)->maximum(), 1000);
+        QCOMPARE(p.slider(1082)->pageStep(), 50);
+        QCOMPARE(p.enabled(), QString("00011"));
+        // A host exists, but the engine is not made before something plays.
+        QVERIFY(p.page->HostWindow());
+        QVERIFY(!p.page->HostWindow()->isVisible());
+        QVERIFY(p.controls.empty());
+        p.doubleClick(1);
+        QVERIFY(p.fake());
+        QCOMPARE(p.fake()->Volume(), -800);
+        QCOMPARE(p.fake()->FileName(), std::string("/m/b.mp3"));
+        QCOMPARE(p.enabled(), QString("01111"));
+    }
+
+    void addAndRemove()
+    {
+        Page p;
+        p.Create();
+        p.dialog.files = {"/m/a.mp3", "/m/A.mp3", "/m/a.mp3"};
+        p.button(1066)->click();
+        QCOMPARE(p.dialog.requests.size(), size_t(1));
+        QVERIFY(p.dialog.requests[0].multiple);
+        QVERIFY(p.dialog.requests[0].filter.rfind("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|", 0) == 0);
+        p.button(1066)->click();  // the same choice again adds nothing
+        QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/A.mp3"}));
+        QCOMPARE(LoadMediaSettings(p.Path()).list.size(), size_t(2));
+        QVERIFY(p.controls.empty());  // added files do not start
+
+        p.list()->clearSelection();
+        p.button(1031)->click();  // "--" with no selection
+        QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/A.mp3"}));
+        QCOMPARE(Join(p.page->Core().PlayList()), QString("/m/a.mp3,/m/A.mp3"));
+
+        p.list()->setCurrentRow(0);
+        p.button(1031)->click();
+        QCOMPARE(p.rows(), (QStringList{"/m/A.mp3"}));
+        QCOMPARE(LoadMediaSettings(p.Path()).list, std::vector<std::string>{"/m/A.mp3"});
+    }
+
+    void dropFromFileManager()
+    {
+        Page p;
+        p.Create();
+        const QString file = p.dir.filePath("song.ogg");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(p.dir.path()), QUrl("https://example.org/x.mp3"),
+                      QUrl::fromLocalFile(file)});
+        QWidget* target = p.list()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(p.rows(), QStringList{file});  // no folder, no web address, no duplicate
+        QCOMPARE(p.enabled().right(2), QString("11"));
+    }
+
+    void transport()
+    {
+        Page p;
+        MediaSettings s;
+        s.list = {"/m/a", "/m/b", "/m/c"};
+        p.WriteSettings(s);
+        p.Create();
+        p.doubleClick(0);
+        QCOMPARE(p.enabled(), QString("01111"));
+        p.button(1038)->click();  // Pause
+        QVERIFY(p.fake()->Paused());
+        QCOMPARE(p.enabled(), QString("10111"));
+        p.button(1042)->click();  // ">>" while paused plays the next entry
+        QCOMPARE(p.fake()->FileName(), std::string("/m/b"));
+        QVERIFY(p.fake()->Playing());
+        QCOMPARE(p.list()->currentRow(), 1);
+        p.button(1037)->click();  // Stop
+        QVERIFY(!p.fake()->Playing());
+        QCOMPARE(p.enabled(), QString("10011"));
+        p.button(1036)->click();  // Start loads the current file again
+        QCOMPARE(p.fake()->FileName(), std::string("/m/b"));
+        QVERIFY(p.fake()->Playing());
+        p.list()->setCurrentRow(0);
+        p.button(1041)->click();  // "<<"
+        QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
+        p.dialog.files = {"/x/open.wav"};
+        p.button(1074)->click();  // Open
+        QCOMPARE(p.dialog.requests.back().initialName, std::string("Music Files"));
+        QVERIFY(!p.dialog.requests.back().multiple);
+        QCOMPARE(p.fake()->FileName(), std::string("/x/open.wav"));
+        QCOMPARE(p.rows().size(), 3);
+    }
+
+    void pollDrawsStatusAndSeeks()
+    {
+        Page p;
+        p.setUp = [](RateFake& f) { f.AddClip("/m/a", {200.0, "Ann", "Song", "(c)", "R"}); };
+        MediaSettings s;
+        s.list = {"/m/a"};
+        p.WriteSettings(s);
+        p.Create();
+        p.doubleClick(0);
+        p.fake()->ReportPosition(50.0);
+        p.page->OnTimer();
+        QCOMPARE(p.slider(1082)->value(), 250);
+        QCOMPARE(p.status()->LeftText(), QString("Ann (c) Song R"));
+        QCOMPARE(p.status()->RightText(), QString("00:50 / 03:20"));
+        const MprisTrack track = p.page->MprisCurrentTrack();
+        QCOMPARE(track.title, std::string("Song"));
+        QCOMPARE(track.artist, std::string("Ann"));
+        QCOMPARE(track.lengthSeconds, 200.0);
+        QCOMPARE(p.page->MprisPositionSeconds(), 50.0);
+        p.slider(1082)->setValue(500);
+        p.page->OnPositionReleased();
+        QCOMPARE(p.fake()->Calls().back(), std::string("seek 100.000000"));
+        // Paused: the poll leaves the status alone.
+        p.button(1038)->click();
+        p.fake()->ReportPosition(70.0);
+        p.page->OnTimer();
+        QCOMPARE(p.status()->RightText(), QString("00:50 / 03:20"));
+    }
+
+    void endOfTrack()
+    {
+        Page p;
+        p.setUp = [](RateFake& f) { f.FailOpen("/m/bad", "no audio in it"); };
+        MediaSettings s;
+        s.list = {"/m/a", "/m/bad", "/m/c"};
+        p.WriteSettings(s);
+        p.Create();
+        const auto& boxes = p.boxes;
+        p.doubleClick(0);
+        p.fake()->ReachEnd();
+        p.clock.ms += MediaPlayerCore::kStartGuardMs;
+        // Repeat off: the clip stays ended, the page still "running".
+        p.page->OnTimer();
+        QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
+        QCOMPARE(p.enabled(), QString("01111"));
+        QCOMPARE(p.status()->RightText(), QString("00:00 / 01:00"));
+        // Repeat on: the failing entry is skipped without a box.
+        p.page->Item<QCheckBox>(1084)->click();
+        QVERIFY(p.page->Core().RepeatOn());
+        QCOMPARE(LoadMediaSettings(p.Path()).repeat, 1);
+        p.page->OnTimer();
+        QCOMPARE(p.fake()->FileName(), std::string("/m/c"));
+        QVERIFY(boxes.boxes.empty());
+        QCOMPARE(p.status()->LeftText(), QString("Skipped bad: no audio in it"));
+        QCOMPARE(p.list()->currentRow(), 2);
+        // Chosen by the user, the same file gives a box with the reason.
+        p.doubleClick(1);
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QCOMPARE(boxes.boxes[0].text, std::string("no audio in it"));
+    }
+
+    void hostClosedAndRemade()
+    {
+        Page p;
+        MediaSettings s;
+        s.list = {"/m/a"};
+        p.WriteSettings(s);
+        p.Create();
+        p.doubleClick(0);
+        QPointer<CDlgMedia> first = p.page->HostWindow();
+        first->close();
+        QVERIFY(!p.page->HostWindow());
+        QTRY_VERIFY(!first);
+        // No host: Stop and Pause change nothing, the volume stays.
+        p.button(1037)->click();
+        QCOMPARE(p.page->Core().State(), PLAY_RUNNING);
+        p.slider(1083)->setValue(70);
+        p.page->OnVolumeReleased();
+        QCOMPARE(p.page->Core().Volume(), 0);
+        p.page->OnTimer();  // harmless
+        // A double click makes a new host, which loads the file again.
+        p.doubleClick(0);
+        QVERIFY(p.page->HostWindow());
+        QCOMPARE(p.controls.size(), size_t(2));
+        QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
+    }
+
+    void toggleHost()
+    {
+        Page p;
+        p.Create();
+        QVERIFY(p.button(1032)->isHidden());
+        p.page->ToggleHostWindow();
+        QVERIFY(p.page->HostWindow()->isVisible());
+        p.page->ToggleHostWindow();
+        QVERIFY(!p.page->HostWindow()->isVisible());
+    }
+
+    void closeSavesEverything()
+    {
+        Page p;
+        p.Create();
+        p.dialog.files = {"/m/a", "/m/b", "/m/c"};
+        p.button(1066)->click();
+        p.page->Item<QCheckBox>(1085)->click();
+        p.doubleClick(0);  // a host with a player
+        p.slider(1083)->setValue(25);
+        p.page->OnVolumeReleased();
+        QCOMPARE(p.fake()->Volume(), -500);
+        QFile::remove(QString::fromStdString(p.Path()));
+        p.page->OnClose();
+        CXMLFile xml;
+        QVERIFY(xml.Open(p.Path()));
+        QCOMPARE(xml.ReadInt("MEDIA", "media_num", -1), 3);
+        QCOMPARE(xml.ReadString("MEDIA", "media000", ""), std::string("/m/a"));
+        QCOMPARE(xml.ReadInt("MEDIA", "random", -1), 1);
+        QCOMPARE(xml.ReadInt("MEDIA", "repeat", -1), 0);
+        QCOMPARE(xml.ReadInt("MEDIA", "volumn", -1), 25);
+    }
+
+    void mprisControlsThePage()
+    {
+        Page p;
+        MediaSettings s;
+        s.list = {"/m/a", "/m/b"};
+        p.WriteSettings(s);
+        p.Create();
+        QCOMPARE(p.page->MprisStatus(), QString("Stopped"));
+        p.page->MprisPlayPause();  // nothing chosen yet: the first entry
+        QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
+        QCOMPARE(p.page->MprisStatus(), QString("Playing"));
+        QCOMPARE(p.page->MprisCurrentTrack().path, std::string("/m/a"));
+        p.page->MprisPlayPause();
+        QVERIFY(p.fake()->Paused());
+        QCOMPARE(p.page->MprisStatus(), QString("Paused"));
+        p.page->MprisNext();
+        QCOMPARE(p.fake()->FileName(), std::string("/m/b"));
+        p.page->MprisSetVolumeSlider(40);
+        QCOMPARE(p.fake()->Volume(), -800);
+        QCOMPARE(p.slider(1083)->value(), 40);
+    }
+
+private:
+    static QString Join(const std::vector<std::string>& v)
+    {
+        QStringList out;
+        for (const auto& s : v)
+            out << QString::fromStdString(s);
+        return out.join(',');
+    }
+};
+
+QTEST_MAIN(TestPlayerPage)
+#include "tst_player_page.moc"
