@@ -9,7 +9,8 @@ BUILD=$1 OUT=$2 NUM=${3:-32}
 WORK=$(mktemp -d)
 XVFB= WM= APP=
 cleanup() {
-  for p in $APP $WM $XVFB; do kill "$p" 2>/dev/null || true; done
+  # Korvex writes its settings as it ends: let it finish before the folder goes.
+  for p in $APP $WM $XVFB; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
