@@ -811,6 +811,32 @@ int CXMLFile::WriteString(const std::string& section, const std::string& key, co
     return 0;
 }
 
+namespace {
+
+// True when the regular file at path holds exactly data.
+bool sameContent(const std::string& path, const std::string& data)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string have(data.size() + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, have.data() + got, have.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+        if (got == have.size())
+            break;
+    }
+    ::close(fd);
+    return got == data.size() && have.compare(0, got, data) == 0;
+}
+
+} // namespace
+
 bool CXMLFile::Save(const std::string& path)
 {
     if (!doc)
@@ -845,10 +871,17 @@ bool CXMLFile::Save(const std::string& path)
             data += c;
     }
 
-    // A temporary file beside the target, renamed over it: a crash never
-    // leaves half a settings file, and a link stays a link.
+    // Every page saves what it read at start and at exit; a file that
+    // already holds these bytes is left alone (no write, no fsync).
     const std::string dir = dirOf(target);
     removeStaleTemps(dir, baseOf(target));
+    if (state == State::Usable && sameContent(target, data)) {
+        filePath = path;
+        return true;
+    }
+
+    // A temporary file beside the target, renamed over it: a crash never
+    // leaves half a settings file, and a link stays a link.
     std::string tmp = target + kTempInfix + std::string(kTempRandomChars, 'X');
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)

@@ -460,6 +460,36 @@ private slots:
         QCOMPARE(entries(own.path()), QStringList{"a.xml"});
     }
 
+    // Pages save what they read at every start and exit: a file that already
+    // holds the bytes is not rewritten, a changed one is replaced.
+    void unchangedFileIsNotRewritten()
+    {
+        QTemporaryDir own;
+        const std::string p = own.filePath("a.xml").toStdString();
+        {
+            CXMLFile xml;
+            xml.Open(p);
+            xml.WriteString("S", "n", "1");
+            QVERIFY(xml.Save(p));
+        }
+        struct stat before {};
+        QCOMPARE(::stat(p.c_str(), &before), 0);
+        auto inodeAfterSave = [&](const char* value) {
+            CXMLFile xml;
+            xml.Open(p);
+            if (value)
+                xml.WriteString("S", "n", value);
+            struct stat after {};
+            return xml.Save(p) && ::stat(p.c_str(), &after) == 0 ? after.st_ino : ino_t(0);
+        };
+        QCOMPARE(inodeAfterSave(nullptr), before.st_ino);
+        QCOMPARE(inodeAfterSave("1"), before.st_ino);
+        QVERIFY(inodeAfterSave("2") != before.st_ino);
+        CXMLFile back;
+        back.Open(p);
+        QCOMPARE(back.ReadString("S", "n", ""), std::string("2"));
+    }
+
     void staleTemporaryFilesAreRemoved()
     {
         QTemporaryDir own;
