@@ -1,5 +1,5 @@
-// Moving a file to the desktop's trash, as the freedesktop.org Trash
-// specification has it, through GIO: it creates the home trash when missing,
+// Moving a file to the desktop's trash in the freedesktop.org trash layout,
+// through GIO: it creates the home trash when missing,
 // uses $topdir/.Trash-$uid on other disks and writes valid info files.
 #pragma once
 

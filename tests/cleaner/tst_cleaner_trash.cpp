@@ -91,7 +91,7 @@ void TestCleanerTrash::trashedWithValidInfo()
     QCOMPARE(MoveToTrash(S(path), reason), 0);
     QVERIFY(!Exists(path));
     QVERIFY(Exists(trash + "/files/" + name));
-    // Percent-encoded as the Trash specification says: one line, no raw
+    // Percent-encoded as freedesktop.org trash info files are: one line, no raw
     // space or "%", and it decodes to the original path.
     const QByteArray value = InfoPath(trash + "/info/" + name + ".trashinfo");
     QVERIFY2(!value.contains(' ') && !value.contains('\n'), value.constData());
