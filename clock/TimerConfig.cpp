@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 namespace kx {
 
@@ -64,35 +63,30 @@ TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors)
 
 bool SaveTimerConfig(const std::string& path, const TimerConfig& config, IXmlErrorReporter& errors)
 {
-    auto xml = std::make_unique<CXMLFile>(errors);
-    xml->Open(path);
-    if (xml->ParseFailed()) {
-        // Writing into the document of an unreadable file would change
-        // nothing: keep that file aside and write the settings anew.
-        xml->Save(path);
-        xml = std::make_unique<CXMLFile>(errors);
-        xml->Open(path);
-    }
+    // A file broken since it was read is kept aside by Open and the writes
+    // go into a fresh document.
+    CXMLFile xml(errors);
+    xml.Open(path);
 
-    xml->WriteString(kSection, "city_num", IntText(std::int64_t(config.cityNumbers.size())));
+    xml.WriteString(kSection, "city_num", IntText(std::int64_t(config.cityNumbers.size())));
     int n = 0;
     for (int number : config.cityNumbers)
-        xml->WriteString(kSection, Key("city%02d", ++n), IntText(number));
+        xml.WriteString(kSection, Key("city%02d", ++n), IntText(number));
 
-    xml->WriteString(kSection, "alarm_num", IntText(std::int64_t(config.alarms.size())));
+    xml.WriteString(kSection, "alarm_num", IntText(std::int64_t(config.alarms.size())));
     n = 0;
     for (const AlarmItem& alarm : config.alarms) {
         ++n;
-        xml->WriteString(kSection, Key("alarm%02d.check", n), IntText(alarm.enabled));
-        xml->WriteString(kSection, Key("alarm%02d.time", n), IntText(std::int32_t(alarm.time)));
-        xml->WriteString(kSection, Key("alarm%02d.mode", n), IntText(std::int32_t(alarm.days)));
-        xml->WriteString(kSection, Key("alarm%02d.sound_type", n), IntText(alarm.ringMode));
-        xml->WriteString(kSection, Key("alarm%02d.sound", n), alarm.sound);
+        xml.WriteString(kSection, Key("alarm%02d.check", n), IntText(alarm.enabled));
+        xml.WriteString(kSection, Key("alarm%02d.time", n), IntText(std::int32_t(alarm.time)));
+        xml.WriteString(kSection, Key("alarm%02d.mode", n), IntText(std::int32_t(alarm.days)));
+        xml.WriteString(kSection, Key("alarm%02d.sound_type", n), IntText(alarm.ringMode));
+        xml.WriteString(kSection, Key("alarm%02d.sound", n), alarm.sound);
     }
 
-    xml->WriteString(kSection, "shut_enable", IntText(config.shutEnable));
-    xml->WriteString(kSection, "shut_time", IntText(config.shutTime));
-    return xml->Save(path);
+    xml.WriteString(kSection, "shut_enable", IntText(config.shutEnable));
+    xml.WriteString(kSection, "shut_time", IntText(config.shutTime));
+    return xml.Save(path);
 }
 
 } // namespace kx

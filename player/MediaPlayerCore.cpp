@@ -26,7 +26,7 @@ void MediaPlayerCore::LoadSettings()
 {
     if (settingsPath.empty())
         return;
-    MediaSettings stored = LoadMediaSettings(settingsPath);
+    MediaSettings stored = LoadMediaSettings(settingsPath, SettingsErrors());
     repeatOn = stored.repeat != 0;
     randomOn = stored.random != 0;
     playList = std::move(stored.list);
@@ -42,7 +42,7 @@ bool MediaPlayerCore::SaveSettings() const
     stored.random = randomOn ? 1 : 0;
     stored.volumn = volume;
     stored.list = playList;
-    return SaveMediaSettings(settingsPath, stored);
+    return SaveMediaSettings(settingsPath, stored, SettingsErrors());
 }
 
 void MediaPlayerCore::Changed() const

@@ -6,6 +6,7 @@
 //
 // Main thread only. The host comes through IHostProvider, the time through
 // IClock, so tests drive it with FakeMediaControl and a clock of their own.
+#include "config/XmlErrorReporter.h"
 #include "core/Clock.h"
 #include "player/MediaHost.h"
 
@@ -46,6 +47,8 @@ public:
     // settingsPath: media.xml; empty keeps the settings in memory only.
     MediaPlayerCore(IHostProvider& hosts, const IClock& clock, std::string settingsPath);
 
+    // Where a broken media.xml is reported (standard error when none).
+    void SetSettingsErrors(IXmlErrorReporter* errors) { settingsErrors = errors; }
     void LoadSettings();
     bool SaveSettings() const;
 
@@ -102,10 +105,12 @@ private:
     bool PlayEntry(int index, std::string* reason);
     int IndexOf(const std::string& path) const;
     void Changed() const;
+    IXmlErrorReporter& SettingsErrors() const { return settingsErrors ? *settingsErrors : XmlErrorsToStderr(); }
 
     IHostProvider& hosts;
     const IClock& clock;
     std::string settingsPath;
+    IXmlErrorReporter* settingsErrors = nullptr;
 
     std::vector<std::string> playList;
     std::string currentFile;

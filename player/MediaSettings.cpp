@@ -3,7 +3,7 @@
 #include "config/XmlFile.h"
 
 #include <cstdio>
-#include <memory>
+#include <string>
 
 namespace kx {
 
@@ -18,19 +18,12 @@ std::string EntryKey(int i)
     return key;
 }
 
-std::string IntText(int value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
-}
-
 } // namespace
 
-MediaSettings LoadMediaSettings(const std::string& path)
+MediaSettings LoadMediaSettings(const std::string& path, IXmlErrorReporter& errors)
 {
     MediaSettings settings;
-    CXMLFile xml;
+    CXMLFile xml(errors);
     xml.Open(path);
     settings.random = xml.ReadInt(kSection, "random", 0);
     settings.repeat = xml.ReadInt(kSection, "repeat", 0);
@@ -45,27 +38,22 @@ MediaSettings LoadMediaSettings(const std::string& path)
     return settings;
 }
 
-bool SaveMediaSettings(const std::string& path, const MediaSettings& settings)
+bool SaveMediaSettings(const std::string& path, const MediaSettings& settings, IXmlErrorReporter& errors)
 {
-    auto xml = std::make_unique<CXMLFile>();
-    xml->Open(path);
-    if (xml->ParseFailed()) {
-        // The document of an unusable file takes no writes: keep that file
-        // aside and write the settings anew.
-        xml->Save(path);
-        xml = std::make_unique<CXMLFile>();
-        xml->Open(path);
-    }
+    // A file broken since it was read is kept aside by Open and the writes
+    // go into a fresh document.
+    CXMLFile xml(errors);
+    xml.Open(path);
     int written = 0;
     for (const std::string& entry : settings.list) {
-        if (xml->WriteString(kSection, EntryKey(written), entry) == 0)
+        if (xml.WriteString(kSection, EntryKey(written), entry) == 0)
             ++written;
     }
-    xml->WriteString(kSection, "random", IntText(settings.random));
-    xml->WriteString(kSection, "repeat", IntText(settings.repeat));
-    xml->WriteString(kSection, "media_num", IntText(written));
-    xml->WriteString(kSection, "volumn", IntText(settings.volumn));
-    return xml->Save(path);
+    xml.WriteString(kSection, "random", std::to_string(settings.random));
+    xml.WriteString(kSection, "repeat", std::to_string(settings.repeat));
+    xml.WriteString(kSection, "media_num", std::to_string(written));
+    xml.WriteString(kSection, "volumn", std::to_string(settings.volumn));
+    return xml.Save(path);
 }
 
 } // namespace kx

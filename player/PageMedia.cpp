@@ -1,5 +1,6 @@
 #include "player/PageMedia.h"
 
+#include "app/AppSettings.h"
 #include "app/Utils.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -94,6 +95,8 @@ QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent
 void CPageMedia::OnInitDialog()
 {
     core = std::make_unique<kx::MediaPlayerCore>(*this, *Services().clock, SettingsPath());
+    settingsErrors = std::make_unique<CSettingsErrorBox>(*Services().messageBox);
+    core->SetSettingsErrors(settingsErrors.get());
     core->LoadSettings();
     EnsureHost();
     ShowList();

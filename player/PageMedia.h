@@ -103,6 +103,7 @@ private:
 
     Options options;
     std::unique_ptr<kx::MediaPlayerCore> core;
+    std::unique_ptr<IXmlErrorReporter> settingsErrors;  // media.xml's error box
     std::unique_ptr<kx::MprisService> mpris;
     QPointer<CDlgMedia> host;
     QTimer pollTimer;

@@ -115,6 +115,23 @@ private slots:
         QCOMPARE(p.enabled(), QString("01111"));
     }
 
+    // A broken media.xml: the settings file's box through the page's message
+    // box, an empty list, and the file kept aside instead of lost.
+    void brokenMediaXml()
+    {
+        Page p;
+        {
+            QFile f(QString::fromStdString(p.Path()));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<xmlRoot><MEDIA><media000>/m/a.mp3</MEDIA>");
+        }
+        p.Create();
+        QCOMPARE(p.boxes.boxes.size(), size_t(1));
+        QVERIFY(QString::fromStdString(p.boxes.boxes[0].text).contains(".bad"));
+        QVERIFY(p.rows().isEmpty());
+        QVERIFY(QFile::exists(QString::fromStdString(p.Path()) + ".bad"));
+    }
+
     void addAndRemove()
     {
         Page p;
