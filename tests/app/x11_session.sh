@@ -79,6 +79,16 @@ expect_page() {
   wait_for "$keys did not show the page of $topic (opened: $(cat "$WORK/opened"))" opened_last "$topic"
 }
 tray_click() { xdotool mousemove 788 588 click "$1"; }
+# Keys go to the tray menu only once it is mapped, which can take a while
+# on a loaded machine.
+visible_windows() { xdotool search --onlyvisible --class korvex 2>/dev/null | wc -l; }
+more_visible() { [ "$(visible_windows)" -gt "$1" ]; }
+open_tray_menu() {
+  local before
+  before=$(visible_windows)
+  tray_click 3
+  wait_for "the tray menu did not open" more_visible "$before"
+}
 start_korvex() {
   "$WORK/korvex" &
   PID=$!
@@ -161,8 +171,7 @@ done
 xdotool key alt+F5
 wait_for "Alt+F5 did not hide the window" hidden
 use_other
-tray_click 3
-sleep 0.5
+open_tray_menu
 xdotool key Down Down Return   # the second entry: "Hash Calculate"
 wait_for "the tray menu's page entry left the window minimised, hidden or unfocused" shown_normal
 : > "$WORK/opened"
@@ -180,16 +189,14 @@ expect_page ctrl+KP_4 Help_Media.htm
 expect_page ctrl+KP_5 Help_Set.htm
 
 # SIGTERM while the tray menu is open ends Korvex in order.
-tray_click 3
-sleep 0.5
+open_tray_menu
 kill -TERM "$PID"
 expect_end "SIGTERM with the tray menu open"
 
 # Exit in the tray menu (the last entry).
 write_config
 start_korvex
-tray_click 3
-sleep 0.5
+open_tray_menu
 xdotool key Up Return
 expect_end "Exit in the tray menu"
 
