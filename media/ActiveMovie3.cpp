@@ -421,13 +421,15 @@ bool CActiveMovie3::Prepare(std::string* error)
 bool CActiveMovie3::SetFileName(const std::string& path)
 {
     d->openAtNs.store(NowNs());
-    d->firstBufferNs.store(0);
     d->playAskedNs.store(0);
     d->lastError.clear();
 
     // The previous clip goes whatever happens next.
     if (d->pipeline)
         d->Apply(GST_STATE_NULL);
+    // Only now: a buffer of the previous clip still on its way to the sink
+    // would otherwise count as sound of this one.
+    d->firstBufferNs.store(0);
     d->NextGeneration();
     d->state = Impl::State::Idle;
     d->atStart = false;
