@@ -357,6 +357,15 @@ void CKorvexDlg::ReassertShown()
     activateWindow();
 }
 
+void CKorvexDlg::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // Up and focused: the show is done at once, so a minimise the user makes
+    // right after it is not undone by the next check.
+    if (e->type() == QEvent::ActivationChange && showCheck.isActive() && isActiveWindow() && !isMinimized())
+        showCheck.stop();
+}
+
 void CKorvexDlg::HideToTray()
 {
     showCheck.stop();
