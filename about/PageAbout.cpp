@@ -1,5 +1,6 @@
 #include "about/PageAbout.h"
 #include "about/HyperLink.h"
+#include "platform/Icons.h"
 #include "res/Templates.h"
 
 #include <QLabel>
@@ -56,7 +57,7 @@ void CPageAbout::OnInitDialog()
     websiteLink->SetUnderlineMode(CHyperLink::UNDERLINE_ALWAYS);
     websiteLink->SetServices(*Services().urlOpener, *Services().messageBox);
     if (auto* icon = Item<QLabel>(1003))
-        icon->setPixmap(QIcon(QStringLiteral(":/korvex/korvex.svg")).pixmap(32, 32));
+        icon->setPixmap(kx::DrawnIcon(kx::Glyph::App).pixmap(32, 32));
     if (auto* copyright = Item<QLabel>(1007))
         copyright->setText(QStringLiteral(KORVEX_COPYRIGHT));
     aboutText = FormatAboutText();

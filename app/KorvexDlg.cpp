@@ -2,6 +2,7 @@
 #include "app/AppSettings.h"
 #include "app/IconLibrary.h"
 #include "platform/HotKey.h"
+#include "platform/Icons.h"
 #include "res/Templates.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSplitter>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -49,27 +49,30 @@ const AnchorEntry kAnchors[] = {
 
 QString padTitle(const char* title) { return QString::asprintf("%-200s", title); }
 
-// Images of the bars and panels, from the desktop's icon theme.
+// Images of the bars and panels: the desktop's icons, or Korvex's own.
 QIcon barImage(int index)
 {
-    static const char* const names[] = {"alarm-symbolic", "dialog-password", "edit-delete", "audio-x-generic",
-                                        "preferences-system", "help-about", "go-down", "view-restore",
-                                        "help-contents", "internet-web-browser", "go-next"};
-    static const QStyle::StandardPixmap fallback[] = {
-        QStyle::SP_BrowserReload, QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,
-        QStyle::SP_MediaPlay, QStyle::SP_FileDialogListView, QStyle::SP_MessageBoxInformation,
-        QStyle::SP_ArrowDown, QStyle::SP_TitleBarNormalButton, QStyle::SP_DialogHelpButton,
-        QStyle::SP_DriveNetIcon, QStyle::SP_ArrowRight};
+    struct Image {
+        const char* themeName;
+        kx::Glyph glyph;
+    };
+    static const Image images[] = {
+        {"alarm-symbolic", kx::Glyph::Alarm},     {"dialog-password", kx::Glyph::Key},
+        {"edit-delete", kx::Glyph::Trash},        {"audio-x-generic", kx::Glyph::Note},
+        {"preferences-system", kx::Glyph::Gear},  {"help-about", kx::Glyph::Info},
+        {"go-down", kx::Glyph::ArrowDown},        {"view-restore", kx::Glyph::Restore},
+        {"help-contents", kx::Glyph::Help},       {"internet-web-browser", kx::Glyph::Globe},
+        {"go-next", kx::Glyph::ArrowRight}};
     if (index < 0 || index > 10)
         return {};
-    return QIcon::fromTheme(QString::fromLatin1(names[index]), qApp->style()->standardIcon(fallback[index]));
+    return kx::DesktopIcon(images[index].themeName, images[index].glyph);
 }
 } // namespace
 
 CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, PageFactory f, QWidget* parent)
     : QWidget(parent, Qt::Window), icons(iconLib), factory(std::move(f))
 {
-    setWindowIcon(QIcon(QStringLiteral(":/korvex/korvex.svg")));
+    setWindowIcon(kx::DrawnIcon(kx::Glyph::App));
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
@@ -84,10 +87,6 @@ void CKorvexDlg::OnInitDialog()
     const kx::DialogTemplate* tpl = FindDialogTemplate(IDD_MAIN);
     controls = kx::BuildDialog(this, *tpl);
     BuildLayout();
-
-    tray.AddTrayIcon(this, windowIcon(), [this](unsigned id, unsigned msg) { OnTrayNotification(id, msg); });
-    if (icons)
-        tray.SetImage(icons->Icon(101));
 
     hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
     hotKey->Register();  // a key taken by another program fails silently
@@ -227,9 +226,22 @@ void CKorvexDlg::SetNavWidth(int w)
     splitter->setSizes({w, std::max(1, total - w - splitter->handleWidth())});
 }
 
+void CKorvexDlg::AddTray()
+{
+    tray.AddTrayIcon(this, windowIcon(), [this](unsigned id, unsigned msg) { OnTrayNotification(id, msg); });
+    if (icons)
+        tray.SetImage(icons->Icon(101));
+}
+
 int CKorvexDlg::DoModal()
 {
     show();
+    // The tray icon comes once the window is up: asking the desktop for a
+    // tray is a round trip the first view does not need.
+    QTimer::singleShot(0, this, [this] {
+        if (loop)
+            AddTray();
+    });
     QEventLoop l;
     loop = &l;
     if (!ended)

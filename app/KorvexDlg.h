@@ -83,6 +83,7 @@ protected:
 
 private:
     void BuildLayout();
+    void AddTray();
     void ReassertShown();
     CPageBase* MakePage(int templateId, int flag);
 

@@ -1,9 +1,9 @@
 #include "cleaner/DirTreeCtrl.h"
+#include "platform/Icons.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStandardPaths>
@@ -138,9 +138,8 @@ bool CDirTreeCtrl::FillRoot()
 {
     clear();
     rootEntries.clear();
-    QFileIconProvider icons;
     rootItem = new QTreeWidgetItem(this, QStringList(tr("Computer")));
-    rootItem->setIcon(0, icons.icon(QAbstractFileIconProvider::Computer));
+    rootItem->setIcon(0, kx::DesktopIcon("computer", kx::Glyph::Computer));
     rootItem->setFlags(rootItem->flags() | Qt::ItemIsUserCheckable);
     rootItem->setCheckState(0, Qt::Unchecked);
 
@@ -151,12 +150,12 @@ bool CDirTreeCtrl::FillRoot()
     }
     for (const RootFolder& folder : folders) {
         auto* item = new QTreeWidgetItem(rootItem, QStringList(folder.displayName));
-        QAbstractFileIconProvider::IconType icon = QAbstractFileIconProvider::Drive;
+        QIcon icon = kx::DesktopIcon("drive-harddisk", kx::Glyph::Drive);
         if (folder.kind == RootKind::Desktop)
-            icon = QAbstractFileIconProvider::Desktop;
+            icon = kx::DesktopIcon("user-desktop", kx::Glyph::Desktop);
         else if (folder.kind == RootKind::Documents)
-            icon = QAbstractFileIconProvider::Folder;
-        item->setIcon(0, icons.icon(icon));
+            icon = kx::DesktopIcon("folder-documents", kx::Glyph::Folder);
+        item->setIcon(0, icon);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         rootEntries.push_back({item, folder.path, folder.displayName});
@@ -211,7 +210,7 @@ QTreeWidgetItem* CDirTreeCtrl::InsertFolderItem(QTreeWidgetItem* parent, const s
         lastError = "Error Gettting SystemFileInfo!";
         return nullptr;
     }
-    static const QIcon folderIcon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
+    static const QIcon folderIcon = kx::DesktopIcon("folder", kx::Glyph::Folder);
     const std::string name = LastComponent(path);
     auto* item = new QTreeWidgetItem(parent, QStringList(QFile::decodeName(name.c_str())));
     item->setData(0, kNameRole, QByteArray::fromStdString(name));

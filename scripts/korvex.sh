@@ -10,7 +10,7 @@ MODE=${1:-run}
 PACKAGES=(
   cmake g++ make pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
-  libx11-dev libxcb1-dev
+  libx11-dev libxcb1-dev libfontconfig-dev
   libpugixml-dev libglib2.0-dev
   libcrypto++-dev libssl-dev librhash-dev zlib1g-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
