@@ -1,9 +1,10 @@
-// The sound control the page and its dialogs use when none is handed in.
+// The sound control the page and its dialogs use when none is handed in:
+// GStreamer's, from its module on the first sound.
 #include "clock/PageTime.h"
 
-#include "media/ActiveMovie3.h"
+#include "media/MediaLoader.h"
 
 MediaFactory DefaultMediaFactory()
 {
-    return [] { return std::unique_ptr<kx::IMediaControl>(new kx::CActiveMovie3); };
+    return [] { return kx::NewMediaControl(); };
 }

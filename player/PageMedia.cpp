@@ -8,7 +8,7 @@
 #include "res/Templates.h"
 
 #ifdef KX_HAVE_GST
-#include "media/ActiveMovie3.h"
+#include "media/MediaLoader.h"
 #endif
 
 #include <QAbstractButton>
@@ -48,7 +48,7 @@ const char kMusicFilter[] = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|A
 kx::MediaControlFactory DefaultControlFactory()
 {
 #ifdef KX_HAVE_GST
-    return [] { return std::unique_ptr<kx::IMediaControl>(new kx::CActiveMovie3()); };
+    return [] { return kx::NewMediaControl(); };
 #else
     return [] { return std::unique_ptr<kx::IMediaControl>(); };
 #endif

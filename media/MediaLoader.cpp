@@ -1,0 +1,189 @@
+#include "media/MediaLoader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kx {
+
+namespace {
+
+struct ModuleAnswer {
+    NewMediaControlFn make = nullptr;
+    std::string why;
+};
+
+ModuleAnswer OpenModule(const std::string& folder)
+{
+    ModuleAnswer a;
+    if (folder.empty()) {
+        // A bare file name would send dlopen searching the library path.
+        a.why = std::string("Sound cannot play: the folder of ") + kMediaModuleFile + " is unknown";
+        return a;
+    }
+    const std::string path = folder + (folder.back() == '/' ? "" : "/") + kMediaModuleFile;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) {
+        a.why = "Sound cannot play: " + path +
+                (errno == ENOENT ? std::string(" is missing") : ": " + std::string(std::strerror(errno)));
+        return a;
+    }
+    // Kept for the life of the process: controls and their GStreamer
+    // threads may outlive any owner that could close it.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* text = dlerror();
+        a.why = "Sound cannot play: " + std::string(text ? text : path + " cannot be loaded");
+        return a;
+    }
+    dlerror();
+    void* entry = dlsym(handle, kMediaModuleEntry);
+    if (!entry) {
+        const char* text = dlerror();
+        a.why = "Sound cannot play: " + std::string(text ? text : path + " has no " + kMediaModuleEntry);
+        return a;
+    }
+    a.make = reinterpret_cast<NewMediaControlFn>(entry);
+    return a;
+}
+
+// Options given before the first open wait here, then go to the control the
+// module makes; from then on every call goes to that control.
+class LazyMediaControl final : public IMediaControl {
+public:
+    explicit LazyMediaControl(std::string folder) : folder(std::move(folder)) {}
+
+    bool SetFileName(const std::string& path) override
+    {
+        if (!real && !Create())
+            return false;
+        return real->SetFileName(path);
+    }
+    std::string FileName() const override { return real ? real->FileName() : std::string(); }
+    bool Run() override { return real ? real->Run() : NoFile(); }
+    bool Pause() override { return real ? real->Pause() : NoFile(); }
+    bool Stop() override { return real ? real->Stop() : true; }
+    double CurrentPosition() const override { return real ? real->CurrentPosition() : 0.0; }
+    bool SetCurrentPosition(double seconds) override { return real ? real->SetCurrentPosition(seconds) : NoFile(); }
+    double Duration() const override { return real ? real->Duration() : 0.0; }
+    double Rate() const override { return real ? real->Rate() : 1.0; }
+    void SetPlayCount(int n) override
+    {
+        if (real)
+            real->SetPlayCount(n);
+        else
+            playCount = n;
+    }
+    bool SetVolume(int hundredthsDb) override
+    {
+        if (real)
+            return real->SetVolume(hundredthsDb);
+        volume = hundredthsDb;
+        return true;
+    }
+    void SetAutoStart(bool on) override
+    {
+        if (real)
+            real->SetAutoStart(on);
+        else
+            autoStart = on;
+    }
+    void SetAutoRewind(bool on) override
+    {
+        if (real)
+            real->SetAutoRewind(on);
+        else
+            autoRewind = on;
+    }
+    std::string Author() const override { return real ? real->Author() : std::string(); }
+    std::string Title() const override { return real ? real->Title() : std::string(); }
+    std::string Copyright() const override { return real ? real->Copyright() : std::string(); }
+    std::string Rating() const override { return real ? real->Rating() : std::string(); }
+    std::string LastError() const override { return real ? real->LastError() : error; }
+
+private:
+    std::string folder;
+    std::unique_ptr<IMediaControl> real;
+    std::string error;
+    std::optional<int> playCount, volume;
+    std::optional<bool> autoStart, autoRewind;
+
+    bool NoFile()
+    {
+        // The module's reason stays: it is why no file could be opened.
+        if (error.empty())
+            error = "No file is open";
+        return false;
+    }
+
+    bool Create()
+    {
+        std::string why;
+        NewMediaControlFn make = LoadMediaModule(folder, why);
+        if (!make) {
+            error = why;
+            return false;
+        }
+        real.reset(make());
+        if (!real) {
+            error = "Sound cannot play: the sound engine could not be made";
+            return false;
+        }
+        if (playCount)
+            real->SetPlayCount(*playCount);
+        if (volume)
+            real->SetVolume(*volume);
+        if (autoStart)
+            real->SetAutoStart(*autoStart);
+        if (autoRewind)
+            real->SetAutoRewind(*autoRewind);
+        return true;
+    }
+};
+
+} // namespace
+
+NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why)
+{
+    static std::mutex m;
+    static std::map<std::string, ModuleAnswer> answers;
+    std::lock_guard<std::mutex> lock(m);
+    auto it = answers.find(folder);
+    if (it == answers.end())
+        it = answers.emplace(folder, OpenModule(folder)).first;
+    why = it->second.why;
+    return it->second.make;
+}
+
+std::string ExecutableFolder()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buf, size_t(n));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::unique_ptr<IMediaControl> NewMediaControl()
+{
+    static const std::string folder = ExecutableFolder();
+    return NewMediaControlIn(folder);
+}
+
+std::unique_ptr<IMediaControl> NewMediaControlIn(const std::string& folder)
+{
+    return std::make_unique<LazyMediaControl>(folder);
+}
+
+} // namespace kx

@@ -1,0 +1,35 @@
+#pragma once
+// The GStreamer control lives in a module of its own (libkorvex_gst.so beside
+// the executable), so a start that plays no sound never loads GStreamer. The
+// module is opened on the first SetFileName of the first control that needs
+// it, once per process, and stays loaded.
+#include "media/MediaControl.h"
+
+#include <memory>
+#include <string>
+
+namespace kx {
+
+constexpr char kMediaModuleFile[] = "libkorvex_gst.so";
+// The module's one exported function: a new control, or null when none could
+// be made. The caller owns it and deletes it through IMediaControl.
+constexpr char kMediaModuleEntry[] = "korvex_new_media_control";
+using NewMediaControlFn = IMediaControl* (*)();
+
+// A control on the module beside the running executable. Never null. Until
+// its first SetFileName it only keeps the options it is given; when the
+// module cannot be loaded every open fails and LastError says why (the file
+// looked for, or the loader's own words).
+std::unique_ptr<IMediaControl> NewMediaControl();
+
+// The same on the module in folder; tests point it at a folder of their own.
+std::unique_ptr<IMediaControl> NewMediaControlIn(const std::string& folder);
+
+// Loads the module in folder now (or finds it loaded already). Null with the
+// reason in why when it cannot be used; the answer for a folder never changes.
+NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why);
+
+// The folder of the running executable ("" when it cannot be read).
+std::string ExecutableFolder();
+
+} // namespace kx
