@@ -182,6 +182,9 @@ void CGuiSheet::ShowActivePage()
         return;
     if (!Contains(active))
         active = pages.front();
+    // A page is built when first shown; it then takes the container's size.
+    if (!active->IsCreated() && active->Create())
+        active->setGeometry(rect());
     active->show();
     active->raise();
     for (CPageBase* p : pages)
@@ -191,8 +194,10 @@ void CGuiSheet::ShowActivePage()
 
 void CGuiSheet::ClosePages()
 {
+    // A page never shown loaded nothing, so it has nothing to save.
     for (CPageBase* p : pages)
-        p->OnClose();
+        if (p->IsCreated())
+            p->OnClose();
 }
 
 void CGuiSheet::resizeEvent(QResizeEvent* e)

@@ -85,8 +85,9 @@ private:
     int open = -1;
 };
 
-// The page container: shows one page at a time, fills its client area
-// with every page, and passes the close to each page in order.
+// The page container: shows one page at a time, builds a page the first
+// time it shows it, fills its client area with every page, and passes the
+// close to each built page in order.
 class CGuiSheet : public QWidget {
     Q_OBJECT
 public:

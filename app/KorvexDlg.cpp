@@ -154,8 +154,9 @@ void CKorvexDlg::BuildLayout()
     // cut at the right.
     int pageWidth = 0, pageHeight = 0;
     for (CPageBase* p : sheet->Pages()) {
-        pageWidth = std::max(pageWidth, p->LastWidth());
-        pageHeight = std::max(pageHeight, p->LastHeight());
+        const QSize design = p->DesignSize();
+        pageWidth = std::max(pageWidth, design.width());
+        pageHeight = std::max(pageHeight, design.height());
     }
     const QSize grow(std::max(0, pageWidth - (frame->width() - NavWidth() - splitter->handleWidth())),
                      std::max(0, pageHeight - frame->height()));
@@ -191,9 +192,13 @@ CPageBase* CKorvexDlg::MakePage(int templateId, int flag)
     if (!flag || !factory)
         return nullptr;
     CPageBase* page = factory(templateId, sheet);
-    if (page)
-        page->SetServices(services);
-    if (page && !page->Create()) {
+    if (!page)
+        return nullptr;
+    page->SetServices(services);
+    // The pages that work while hidden (alarms, playback) are built now; the
+    // others when first shown, so the first view waits for none of them.
+    const bool atStart = templateId == IDD_TIME || templateId == IDD_MEDIA;
+    if (!(atStart ? page->Create() : page->CanCreate())) {
         delete page;  // no controls to run on: leave the page out
         page = nullptr;
     }

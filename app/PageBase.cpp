@@ -30,14 +30,20 @@ int CDialogParts::RunModal(CModalDialog& dialog)
     return services.modal->Run(dialog);
 }
 
-bool CDialogParts::Build(QWidget* host, int templateId, const kx::ControlFactory& factory)
+const kx::DialogTemplate* CDialogParts::Template(const QWidget* host, int templateId)
 {
     const kx::DialogTemplate* tpl = FindDialogTemplate(templateId);
-    if (!tpl) {
+    if (!tpl)
         std::fprintf(stderr, "korvex: no dialog template %d; the window %s is not created\n", templateId,
                      host->metaObject()->className());
+    return tpl;
+}
+
+bool CDialogParts::Build(QWidget* host, int templateId, const kx::ControlFactory& factory)
+{
+    const kx::DialogTemplate* tpl = Template(host, templateId);
+    if (!tpl)
         return false;
-    }
     controls = kx::BuildDialog(host, *tpl, factory);
     lastWidth = host->width();
     lastHeight = host->height();
@@ -66,6 +72,17 @@ bool CPageBase::Create()
         return false;
     OnInitDialog();
     return true;
+}
+
+QSize CPageBase::DesignSize() const
+{
+    if (created)
+        return {lastWidth, lastHeight};
+    const kx::DialogTemplate* tpl = FindDialogTemplate(templateId);
+    if (!tpl)
+        return {};
+    const kx::DialogUnits du = kx::DialogUnits::ForFont(font());
+    return {du.X(tpl->cx), du.Y(tpl->cy)};
 }
 
 void CPageBase::OnHelpInfo() { ShowHelpTopic(helpTopic, *services.urlOpener); }

@@ -73,6 +73,8 @@ protected:
     // False, with a message on stderr, when the template does not exist:
     // the caller must not go on to OnInitDialog.
     bool Build(QWidget* host, int templateId, const kx::ControlFactory& factory);
+    // The template, or null with the same message as Build.
+    static const kx::DialogTemplate* Template(const QWidget* host, int templateId);
     void Anchor(QWidget* host, int sizeType, int cx, int cy);
 
     kx::DialogControls controls;
@@ -94,6 +96,11 @@ public:
     // False when the template is missing: then nothing ran and the page
     // must not be used.
     bool Create();
+    // Whether Create can build the page, without building it: false, with
+    // the same message, when the template is missing.
+    bool CanCreate() const { return Template(this, templateId) != nullptr; }
+    // The client size the template gives, built or not.
+    QSize DesignSize() const;
     // The main window's close box reached this page: save what it keeps.
     virtual void OnClose() {}
     virtual void OnHelpInfo();

@@ -258,21 +258,34 @@ private slots:
         QCOMPARE(strip->height(), kx::FindControl(&dlg, 1000)->height());
     }
 
-    // Both end the run; the run's end closes every page once, in order.
+    // Both end the run; the run's end closes every built page once, in
+    // order. A page is built the first time it is shown, apart from the two
+    // that work while hidden (alarm clock, player).
     void waysOutCloseEveryPageOnce_data()
     {
         QTest::addColumn<int>("command");
-        QTest::newRow("close box") << 0;
-        QTest::newRow("tray Exit") << int(ID_TRAY_EXIT);
+        QTest::addColumn<bool>("openAll");
+        QTest::addColumn<std::vector<int>>("expected");
+        const std::vector<int> all{109, 106, 105, 113, 107, 103};
+        const std::vector<int> atStart{109, 113};
+        QTest::newRow("close box, every page opened") << 0 << true << all;
+        QTest::newRow("tray Exit, every page opened") << int(ID_TRAY_EXIT) << true << all;
+        QTest::newRow("close box, none opened") << 0 << false << atStart;
+        QTest::newRow("tray Exit, none opened") << int(ID_TRAY_EXIT) << false << atStart;
     }
     void waysOutCloseEveryPageOnce()
     {
         QFETCH(int, command);
+        QFETCH(bool, openAll);
+        QFETCH(std::vector<int>, expected);
         std::vector<int> closed;
         closedLog = &closed;
         {
             CKorvexDlg dlg(nullptr, makePage);
             dlg.OnInitDialog();
+            if (openAll)
+                for (int id : {ID_PAGE_ABOUT, ID_PAGE_SET, ID_PAGE_HASH, ID_PAGE_DELETE})
+                    dlg.ShowPage(id);
             QTimer::singleShot(0, &dlg, [&] {
                 if (command)
                     dlg.OnCommand(command);
@@ -285,7 +298,7 @@ private slots:
             QVERIFY(!dlg.Tray().iconAdded);
             dlg.ClosePages();  // a second call changes nothing
         }
-        QCOMPARE(closed, (std::vector<int>{109, 106, 105, 113, 107, 103}));
+        QCOMPARE(closed, expected);
         closedLog = nullptr;
     }
 

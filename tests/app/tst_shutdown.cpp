@@ -67,6 +67,9 @@ void terminate(int sig) { ::kill(::getpid(), sig); }
 void takeWayOut(Way way, Answers& answers)
 {
     CKorvexDlg* dlg = mainWindow();
+    // A user who has opened every page: each has something to save.
+    for (int page : {ID_PAGE_HASH, ID_PAGE_DELETE, ID_PAGE_MEDIA, ID_PAGE_SET, ID_PAGE_ABOUT, ID_PAGE_TIME})
+        dlg->ShowPage(page);
     switch (way) {
     case CloseBox: dlg->close(); break;
     case TrayExit: dlg->OnCommand(ID_TRAY_EXIT); break;

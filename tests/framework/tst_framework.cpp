@@ -396,8 +396,19 @@ void TestFramework::mainWindowLeavesOutAPageWithoutTemplate()
     QCOMPARE(made.size(), size_t(6));
     QCOMPARE(dlg.Sheet()->Pages().size(), size_t(5));
     QVERIFY(!dlg.Page(ID_PAGE_HASH));
+    // Alarms and playback work while hidden: those two are built at once,
+    // every other page the first time it is shown, and only then.
+    for (CPageBase* page : dlg.Sheet()->Pages()) {
+        const bool atStart = page == dlg.Page(ID_PAGE_TIME) || page == dlg.Page(ID_PAGE_MEDIA);
+        QCOMPARE(static_cast<CountingPage*>(page)->inits, atStart ? 1 : 0);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int command : {ID_PAGE_DELETE, ID_PAGE_SET, ID_PAGE_ABOUT, ID_PAGE_MEDIA, ID_PAGE_TIME})
+            dlg.ShowPage(command);
     for (CPageBase* page : dlg.Sheet()->Pages())
         QCOMPARE(static_cast<CountingPage*>(page)->inits, 1);
+    // Built late, a page still fills the container.
+    QCOMPARE(dlg.Page(ID_PAGE_ABOUT)->size(), dlg.Sheet()->size());
 }
 
 QTEST_MAIN(TestFramework)
