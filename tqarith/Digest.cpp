@@ -10,10 +10,8 @@
 #include <cryptopp/whrlpool.h>
 #include <cryptopp/crc.h>
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
+#include "tqarith/Libraries.h"
 
-#include <rhash.h>
 #include <zlib.h>
 
 #include <array>
@@ -137,52 +135,57 @@ const EVP_MD* FetchOpenSSL(Algo algo)
     const auto i = static_cast<std::size_t>(algo);
     if (!name || i >= s->mds.size())
         return nullptr;
+    const OpenSSLApi* ssl = OpenSSLLib();
+    if (!ssl)
+        return nullptr;
     std::lock_guard<std::mutex> lock(s->m);
     if (!s->ctx) {
-        s->ctx = OSSL_LIB_CTX_new();
+        s->ctx = ssl->OSSL_LIB_CTX_new();
         if (!s->ctx)
             return nullptr;
-        OSSL_PROVIDER_load(s->ctx, "default");
+        ssl->OSSL_PROVIDER_load(s->ctx, "default");
     }
     if (NeedsLegacy(algo) && !s->legacyTried) {
         s->legacyTried = true;
-        OSSL_PROVIDER_load(s->ctx, "legacy");
+        ssl->OSSL_PROVIDER_load(s->ctx, "legacy");
     }
     if (!s->tried[i]) {
         s->tried[i] = true;
-        s->mds[i] = EVP_MD_fetch(s->ctx, name, nullptr);
+        s->mds[i] = ssl->EVP_MD_fetch(s->ctx, name, nullptr);
     }
     return s->mds[i];
 }
 
+// Made only once FetchOpenSSL has succeeded, so the library is open.
 class OpenSSLDigest final : public Digest {
 public:
-    explicit OpenSSLDigest(const EVP_MD* md) : ctx_(EVP_MD_CTX_new())
+    explicit OpenSSLDigest(const EVP_MD* md) : ssl_(*OpenSSLLib()), ctx_(ssl_.EVP_MD_CTX_new())
     {
-        if (ctx_ && EVP_DigestInit_ex2(ctx_, md, nullptr) != 1) {
-            EVP_MD_CTX_free(ctx_);
+        if (ctx_ && ssl_.EVP_DigestInit_ex2(ctx_, md, nullptr) != 1) {
+            ssl_.EVP_MD_CTX_free(ctx_);
             ctx_ = nullptr;
         }
     }
-    ~OpenSSLDigest() override { EVP_MD_CTX_free(ctx_); }
+    ~OpenSSLDigest() override { ssl_.EVP_MD_CTX_free(ctx_); }
     OpenSSLDigest(const OpenSSLDigest&) = delete;
     OpenSSLDigest& operator=(const OpenSSLDigest&) = delete;
 
     bool Ok() const { return ctx_ != nullptr; }
     void Update(const std::uint8_t* data, std::size_t size) override
     {
-        EVP_DigestUpdate(ctx_, data, size);
+        ssl_.EVP_DigestUpdate(ctx_, data, size);
     }
     std::string Final() override
     {
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int n = 0;
-        if (EVP_DigestFinal_ex(ctx_, out, &n) != 1)
+        if (ssl_.EVP_DigestFinal_ex(ctx_, out, &n) != 1)
             return {};
         return ToHex(out, n);
     }
 
 private:
+    const OpenSSLApi& ssl_;
     EVP_MD_CTX* ctx_;
 };
 
@@ -217,33 +220,38 @@ unsigned RHashId(Algo algo)
     }
 }
 
-void InitRHash()
+// LibRHash opened and initialised, or null when it cannot be opened.
+const RHashApi* InitRHash()
 {
-    static std::once_flag once;
-    std::call_once(once, rhash_library_init);
+    const RHashApi* rh = RHashLib();
+    if (rh) {
+        static std::once_flag once;
+        std::call_once(once, rh->rhash_library_init);
+    }
+    return rh;
 }
 
 // True when LibRHash computes the algorithm with OpenSSL's libcrypto (it
 // loads it at run time when it can).
 bool RHashUsesOpenSSL(Algo algo)
 {
-    InitRHash();
+    const RHashApi* rh = InitRHash();
     const unsigned id = RHashId(algo);
-    const auto enabled = rhash_get_openssl_mask() & rhash_get_openssl_available_mask();
-    return id && (enabled & id) == id;
+    if (!rh || !id)
+        return false;
+    const auto enabled = rh->rhash_transmit(RMSG_GET_OPENSSL_MASK, nullptr, 0, 0)
+        & rh->rhash_transmit(RMSG_GET_OPENSSL_AVAILABLE_MASK, nullptr, 0, 0);
+    return (enabled & id) == id;
 }
 
+// Made only once InitRHash has succeeded, so the library is open.
 class RHashDigest final : public Digest {
 public:
-    explicit RHashDigest(unsigned id) : id_(id)
-    {
-        InitRHash();
-        ctx_ = rhash_init(id);
-    }
+    explicit RHashDigest(unsigned id) : rh_(*InitRHash()), id_(id), ctx_(rh_.rhash_init(id)) {}
     ~RHashDigest() override
     {
         if (ctx_)
-            rhash_free(ctx_);
+            rh_.rhash_free(ctx_);
     }
     RHashDigest(const RHashDigest&) = delete;
     RHashDigest& operator=(const RHashDigest&) = delete;
@@ -251,26 +259,27 @@ public:
     bool Ok() const { return ctx_ != nullptr; }
     void Update(const std::uint8_t* data, std::size_t size) override
     {
-        rhash_update(ctx_, data, size);
+        rh_.rhash_update(ctx_, data, size);
     }
     std::string Final() override
     {
         unsigned char out[64];
-        const int n = rhash_get_digest_size(id_);
-        if (n <= 0 || n > static_cast<int>(sizeof out) || rhash_final(ctx_, out) < 0)
+        const int n = rh_.rhash_get_digest_size(id_);
+        if (n <= 0 || n > static_cast<int>(sizeof out) || rh_.rhash_final(ctx_, out) < 0)
             return {};
         return ToHex(out, static_cast<std::size_t>(n));
     }
 
 private:
+    const RHashApi& rh_;
     unsigned id_;
-    rhash ctx_ = nullptr;
+    rhash ctx_;
 };
 
 std::unique_ptr<Digest> MakeRHash(Algo algo)
 {
     const unsigned id = RHashId(algo);
-    if (!id)
+    if (!id || !InitRHash())
         return nullptr;
     auto d = std::make_unique<RHashDigest>(id);
     if (!d->Ok())

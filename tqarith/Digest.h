@@ -31,6 +31,18 @@ enum class Backend { CryptoPP, OpenSSL, RHash, Zlib };
 
 const char* BackendName(Backend b);
 
+// OpenSSL and LibRHash are opened with dlopen on the first digest that
+// needs them. The file given is the SONAME the build linked against
+// ("libcrypto.so.3"); SetLibraryFile replaces it, but only before that
+// first use (tests point it at a missing file), and returns false after it
+// or for a backend that is linked in.
+std::string LibraryFile(Backend b);
+bool SetLibraryFile(Backend b, const std::string& file);
+
+// Why the library behind the backend could not be opened; empty while it
+// is loaded or not yet needed, and always for Crypto++ and zlib.
+std::string LibraryError(Backend b);
+
 // Name as the page lists it ("sha256"), or null for an unknown id.
 const char* AlgoName(int id);
 bool IsKnownAlgo(int id);
@@ -45,7 +57,7 @@ public:
 };
 
 // The digest from the given library, or null when that library lacks the
-// algorithm (or, for OpenSSL, its provider did not load).
+// algorithm, cannot be opened, or (for OpenSSL) its provider did not load.
 std::unique_ptr<Digest> CreateDigest(Algo algo, Backend backend);
 
 // The library the engine uses for the algorithm: the fastest one measured

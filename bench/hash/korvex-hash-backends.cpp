@@ -83,6 +83,12 @@ int InMemory(std::size_t mib, int runs)
         std::printf("  %s\n", BackendName(PreferredBackend(a)));
         std::fflush(stdout);
     }
+    // A column of "-" may mean the library could not be opened.
+    for (Backend b : kBackends) {
+        const std::string why = LibraryError(b);
+        if (!why.empty())
+            std::printf("%s not loaded: %s\n", BackendName(b), why.c_str());
+    }
     if (disagreements)
         std::printf("%d backends disagree!\n", disagreements);
     return disagreements ? 1 : 0;
