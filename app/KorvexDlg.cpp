@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWindow>
+#include "core/KxTrace.h"
 
 namespace {
 struct PageInfo {
@@ -86,7 +87,9 @@ void CKorvexDlg::OnInitDialog()
 {
     const kx::DialogTemplate* tpl = FindDialogTemplate(IDD_MAIN);
     controls = kx::BuildDialog(this, *tpl);
+    KXT("maintpl");
     BuildLayout();
+    KXT("layout");
 
     hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
     hotKey->Register();  // a key taken by another program fails silently
@@ -114,6 +117,7 @@ void CKorvexDlg::BuildLayout()
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(splitter);
 
+    KXT("splitter");
     folder = new CGuiFolder(splitter);
     auto* tools = new CGuiPanelAccess;
     auto* config = new CGuiPanelAccess;
@@ -132,14 +136,21 @@ void CKorvexDlg::BuildLayout()
     folder->AddFolder(tools, QStringLiteral("Tools"));
     folder->AddFolder(config, QStringLiteral("Config"));
 
+    KXT("folder");
     sheet = new CGuiSheet(splitter);
     // Creation order and container order differ: about is made before settings.
     pageTime = MakePage(IDD_TIME, s.bTimer);
+    KXT("pageTime");
     pageHash = MakePage(IDD_HASH, s.bHash);
+    KXT("pageHash");
     pageDelete = MakePage(IDD_DELFILE, s.bDelete);
+    KXT("pageDelete");
     pageMedia = MakePage(IDD_MEDIA, s.bMedia);
+    KXT("pageMedia");
     pageAbout = MakePage(IDD_ABOUT, s.bAbout);
+    KXT("pageAbout");
     pageSet = MakePage(IDD_SET, s.bSet);
+    KXT("pageSet");
     for (CPageBase* p : {pageTime, pageHash, pageDelete, pageMedia, pageSet, pageAbout})
         sheet->AddPage(p);
     sheet->SetActivePage(pageTime);
@@ -240,7 +251,9 @@ void CKorvexDlg::AddTray()
 
 int CKorvexDlg::DoModal()
 {
+    KXT("show");
     show();
+    KXT("shown");
     // The tray icon comes once the window is up: asking the desktop for a
     // tray is a round trip the first view does not need.
     QTimer::singleShot(0, this, [this] {
@@ -351,6 +364,7 @@ void CKorvexDlg::ShowMainWindow()
     // before it was hidden) or refuse the first activation: watch until it
     // is shown and focused, for a while, asserting the show again.
     showChecksLeft = 15;
+    seenUp = false;
     showCheck.start();
 }
 
@@ -361,12 +375,22 @@ void CKorvexDlg::ReassertShown()
         return;
     }
     QWindow* w = windowHandle();
-    if (isMinimized() || !w || !w->isExposed()) {
+    const bool up = w && w->isExposed() && !isMinimized();
+    if (!up && seenUp) {
+        // It was up, so the window manager did show it: a minimise since is
+        // the user's, even when the focus has not reached it yet.
+        showCheck.stop();
+        return;
+    }
+    seenUp = up;
+    if (!up) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
-    } else if (isActiveWindow()) {
+    } else if (isActiveWindow() || kx::WindowManagerActive(winId()) == 1) {
         // Shown and focused: from here on a minimise or another window's
-        // focus is the user's.
+        // focus is the user's. The window manager may have made it active
+        // before Qt has heard of the focus; asking for it again then would
+        // undo a minimise made in between.
         showCheck.stop();
         return;
     }
@@ -380,6 +404,9 @@ void CKorvexDlg::changeEvent(QEvent* e)
     // Up and focused: the show is done at once, so a minimise the user makes
     // right after it is not undone by the next check.
     if (e->type() == QEvent::ActivationChange && showCheck.isActive() && isActiveWindow() && !isMinimized())
+        showCheck.stop();
+    // Minimised once it was up: the user's doing, not to be undone.
+    if (e->type() == QEvent::WindowStateChange && showCheck.isActive() && seenUp && isMinimized())
         showCheck.stop();
 }
 
@@ -480,6 +507,11 @@ int CKorvexDlg::NumpadCommandKey(const QKeyEvent& e)
 
 bool CKorvexDlg::eventFilter(QObject* watched, QEvent* e)
 {
+    // Mapped and not minimised since the last show: the window manager did
+    // show it (the focus may still be on its way).
+    if (e->type() == QEvent::Expose && showCheck.isActive() && watched == windowHandle()
+        && windowHandle()->isExposed() && !isMinimized())
+        seenUp = true;
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         const int digit = NumpadCommandKey(*static_cast<QKeyEvent*>(e));

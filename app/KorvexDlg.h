@@ -110,6 +110,7 @@ private:
     // After a show, checks that the window manager really shows it.
     QTimer showCheck;
     int showChecksLeft = 0;
+    bool seenUp = false;  // the window has been seen shown since the last show
     bool pagesClosed = false;
     int currentPage = 0;
     QPointer<QEventLoop> loop;

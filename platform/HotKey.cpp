@@ -1,6 +1,7 @@
 #include "platform/HotKey.h"
 
 #include <QGuiApplication>
+#include <cstdlib>
 
 #ifdef KORVEX_HAVE_X11
 #include <X11/Xlib.h>
@@ -38,6 +39,36 @@ bool x11(X11& out)
 const uint16_t kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 } // namespace
 #endif
+
+int WindowManagerActive(unsigned long window)
+{
+#ifdef KORVEX_HAVE_X11
+    X11 x;
+    if (!x11(x))
+        return -1;
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(x.connection, xcb_intern_atom(x.connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return -1;
+    const xcb_atom_t active = atom->atom;
+    std::free(atom);
+    if (active == XCB_ATOM_NONE)
+        return -1;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        x.connection, xcb_get_property(x.connection, 0, x.root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!reply)
+        return -1;
+    int result = -1;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        result = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply)) == window ? 1 : 0;
+    std::free(reply);
+    return result;
+#else
+    (void)window;
+    return -1;
+#endif
+}
 
 int KeypadDigit(unsigned keysym)
 {

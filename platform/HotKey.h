@@ -13,6 +13,11 @@ enum : unsigned { MOD_ALT = 0x1, MOD_CONTROL = 0x2, MOD_SHIFT = 0x4, VK_F5 = 116
 // boxes); -1 for any other key or where there is no X11.
 int KeypadDigit(unsigned keysym);
 
+// Whether the window manager names this X11 window as the active one
+// (_NET_ACTIVE_WINDOW on the root window): 1 or 0, or -1 where that cannot
+// be told (no X11, or a window manager that does not say).
+int WindowManagerActive(unsigned long window);
+
 class GlobalHotKey : public QAbstractNativeEventFilter {
 public:
     // Called with the pressed modifiers (MOD_*) and the key (VK_F5).

@@ -1,10 +1,8 @@
 #pragma once
-// One running instance per user: a lock file in the user's runtime folder.
-// A lock left by a crashed instance does not block a start.
-#include <memory>
+// One running instance per user: an advisory lock on a file in the user's
+// runtime folder. The kernel drops it when its holder ends, however it ends,
+// so a crashed instance never blocks a start.
 #include <string>
-
-class QLockFile;
 
 namespace kx {
 
@@ -12,15 +10,18 @@ class SingleInstance {
 public:
     explicit SingleInstance(const std::string& name);
     ~SingleInstance();
-    // True when another live instance already holds the lock.
-    bool AlreadyRunning() const { return !owned; }
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+    // True when another live instance holds the lock. A lock that cannot be
+    // taken for another reason (no runtime folder) does not stop a start.
+    bool AlreadyRunning() const { return heldElsewhere; }
     void Release();
     std::string LockPath() const { return path; }
 
 private:
     std::string path;
-    std::unique_ptr<QLockFile> lock;
-    bool owned = false;
+    int fd = -1;
+    bool heldElsewhere = false;
 };
 
 } // namespace kx

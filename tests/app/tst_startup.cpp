@@ -55,6 +55,26 @@ private slots:
         QVERIFY(!instance.AlreadyRunning());
     }
 
+    void lockFollowsItsHolder()
+    {
+        const QString file = runtime.filePath(QString::fromLatin1(CKorvexApp::kMutexName) + ".lock");
+        {
+            kx::SingleInstance first(CKorvexApp::kMutexName);
+            QVERIFY(!first.AlreadyRunning());
+            QVERIFY(QFile::exists(file));
+            kx::SingleInstance second(CKorvexApp::kMutexName);
+            QVERIFY(second.AlreadyRunning());
+            first.Release();
+            QVERIFY(!QFile::exists(file));
+            kx::SingleInstance third(CKorvexApp::kMutexName);
+            QVERIFY(!third.AlreadyRunning());
+        }
+        // The holder gone, so is its file and its lock.
+        QVERIFY(!QFile::exists(file));
+        kx::SingleInstance again(CKorvexApp::kMutexName);
+        QVERIFY(!again.AlreadyRunning());
+    }
+
     // Last: the posted quit ends every later event loop of this process.
     void missingCompanionLibrary()
     {

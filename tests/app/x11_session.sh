@@ -111,10 +111,22 @@ write_config() {
   printf '<?xml version="1.0" ?><xmlRoot><SYSTEM><bHotKey>1</bHotKey></SYSTEM></xmlRoot>' > "$WORK/config/config.xml"
 }
 
-openbox >/dev/null 2>&1 &
-WM=$!
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "openbox did not start" wm_running
+# Openbox now and then has not taken a freshly started display within the
+# wait: it gets one more start.
+for attempt in 1 2; do
+  openbox >"$WORK/openbox.log" 2>&1 &
+  WM=$!
+  for _ in $(seq 100); do
+    wm_running && break
+    kill -0 "$WM" 2>/dev/null || break
+    sleep 0.1
+  done
+  wm_running && break
+  echo "openbox attempt $attempt: $(kill -0 "$WM" 2>/dev/null && echo running || echo ended): $(tr '\n' ' ' < "$WORK/openbox.log")"
+  kill "$WM" 2>/dev/null || true
+done
+wm_running || fail "openbox did not start"
 trayer --edge bottom --align right --widthtype pixel --width 60 --height 24 >/dev/null 2>&1 &
 TRAYER=$!
 # Another program's window, which Korvex must come up above.
