@@ -1,6 +1,9 @@
 #include "app/IconLibrary.h"
 
+#include <QIconEngine>
 #include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <QLibrary>
 #include <QPixmap>
 
@@ -35,19 +38,49 @@ void CIconLibrary::Unload()
     lib.reset();
 }
 
+namespace {
+// A gauge image drawn by the library at the size it is shown: the tray asks
+// for one size, and drawing every size at once cost milliseconds per image.
+class GaugeEngine : public QIconEngine {
+public:
+    GaugeEngine(int (*draw)(int, int, unsigned*), int id) : draw(draw), id(id) {}
+    QIconEngine* clone() const override { return new GaugeEngine(draw, id); }
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        p->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::clamp(std::min(size.width(), size.height()), 8, 512);
+        auto it = drawn.constFind(side);
+        if (it != drawn.constEnd())
+            return *it;
+        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+        QPixmap pm;
+        if (draw(id, side, reinterpret_cast<unsigned*>(img.bits())) == 0)
+            pm = QPixmap::fromImage(img);
+        drawn.insert(side, pm);
+        return pm;
+    }
+
+private:
+    int (*draw)(int, int, unsigned*);
+    int id;
+    QHash<int, QPixmap> drawn;
+};
+} // namespace
+
 QIcon CIconLibrary::Icon(int id) const
 {
     if (!IsLoaded())
         return {};
     if (auto it = cache.constFind(id); it != cache.constEnd())
         return *it;
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
-        QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-        if (draw(id, size, reinterpret_cast<unsigned*>(img.bits())) != 0)
-            return {};
-        icon.addPixmap(QPixmap::fromImage(img));
-    }
+    // The smallest size tells whether the library knows the id.
+    QImage probe(16, 16, QImage::Format_ARGB32_Premultiplied);
+    if (draw(id, 16, reinterpret_cast<unsigned*>(probe.bits())) != 0)
+        return {};
+    QIcon icon(new GaugeEngine(draw, id));
     cache.insert(id, icon);
     return icon;
 }

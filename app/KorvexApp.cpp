@@ -5,7 +5,6 @@
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
-#include "core/KxTrace.h"
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -130,7 +129,6 @@ CKorvexApp::~CKorvexApp() = default;
 bool CKorvexApp::InitInstance()
 {
     CSettingsErrorBox errorBox(*services.messageBox);
-    KXT("init");
     EnsureConfigFolder(exeDir);
     LoadAppSettings(AppSettings(), exeDir, errorBox);
 
@@ -141,19 +139,15 @@ bool CKorvexApp::InitInstance()
         quitPosted = true;
     }
 
-    KXT("settings+iconlib");
     mutex = std::make_unique<kx::SingleInstance>(kMutexName);
     if (mutex->AlreadyRunning()) {
         secondInstance = true;  // silent: the running instance is not disturbed
         return false;
     }
 
-    KXT("mutex");
     CKorvexDlg dlg(&companion, factory);
     dlg.SetServices(services);
-    KXT("dlg");
     dlg.OnInitDialog();
-    KXT("oninit");
     if (quitPosted)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     runningDialog = &dlg;

@@ -14,7 +14,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWindow>
-#include "core/KxTrace.h"
 
 namespace {
 struct PageInfo {
@@ -87,12 +86,7 @@ void CKorvexDlg::OnInitDialog()
 {
     const kx::DialogTemplate* tpl = FindDialogTemplate(IDD_MAIN);
     controls = kx::BuildDialog(this, *tpl);
-    KXT("maintpl");
     BuildLayout();
-    KXT("layout");
-
-    hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
-    hotKey->Register();  // a key taken by another program fails silently
 
     showCheck.setInterval(100);
     connect(&showCheck, &QTimer::timeout, this, &CKorvexDlg::ReassertShown);
@@ -117,7 +111,6 @@ void CKorvexDlg::BuildLayout()
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(splitter);
 
-    KXT("splitter");
     folder = new CGuiFolder(splitter);
     auto* tools = new CGuiPanelAccess;
     auto* config = new CGuiPanelAccess;
@@ -136,21 +129,14 @@ void CKorvexDlg::BuildLayout()
     folder->AddFolder(tools, QStringLiteral("Tools"));
     folder->AddFolder(config, QStringLiteral("Config"));
 
-    KXT("folder");
     sheet = new CGuiSheet(splitter);
     // Creation order and container order differ: about is made before settings.
     pageTime = MakePage(IDD_TIME, s.bTimer);
-    KXT("pageTime");
     pageHash = MakePage(IDD_HASH, s.bHash);
-    KXT("pageHash");
     pageDelete = MakePage(IDD_DELFILE, s.bDelete);
-    KXT("pageDelete");
     pageMedia = MakePage(IDD_MEDIA, s.bMedia);
-    KXT("pageMedia");
     pageAbout = MakePage(IDD_ABOUT, s.bAbout);
-    KXT("pageAbout");
     pageSet = MakePage(IDD_SET, s.bSet);
-    KXT("pageSet");
     for (CPageBase* p : {pageTime, pageHash, pageDelete, pageMedia, pageSet, pageAbout})
         sheet->AddPage(p);
     sheet->SetActivePage(pageTime);
@@ -242,23 +228,23 @@ void CKorvexDlg::SetNavWidth(int w)
     splitter->setSizes({w, std::max(1, total - w - splitter->handleWidth())});
 }
 
-void CKorvexDlg::AddTray()
+void CKorvexDlg::AddDesktopHooks()
 {
     tray.AddTrayIcon(this, windowIcon(), [this](unsigned id, unsigned msg) { OnTrayNotification(id, msg); });
     if (icons)
         tray.SetImage(icons->Icon(101));
+    hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
+    hotKey->Register();  // a key taken by another program fails silently
 }
 
 int CKorvexDlg::DoModal()
 {
-    KXT("show");
     show();
-    KXT("shown");
-    // The tray icon comes once the window is up: asking the desktop for a
-    // tray is a round trip the first view does not need.
+    // The tray icon and the hot key come once the window is up: both are
+    // round trips to the desktop the first view does not need.
     QTimer::singleShot(0, this, [this] {
         if (loop)
-            AddTray();
+            AddDesktopHooks();
     });
     QEventLoop l;
     loop = &l;

@@ -83,7 +83,7 @@ protected:
 
 private:
     void BuildLayout();
-    void AddTray();
+    void AddDesktopHooks();
     void ReassertShown();
     CPageBase* MakePage(int templateId, int flag);
 

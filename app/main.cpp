@@ -2,8 +2,6 @@
 #include "app/Utils.h"
 
 #include <QApplication>
-#include "core/KxTrace.h"
-static struct KXInit { KXInit(){ KXT("static-init"); } } kxinit; // KXT
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <fontconfig/fontconfig.h>
@@ -18,9 +16,7 @@ int main(int argc, char** argv)
     // it for the accessibility service) and Qt's font list is read while the
     // settings load and the window is built.
     std::thread fonts([] { FcInit(); });
-    KXT("main");
     QApplication app(argc, argv);
-    KXT("qapp");
     fonts.join();
     std::thread warmUp([] {
         QDBusConnection::sessionBus();
