@@ -33,10 +33,12 @@ sleep 1
 # Running and not a zombie (the program's parent, xwait, is gone).
 alive() { local st; st=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ "$st" != Z ]; }
 
-# Korvex and the empty window take turns, so both meet the same machine load.
+# Korvex and the empty window take turns, so both meet the same machine load;
+# the ratio is the median of each turn's ratio.
+RUNS=${RUNS:-9}
 runs=()
 floor=()
-for i in 1 2 3 4 5; do
+for i in $(seq "$RUNS"); do
   out=$("$WORK/xwait" Korvex "$WORK/korvex")
   pid=${out%% *}; ms=${out##* }
   runs+=("$ms")
@@ -45,7 +47,7 @@ for i in 1 2 3 4 5; do
     geom=$(xdotool search --name '^Korvex$' getwindowgeometry | awk '/Geometry/ {print $2}')
     width=${geom%x*}; height=${geom#*x}
   fi
-  if [ "$i" -lt 5 ]; then
+  if [ "$i" -lt "$RUNS" ]; then
     kill "$pid"
     # The next start must not meet this one's lock.
     while alive "$pid"; do sleep 0.05; done
@@ -56,9 +58,11 @@ for i in 1 2 3 4 5; do
   kill "$mpid"
   while alive "$mpid"; do sleep 0.05; done
 done
-median=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p)
-floor_median=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n 3p)
-ratio=$(awk -v a="$median" -v b="$floor_median" 'BEGIN { printf "%.2f", a / b }')
+mid=$(( (RUNS + 1) / 2 ))
+median=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n "${mid}p")
+floor_median=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n "${mid}p")
+ratio=$(for i in "${!runs[@]}"; do awk -v a="${runs[$i]}" -v b="${floor[$i]}" 'BEGIN { printf "%.3f\n", a / b }'; done \
+  | sort -n | sed -n "${mid}p" | awk '{ printf "%.2f", $1 }')
 
 # Hide it (the Back button of the top strip) and let it idle.
 wid=$(xdotool search --name '^Korvex$' | head -1)
