@@ -3,6 +3,7 @@
 #include "tqarith/Digest.h"
 #include "tqarith/HashRun.h"
 #include "tests/tqarith/Bounded.h"
+#include "tests/tqarith/AlgoByName.h"
 #include "tests/tqarith/KnownAnswers.h"
 
 #include <QFile>
@@ -21,15 +22,6 @@
 using namespace tqarith;
 
 namespace {
-
-Algo AlgoByName(const QString& name)
-{
-    for (int id = 1; id <= 16; ++id) {
-        if (const char* n = AlgoName(id); n && name == QLatin1String(n))
-            return static_cast<Algo>(id);
-    }
-    return static_cast<Algo>(0);
-}
 
 std::string Pattern(std::size_t size)
 {

@@ -5,6 +5,7 @@
 // digest is made, and a library is opened only once per process.
 #include "tqarith/Digest.h"
 #include "tqarith/HashRun.h"
+#include "tests/tqarith/AlgoByName.h"
 #include "tests/tqarith/KnownAnswers.h"
 
 #include <QFile>
@@ -16,15 +17,6 @@
 using namespace tqarith;
 
 namespace {
-
-Algo AlgoByName(const QString& name)
-{
-    for (int id = 1; id <= 16; ++id) {
-        if (const char* n = AlgoName(id); n && name == QLatin1String(n))
-            return static_cast<Algo>(id);
-    }
-    return static_cast<Algo>(0);
-}
 
 // Present in every process of the engine (zlib is linked in) and has none
 // of LibRHash's functions.
