@@ -3,6 +3,7 @@
 // replaced before anything can read it.
 #include "cleaner/FileCleaner.h"
 #include "cleaner/Trash.h"
+#include "tests/cleaner/TrashHome.h"
 
 #include <QtTest>
 
@@ -22,13 +23,6 @@ bool Exists(const QString& path)
 {
     struct stat st;
     return lstat(S(path).c_str(), &st) == 0;
-}
-
-void MakeFile(const QString& path)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write("x");
 }
 
 // The Path= value of an info file, as written.
@@ -161,14 +155,9 @@ void TestCleanerTrash::homeTrashUnusable()
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid() || !UseTestHome(dir))
         return 1;
     fixture = &dir;
-    // Before anything reads the home: GLib keeps the first one it sees.
-    qputenv("HOME", QFile::encodeName(dir.path() + "/home"));
-    qunsetenv("XDG_DATA_HOME");
-    if (!QDir().mkpath(dir.path() + "/home"))
-        return 1;
     QCoreApplication app(argc, argv);
     TestCleanerTrash test;
     return QTest::qExec(&test, argc, argv);

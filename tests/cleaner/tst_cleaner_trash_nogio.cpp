@@ -4,6 +4,7 @@
 // reach the real one.
 #include "cleaner/FileCleaner.h"
 #include "cleaner/Trash.h"
+#include "tests/cleaner/TrashHome.h"
 
 #include <QtTest>
 
@@ -21,13 +22,6 @@ bool Loaded(const char* library)
     if (h)
         dlclose(h);
     return h != nullptr;
-}
-
-void MakeFile(const QString& path)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write("x");
 }
 
 QTemporaryDir* fixture = nullptr;
@@ -88,13 +82,9 @@ void TestCleanerTrashNoGio::deleteWalkCountsFailures()
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid() || !UseTestHome(dir))
         return 1;
     fixture = &dir;
-    qputenv("HOME", QFile::encodeName(dir.path() + "/home"));
-    qunsetenv("XDG_DATA_HOME");
-    if (!QDir().mkpath(dir.path() + "/home"))
-        return 1;
     SetGioLibrary(kMissingGio);
     QCoreApplication app(argc, argv);
     TestCleanerTrashNoGio test;
