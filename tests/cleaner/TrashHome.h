@@ -1,6 +1,9 @@
 // What the trash suites share: a home of the test's own, so the real one's
-// trash is never reached, and small files to move.
+// trash is never reached, small files to move, and the walk that moves them.
 #pragma once
+
+#include "cleaner/FileCleaner.h"
+#include "cleaner/Trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,4 +23,16 @@ inline void MakeFile(const QString& path)
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
     f.write("x");
+}
+
+// A delete walk over folder for "*.tmp" that sends each match to the trash.
+inline void RunTrashWalk(CFileCleaner& cleaner, const QString& folder)
+{
+    cleaner.dirs = {QFile::encodeName(folder).toStdString()};
+    cleaner.matchText = "*.tmp";
+    cleaner.mode = CLEAN_DELETE;
+    cleaner.removeFile = &TrashTarget;
+    cleaner.state.store(CLEAN_RUNNING);
+    QVERIFY(cleaner.Start());
+    cleaner.Join();
 }

@@ -110,13 +110,7 @@ void TestCleanerTrash::deleteWalkThroughTrash()
     MakeFile(folder + "/sub/b.tmp");
     MakeFile(folder + "/keep.txt");
     CFileCleaner cleaner;
-    cleaner.dirs = {S(folder)};
-    cleaner.matchText = "*.tmp";
-    cleaner.mode = CLEAN_DELETE;
-    cleaner.removeFile = &TrashTarget;
-    cleaner.state.store(CLEAN_RUNNING);
-    QVERIFY(cleaner.Start());
-    cleaner.Join();
+    RunTrashWalk(cleaner, folder);
     QCOMPARE(cleaner.deleteCounters.found, 2);
     QCOMPARE(cleaner.deleteCounters.failed, 0);
     QVERIFY(Exists(trash + "/files/a.tmp"));
@@ -135,13 +129,7 @@ void TestCleanerTrash::homeTrashUnusable()
     MakeFile(folder + "/c.tmp");
 
     CFileCleaner cleaner;
-    cleaner.dirs = {S(folder)};
-    cleaner.matchText = "*.tmp";
-    cleaner.mode = CLEAN_DELETE;
-    cleaner.removeFile = &TrashTarget;
-    cleaner.state.store(CLEAN_RUNNING);
-    QVERIFY(cleaner.Start());
-    cleaner.Join();
+    RunTrashWalk(cleaner, folder);
     QCOMPARE(cleaner.deleteCounters.found, 1);
     QCOMPARE(cleaner.deleteCounters.failed, 1);
     QVERIFY(cleaner.lastFileError != 0);

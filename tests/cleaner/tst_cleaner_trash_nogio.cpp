@@ -64,13 +64,7 @@ void TestCleanerTrashNoGio::deleteWalkCountsFailures()
     MakeFile(folder + "/a.tmp");
     MakeFile(folder + "/b.tmp");
     CFileCleaner cleaner;
-    cleaner.dirs = {QFile::encodeName(folder).toStdString()};
-    cleaner.matchText = "*.tmp";
-    cleaner.mode = CLEAN_DELETE;
-    cleaner.removeFile = &TrashTarget;
-    cleaner.state.store(CLEAN_RUNNING);
-    QVERIFY(cleaner.Start());
-    cleaner.Join();
+    RunTrashWalk(cleaner, folder);
     QCOMPARE(cleaner.deleteCounters.found, 2);
     QCOMPARE(cleaner.deleteCounters.failed, 2);
     QCOMPARE(cleaner.lastFileError, ENOTSUP);
