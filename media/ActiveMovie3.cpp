@@ -384,10 +384,11 @@ void CActiveMovie3::OnBusMessage(unsigned generation, int type, const std::strin
     case GST_MESSAGE_DURATION_CHANGED: {
         // An estimate that grew while playing (a stream without an index).
         // While one repetition hands over to the next the query answers
-        // nonsense; a length short of where playing has got is not taken.
+        // nonsense: only a length longer than the one known, and not short
+        // of where playing has got, is taken.
         gint64 ns = 0;
         if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0 &&
-            ns / 1e9 >= std::max(d->lastPosition, 0.01))
+            ns / 1e9 > d->duration && ns / 1e9 >= std::max(d->lastPosition, 0.01))
             d->duration = ns / 1e9;
         break;
     }

@@ -255,7 +255,8 @@ private slots:
         rig.Elapse(*c, 0.1);
         QCOMPARE(c->CurrentPosition(), 0.0);
         QCOMPARE(c->FileName(), rig.Clip());
-        QVERIFY2(std::abs(c->Duration() - kClip) < 0.05, "repetitions leave the length as it was");
+        QVERIFY2(std::abs(c->Duration() - kClip) < 0.05,
+                 qPrintable("repetitions leave the length as it was, not " + QString::number(c->Duration())));
         QVERIFY(c->Run());
         QVERIFY(c->CurrentPosition() > 0);
         r = rig.PlayToEnd(*c, plays * kClip + 3);
