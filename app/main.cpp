@@ -1,9 +1,11 @@
 #include "app/KorvexApp.h"
 #include "app/Utils.h"
+#include "platform/SessionBus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <fontconfig/fontconfig.h>
 #include <thread>
 
@@ -12,15 +14,19 @@ int main(int argc, char** argv)
     // Work the first window waits for that needs nothing of the window's
     // thread runs beside it: fontconfig reads its configuration and caches
     // (the first text measured needs them) while Qt connects to the display;
-    // then the session bus is connected (the first widget given a text asks
-    // it for the accessibility service) and Qt's font list is read while the
-    // settings load and the window is built.
-    std::thread fonts([] { FcInit(); });
+    // then, while the settings load and the window is built, Qt's font list
+    // is read and the fallback fonts of the application's font are matched
+    // (cached for every thread; the first dialog units need them), and the
+    // session bus is connected (the first widget given a text asks it for
+    // the accessibility service).
+    kx::SkipFutileBusAutolaunch();
+    std::thread fcInit([] { FcInit(); });
     QApplication app(argc, argv);
-    fonts.join();
+    fcInit.join();
     std::thread warmUp([] {
-        QDBusConnection::sessionBus();
         QFontDatabase::families();
+        QFontMetricsF(QGuiApplication::font()).height();
+        QDBusConnection::sessionBus();
     });
     QApplication::setApplicationName(QStringLiteral("Korvex"));
     QApplication::setDesktopFileName(QStringLiteral("korvex"));

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -51,6 +53,44 @@ QWidget* FindControl(QWidget* parent, int id)
 {
     return parent ? parent->findChild<QWidget*>(ControlName(id), Qt::FindDirectChildrenOnly) : nullptr;
 }
+
+namespace {
+
+// A list's header measured in the list's own font. QHeaderView measures every
+// section in bold, to leave room for a highlighted one; these lists never
+// highlight a section, and the bold face would be loaded before the window
+// first shows for nothing but that.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(const QHeaderView* like, QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsMovable(like->sectionsMovable());
+        setStretchLastSection(like->stretchLastSection());
+        setDefaultAlignment(like->defaultAlignment());
+        setHighlightSections(false);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (!model())
+            return {};
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.section = logicalIndex;
+        opt.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        opt.icon = model()->headerData(logicalIndex, orientation(), Qt::DecorationRole).value<QIcon>();
+        if (isSortIndicatorShown())
+            opt.sortIndicator = QStyleOptionHeader::SortDown;
+        QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+        const QVariant hint = model()->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
+        if (hint.isValid())
+            size = size.expandedTo(hint.toSize());
+        return size;
+    }
+};
+
+} // namespace
 
 static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonGroup*& radios)
 {
@@ -135,6 +175,7 @@ static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonG
     }
     case Ctl::ListView: {
         auto* t = new QTreeWidget(parent);
+        t->setHeader(new ListHeader(t->header(), t));
         t->setRootIsDecorated(false);
         t->setUniformRowHeights(true);
         t->setAllColumnsShowFocus(true);

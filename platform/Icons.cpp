@@ -36,6 +36,15 @@ public:
         p->restore();
     }
 
+    // The window manager gets the program's icon at these sizes and scales
+    // it; with no list Qt draws it up to 128 pixels before the window shows.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        if (glyph != Glyph::App)
+            return {};
+        return {{16, 16}, {32, 32}, {48, 48}, {64, 64}};
+    }
+
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         // Toolbars ask again on every repaint.

@@ -213,14 +213,6 @@ void MprisService::Update()
     bus.send(signal);
 }
 
-bool SessionBusConfigured()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + "/bus");
-}
-
 } // namespace kx
 
 #include "Mpris.moc"

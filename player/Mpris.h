@@ -72,8 +72,4 @@ private:
     QVariantMap lastProperties;
 };
 
-// True when a session bus is configured for this process; the program asks
-// before connecting, so it never makes the bus library start one of its own.
-bool SessionBusConfigured();
-
 } // namespace kx

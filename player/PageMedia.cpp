@@ -4,6 +4,7 @@
 #include "app/Utils.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/SessionBus.h"
 #include "player/MediaWidgets.h"
 #include "res/Templates.h"
 

@@ -13,12 +13,14 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleOptionButton>
 #include <QTemporaryFile>
+#include <QTreeWidget>
 
 #include <set>
 #include <unistd.h>
@@ -104,6 +106,7 @@ private slots:
     void trackbars_data();
     void trackbars();
     void leftTextCheckBox();
+    void listHeaderKeepsTheViewDefaults();
     void timePickerKeepsTheDate_data();
     void timePickerKeepsTheDate();
     void modelessWindowLifetime();
@@ -235,6 +238,30 @@ void TestFramework::leftTextCheckBox()
     auto* box = BuildDialog(&host, *FindDialogTemplate(IDD_TIMER_SET)).Get<QCheckBox>(1010);
     QCOMPARE(box->text(), QStringLiteral("Enable Shut Down:"));
     QCOMPARE(box->layoutDirection(), Qt::RightToLeft);
+}
+
+void TestFramework::listHeaderKeepsTheViewDefaults()
+{
+    // The list's own header replaces the view's: what the view set up on its
+    // header stays, and every caption fits.
+    const ControlTemplate c{1020, Ctl::ListView, "", 0, 0, 200, 80, S_None};
+    QWidget host;
+    auto* list = BuildDialog(&host, OneControl(c)).Get<QTreeWidget>(1020);
+    QVERIFY(list);
+    QTreeWidget plain;
+    QHeaderView* header = list->header();
+    QCOMPARE(header->parent(), list);
+    QCOMPARE(header->orientation(), Qt::Horizontal);
+    QCOMPARE(header->stretchLastSection(), plain.header()->stretchLastSection());
+    QCOMPARE(header->sectionsMovable(), plain.header()->sectionsMovable());
+    QCOMPARE(header->defaultAlignment(), plain.header()->defaultAlignment());
+    QVERIFY(!header->highlightSections());
+
+    const QString caption = QStringLiteral("Alarm Time and Message");
+    list->setHeaderLabels({caption, QStringLiteral("Next")});
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    QVERIFY(header->sizeHint().height() >= header->fontMetrics().height());
+    QVERIFY(header->sectionSize(0) >= header->fontMetrics().horizontalAdvance(caption));
 }
 
 void TestFramework::timePickerKeepsTheDate_data()
