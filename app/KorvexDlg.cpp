@@ -84,6 +84,12 @@ CKorvexDlg::~CKorvexDlg()
 
 void CKorvexDlg::OnInitDialog()
 {
+    // The pages come first: the first view's page has the most controls to
+    // make, which needs no font, and the first font is still being read on
+    // another thread (main.cpp) when we get here. The sheet joins the layout
+    // below.
+    sheet = new CGuiSheet(this);
+    MakePages();
     const kx::DialogTemplate* tpl = FindDialogTemplate(IDD_MAIN);
     controls = kx::BuildDialog(this, *tpl);
     BuildLayout();
@@ -129,14 +135,6 @@ void CKorvexDlg::BuildLayout()
     folder->AddFolder(tools, QStringLiteral("Tools"));
     folder->AddFolder(config, QStringLiteral("Config"));
 
-    sheet = new CGuiSheet(splitter);
-    // Creation order and container order differ: about is made before settings.
-    pageTime = MakePage(IDD_TIME, s.bTimer);
-    pageHash = MakePage(IDD_HASH, s.bHash);
-    pageDelete = MakePage(IDD_DELFILE, s.bDelete);
-    pageMedia = MakePage(IDD_MEDIA, s.bMedia);
-    pageAbout = MakePage(IDD_ABOUT, s.bAbout);
-    pageSet = MakePage(IDD_SET, s.bSet);
     for (CPageBase* p : {pageTime, pageHash, pageDelete, pageMedia, pageSet, pageAbout})
         sheet->AddPage(p);
     sheet->SetActivePage(pageTime);
@@ -182,6 +180,18 @@ void CKorvexDlg::BuildLayout()
     // X11 key events do not always carry the keypad flag a shortcut would
     // need, so the keys are matched here, by their keysym too.
     qApp->installEventFilter(this);
+}
+
+void CKorvexDlg::MakePages()
+{
+    const AppSettingsRecord& s = AppSettings();
+    // Creation order and container order differ: about is made before settings.
+    pageTime = MakePage(IDD_TIME, s.bTimer);
+    pageHash = MakePage(IDD_HASH, s.bHash);
+    pageDelete = MakePage(IDD_DELFILE, s.bDelete);
+    pageMedia = MakePage(IDD_MEDIA, s.bMedia);
+    pageAbout = MakePage(IDD_ABOUT, s.bAbout);
+    pageSet = MakePage(IDD_SET, s.bSet);
 }
 
 CPageBase* CKorvexDlg::MakePage(int templateId, int flag)

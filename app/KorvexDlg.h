@@ -85,6 +85,7 @@ private:
     void BuildLayout();
     void AddDesktopHooks();
     void ReassertShown();
+    void MakePages();
     CPageBase* MakePage(int templateId, int flag);
 
     CIconLibrary* icons;

@@ -35,7 +35,7 @@ alive() { local st; st=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ "$st
 
 # Korvex and the empty window take turns, so both meet the same machine load;
 # the ratio is the median of each turn's ratio.
-RUNS=${RUNS:-9}
+RUNS=${RUNS:-15}
 runs=()
 floor=()
 for i in $(seq "$RUNS"); do

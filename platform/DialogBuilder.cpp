@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kx {
 
@@ -213,8 +214,12 @@ static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonG
 
 DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const ControlFactory& factory)
 {
+    // The controls are made before the dialog units are measured: making them
+    // needs no font, and the first font of the program may still be loading
+    // on another thread (main.cpp).
     DialogControls controls;
-    const DialogUnits du = DialogUnits::ForFont(host->font());
+    std::vector<QWidget*> made;
+    made.reserve(tpl.count);
     QButtonGroup* radios = nullptr;
     for (int i = 0; i < tpl.count; ++i) {
         const ControlTemplate& c = tpl.controls[i];
@@ -225,6 +230,16 @@ DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const Contr
             radios = nullptr;  // a run of radio buttons forms one group
         w->setObjectName(ControlName(c.id));
         w->setProperty("ctlId", c.id);
+        if (c.style & S_Disabled)
+            w->setEnabled(false);
+        w->setVisible(!(c.style & S_Hidden));
+        controls.Add(c.id, w);
+        made.push_back(w);
+    }
+    const DialogUnits du = DialogUnits::ForFont(host->font());
+    for (int i = 0; i < tpl.count; ++i) {
+        const ControlTemplate& c = tpl.controls[i];
+        QWidget* w = made[i];
         int height = du.Y(c.cy);
         // A combo box's template height is that of its drop-down list.
         if (c.kind == Ctl::DropList || c.kind == Ctl::DropDown)
@@ -235,10 +250,6 @@ DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const Contr
         if (c.kind == Ctl::CheckBox || c.kind == Ctl::Radio)
             width = std::max(width, w->sizeHint().width());
         w->setGeometry(du.X(c.x), du.Y(c.y), width, height);
-        if (c.style & S_Disabled)
-            w->setEnabled(false);
-        w->setVisible(!(c.style & S_Hidden));
-        controls.Add(c.id, w);
     }
     host->resize(du.X(tpl.cx), du.Y(tpl.cy));
     if (tpl.caption && *tpl.caption)
