@@ -1,6 +1,8 @@
 // libTqArith: the hashing engine behind the hash page. Qt-free.
 #pragma once
 
+#include "tqarith/HashEngine.h" // ARITH_PARAM, HASH_TABLE
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,25 +11,6 @@
 #include <thread>
 
 #define TQARITH_API __attribute__((visibility("default")))
-
-// What to hash, filled by the caller between InitParam and StartArithThread.
-struct ARITH_PARAM {
-    // 0 = the file fileName, 1 = textLength bytes at text, 2 = the open
-    // descriptor fd, read from where it stands and left open
-    std::int32_t type;
-    std::int32_t textLength; // text mode only
-    const char* text;        // text mode only; no terminator needed
-    char fileName[260];      // file mode only; zero-terminated path
-    std::int32_t arithId;    // id from HASH_TABLE
-    std::int32_t fd;         // type 2 only
-};
-
-// One algorithm of the engine.
-struct HASH_TABLE {
-    const char* name;  // "sha256", as the page lists it
-    const char* label; // the same name again
-    std::int32_t id;
-};
 
 // The progress line of a run. The run rewrites it while the caller reads
 // it, so every access takes the lock.
