@@ -1,6 +1,7 @@
 #include "hash/PageHash.h"
 
 #include "app/AppSettings.h"
+#include "hash/HashEngineLoader.h"
 #include "hash/HashText.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -93,9 +94,16 @@ void CPageHash::OnInitDialog()
     arithIndex = s.hash_arith;
     inputType = s.hash_intype;
 
+    // The first use of the engine: korvex opens libTqArith.so here.
+    std::string why;
+    engine = engineFolder ? kx::NewHashEngineIn(*engineFolder, why) : kx::NewHashEngine(why);
+    engineError = engine ? QString() : QString::fromStdString(why);
+
     auto* arith = Item<QComboBox>(IDC_ARITH);
-    for (const HASH_TABLE* row = CHashInterface::NameTable(); row->name; ++row)
-        arith->addItem(QString::fromUtf8(row->name));
+    if (engine) {
+        for (const HASH_TABLE* row = engine->NameTable(); row->name; ++row)
+            arith->addItem(QString::fromUtf8(row->name));
+    }
     auto* type = Item<QComboBox>(IDC_TYPE);
     type->addItem(QStringLiteral("File"));
     type->addItem(QStringLiteral("Text string"));
@@ -149,6 +157,8 @@ void CPageHash::OnInitDialog()
 
     OnArithChanged();
     OnTypeChanged();
+    if (!engine)
+        Item<QLabel>(IDC_PROGRESS)->setText(engineError);
 }
 
 void CPageHash::UpdateData(bool save)
@@ -175,15 +185,20 @@ void CPageHash::UpdateData(bool save)
 
 const HASH_TABLE* CPageHash::GetSelectedArith() const
 {
+    if (!engine)
+        return nullptr;
     auto* arith = Item<QComboBox>(IDC_ARITH);
     const QByteArray name = arith->currentIndex() >= 0 ? arith->currentText().toUtf8() : QByteArray();
-    return CHashInterface::GetNameTable(name.constData());
+    return engine->GetNameTable(name.constData());
 }
 
 void CPageHash::OnArithChanged()
 {
     UpdateData(true);
-    AppSettings().hash_arith = arithIndex;
+    // Without an engine the list is empty: the stored choice is kept for
+    // a start that has one.
+    if (engine)
+        AppSettings().hash_arith = arithIndex;
     OnInputChanged();
     const HASH_TABLE* r = GetSelectedArith();
     if (!r)
@@ -224,6 +239,10 @@ void CPageHash::OnStart()
 {
     if (busy == 1)
         return;
+    if (!engine) {
+        Item<QLabel>(IDC_PROGRESS)->setText(engineError);
+        return;
+    }
     UpdateData(true);
     // A path pasted as users copy it (in quotes, as a file:// address, with
     // spaces around), unless the text names a file as it stands.
@@ -235,10 +254,10 @@ void CPageHash::OnStart()
             UpdateData(false);
         }
     }
-    ARITH_PARAM* p = engine.GetParam();
+    ARITH_PARAM* p = engine->GetParam();
     if (!p)
         return;
-    engine.InitParam(p);
+    engine->InitParam(p);
     p->type = inputType;
     const HASH_TABLE* r = GetSelectedArith();
     if (!r)
@@ -267,7 +286,7 @@ void CPageHash::OnStart()
     UpdateData(false);
     ShowCompare();
     runGeneration = generation;
-    engine.StartArithThread();
+    engine->StartArithThread();
     timer1.start(100);
     busy = 1;
     Item<QPushButton>(IDC_START)->setText(QStringLiteral("Stop"));
@@ -275,9 +294,9 @@ void CPageHash::OnStart()
 
 void CPageHash::OnStop()
 {
-    if (busy != 1)
+    if (busy != 1 || !engine)
         return;
-    engine.StopArith();
+    engine->StopArith(tqarith::IHashEngine::kStopWaitMs);
     OnTimer(); // the run has ended: show the page idle at once
 }
 
@@ -292,21 +311,24 @@ void CPageHash::OnInputChanged()
 
 void CPageHash::OnTimer()
 {
-    if (engine.state.load() == CHashInterface::StateEnded) {
+    if (!engine)
+        return;
+    if (engine->State() == tqarith::IHashEngine::StateEnded) {
         timer1.stop();
         UpdateData(true); // the lists may have changed during the run
         // A digest of what is no longer chosen is not shown.
-        if (engine.resultValid != 0 && runGeneration == generation)
-            resultText = QString::asprintf("%s", engine.result);
+        const bool valid = engine->ResultValid();
+        if (valid && runGeneration == generation)
+            resultText = QString::fromUtf8(engine->Result().c_str());
         UpdateData(false);
         // A failed run keeps its reason in the progress line.
-        if (engine.resultValid != 0)
-            engine.progress.Clear();
+        if (valid)
+            engine->ClearProgress();
         Item<QPushButton>(IDC_START)->setText(QStringLiteral("Start"));
         busy = 0;
         ShowCompare();
     }
-    Item<QLabel>(IDC_PROGRESS)->setText(QString::fromStdString(engine.GetProgress()));
+    Item<QLabel>(IDC_PROGRESS)->setText(QString::fromStdString(engine->GetProgress()));
 }
 
 CPageHash::CompareResult CPageHash::CompareDigests(const QString& expected, const QString& digest,

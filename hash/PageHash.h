@@ -1,15 +1,18 @@
 // The "Hash Calculate" page: a file or a typed text, one of fifteen
 // algorithms, and the digest computed by the engine in libTqArith.so, which
-// the page polls every 100 ms while a run is under way.
+// the page polls every 100 ms while a run is under way. The engine is
+// opened when the page is built, not when korvex starts.
 #pragma once
 
-#include "tqarith/HashInterface.h"
+#include "tqarith/HashEngine.h"
 #include "app/PageBase.h"
 
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 class CPageHash : public CPageBase {
@@ -24,7 +27,9 @@ public:
     std::int32_t busy = 0;
     std::int32_t arithIndex = 0; // list 1031
     std::int32_t inputType = 0;  // list 1034: 0 "File", 1 "Text string"
-    CHashInterface engine;
+    // Made when the page is built; null when libTqArith.so cannot be used,
+    // and then the page only shows why.
+    std::unique_ptr<tqarith::IHashEngine> engine;
     QTimer timer1; // 100 ms while a run is under way
 
     enum class CompareResult { None, Match, Mismatch, NotADigest };
@@ -56,6 +61,12 @@ public:
     bool DropFile(const QString& path);
     const HASH_TABLE* GetSelectedArith() const;
 
+    // Where the page looks for libTqArith.so when it is built; beside the
+    // executable unless set.
+    void SetEngineFolder(const std::string& folder) { engineFolder = folder; }
+    // Why no engine could be had; empty while there is one or none was sought.
+    const QString& EngineError() const { return engineError; }
+
 protected:
     void OnInitDialog() override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -71,4 +82,6 @@ private:
     // The bytes handed to the engine in text mode; they stay unchanged
     // until the run ends, whatever is typed meanwhile.
     std::string runText;
+    std::optional<std::string> engineFolder;
+    QString engineError;
 };

@@ -40,7 +40,10 @@ struct Page {
     explicit Page(const kx::Services& services = {})
     {
         page->SetServices(services);
+        page->SetEngineFolder(KX_MODULE_DIR); // the tests run from another folder
         page->Create();
+        if (!page->engine) // a clear stop rather than a null engine further on
+            qFatal("no hashing engine: %s", qPrintable(page->EngineError()));
     }
     CPageHash* operator->() const { return page.get(); }
     QComboBox* arith() const { return page->Item<QComboBox>(1031); }
@@ -165,7 +168,7 @@ private slots:
         p.start()->click();
         QCOMPARE(p->busy, 0);
         QVERIFY(p.start()->isEnabled());
-        QCOMPARE(p->engine.state.load(), int(CHashInterface::StateIdle));
+        QCOMPARE(p->engine->State(), int(tqarith::IHashEngine::StateIdle));
         QVERIFY(boxes.boxes.empty());
     }
 
@@ -180,7 +183,7 @@ private slots:
         QCOMPARE(boxes.boxes[0].type, unsigned(kx::MB_ICONINFORMATION));
         QCOMPARE(p->busy, 0);
         QVERIFY(p.start()->isEnabled());
-        QVERIFY(p->engine.state.load() != CHashInterface::StateRunning);
+        QVERIFY(p->engine->State() != tqarith::IHashEngine::StateRunning);
     }
 
     void textDigests_data()
@@ -262,7 +265,7 @@ private slots:
         p.input()->setText(path);
         p.start()->click();
         QCOMPARE(p->busy, 0);
-        QVERIFY(p->engine.state.load() != CHashInterface::StateRunning);
+        QVERIFY(p->engine->State() != tqarith::IHashEngine::StateRunning);
         QCOMPARE(p.progress()->text(),
                  QStringLiteral("Cannot hash a file whose path is longer than 259 bytes"));
     }
@@ -277,7 +280,7 @@ private slots:
         p.start()->click();
         QCOMPARE(p->busy, 1);
         QCOMPARE(p.start()->text(), QStringLiteral("Stop"));
-        QCOMPARE(p->engine.state.load(), int(CHashInterface::StateRunning));
+        QCOMPARE(p->engine->State(), int(tqarith::IHashEngine::StateRunning));
         // The progress line follows the engine.
         QTRY_VERIFY_WITH_TIMEOUT(p.progress()->text().endsWith("/s"), 10000);
         p->OnStart(); // ignored while busy
@@ -286,7 +289,7 @@ private slots:
         // The lists stay usable and change the settings, not the run.
         p.chooseArith("sha1");
         QCOMPARE(AppSettings().hash_arith, 0);
-        QCOMPARE(p->engine.state.load(), int(CHashInterface::StateRunning));
+        QCOMPARE(p->engine->State(), int(tqarith::IHashEngine::StateRunning));
         HangGuard guard(5000, "closing the page during a run");
         p.page.reset(); // stops the run; must return
     }
@@ -617,6 +620,58 @@ private slots:
         // The compare box is never stored.
         QCOMPARE(AppSettings().hash_arith, 7);
         QCOMPARE(AppSettings().hash_intype, 1);
+    }
+
+    // The engine cannot be loaded: the page is built, says why, and Start
+    // does nothing else; the stored choices survive for the next start.
+    void engineUnusable_data()
+    {
+        QTest::addColumn<QString>("content"); // what lies in the folder as the module
+        QTest::addColumn<QString>("reason");  // a piece of the progress line
+        QTest::newRow("missing") << "" << "/libTqArith.so is missing";
+        QTest::newRow("not a library") << "text" << "/libTqArith.so";
+    }
+    void engineUnusable()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!content.isEmpty())
+            QVERIFY(WriteFile(dir.filePath("libTqArith.so"), "not a shared object\n"));
+        AppSettings().hash_arith = 7;
+        AppSettings().hash_intype = 1;
+        MessageBoxRecorder boxes;
+        CPageHash page(nullptr);
+        page.SetServices(Fakes(&boxes));
+        page.SetEngineFolder(dir.path().toStdString());
+        QVERIFY(page.Create());
+        QVERIFY(!page.engine);
+        auto* progress = page.Item<QLabel>(1062);
+        const QString why = page.EngineError();
+        QVERIFY2(why.contains(dir.path() + reason), qPrintable(why));
+        QCOMPARE(progress->text(), why);
+        QCOMPARE(page.Item<QComboBox>(1031)->count(), 0);
+        QVERIFY(!page.GetSelectedArith());
+
+        page.Item<QLineEdit>(1032)->setText("abc");
+        progress->clear();
+        page.Item<QPushButton>(1036)->click();
+        QCOMPARE(page.busy, 0);
+        QCOMPARE(page.Item<QPushButton>(1036)->text(), QStringLiteral("Start"));
+        QCOMPARE(progress->text(), why);
+        QCOMPARE(page.Item<QLineEdit>(1033)->text(), QString());
+        QVERIFY(boxes.boxes.empty());
+        page.OnStop();
+        page.OnTimer();
+        QCOMPARE(page.busy, 0);
+
+        // The type list still works and is stored; the algorithm is not lost.
+        QCOMPARE(page.Item<QComboBox>(1034)->currentIndex(), 1);
+        page.Item<QComboBox>(1034)->setCurrentIndex(0);
+        emit page.Item<QComboBox>(1034)->activated(0);
+        QCOMPARE(AppSettings().hash_intype, 0);
+        QCOMPARE(AppSettings().hash_arith, 7);
     }
 
     void helpTopic()

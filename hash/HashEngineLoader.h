@@ -1,0 +1,26 @@
+#pragma once
+// The hashing engine lives in libTqArith.so beside the executable, which
+// korvex does not link: the hash page opens it when it is first built, once
+// per process, and it stays loaded. A start that never shows the page never
+// loads Crypto++.
+#include "tqarith/HashEngine.h"
+
+#include <memory>
+#include <string>
+
+namespace kx {
+
+constexpr char kHashModuleFile[] = "libTqArith.so";
+
+// A new engine from the module beside the running executable, or null with
+// the reason in why (naming the file looked for, or in the loader's words).
+std::unique_ptr<tqarith::IHashEngine> NewHashEngine(std::string& why);
+
+// The same from the module in folder; tests point it at a folder of their own.
+std::unique_ptr<tqarith::IHashEngine> NewHashEngineIn(const std::string& folder, std::string& why);
+
+// Loads the module in folder now (or finds it loaded already). Null with the
+// reason in why when it cannot be used; the answer for a folder never changes.
+tqarith::NewHashEngineFn LoadHashModule(const std::string& folder, std::string& why);
+
+} // namespace kx
