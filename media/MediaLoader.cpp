@@ -1,58 +1,14 @@
 #include "media/MediaLoader.h"
 
-#include <cerrno>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <optional>
+#include "core/Module.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace kx {
 
 namespace {
 
-struct ModuleAnswer {
-    NewMediaControlFn make = nullptr;
-    std::string why;
-};
-
-ModuleAnswer OpenModule(const std::string& folder)
-{
-    ModuleAnswer a;
-    if (folder.empty()) {
-        // A bare file name would send dlopen searching the library path.
-        a.why = std::string("Sound cannot play: the folder of ") + kMediaModuleFile + " is unknown";
-        return a;
-    }
-    const std::string path = folder + (folder.back() == '/' ? "" : "/") + kMediaModuleFile;
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) {
-        a.why = "Sound cannot play: " + path +
-                (errno == ENOENT ? std::string(" is missing") : ": " + std::string(std::strerror(errno)));
-        return a;
-    }
-    // Kept for the life of the process: controls and their GStreamer
-    // threads may outlive any owner that could close it.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* text = dlerror();
-        a.why = "Sound cannot play: " + std::string(text ? text : path + " cannot be loaded");
-        return a;
-    }
-    dlerror();
-    void* entry = dlsym(handle, kMediaModuleEntry);
-    if (!entry) {
-        const char* text = dlerror();
-        a.why = "Sound cannot play: " + std::string(text ? text : path + " has no " + kMediaModuleEntry);
-        return a;
-    }
-    a.make = reinterpret_cast<NewMediaControlFn>(entry);
-    return a;
-}
+const char kCannotPlay[] = "Sound cannot play: ";
 
 // Options given before the first open wait here, then go to the control the
 // module makes; from then on every call goes to that control.
@@ -133,7 +89,7 @@ private:
         }
         real.reset(make());
         if (!real) {
-            error = "Sound cannot play: the sound engine could not be made";
+            error = std::string(kCannotPlay) + "the sound engine could not be made";
             return false;
         }
         if (playCount)
@@ -152,27 +108,7 @@ private:
 
 NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why)
 {
-    static std::mutex m;
-    static std::map<std::string, ModuleAnswer> answers;
-    std::lock_guard<std::mutex> lock(m);
-    auto it = answers.find(folder);
-    if (it == answers.end())
-        it = answers.emplace(folder, OpenModule(folder)).first;
-    why = it->second.why;
-    return it->second.make;
-}
-
-std::string ExecutableFolder()
-{
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
-    std::string path(buf, size_t(n));
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return reinterpret_cast<NewMediaControlFn>(ModuleEntry(folder, kMediaModuleFile, kMediaModuleEntry, kCannotPlay, why));
 }
 
 std::unique_ptr<IMediaControl> NewMediaControl()

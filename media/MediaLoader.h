@@ -29,7 +29,4 @@ std::unique_ptr<IMediaControl> NewMediaControlIn(const std::string& folder);
 // reason in why when it cannot be used; the answer for a folder never changes.
 NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why);
 
-// The folder of the running executable ("" when it cannot be read).
-std::string ExecutableFolder();
-
 } // namespace kx

@@ -1,6 +1,7 @@
 // The control the program gets through libkorvex_gst.so: GStreamer stays out
 // of the process until the first open, a loaded module plays, and a module
 // that cannot be used makes opens fail with the reason instead of a crash.
+#include "core/Module.h"
 #include "media/MediaLoader.h"
 #include "tests/media/MediaFixtures.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +97,8 @@ void TestMediaLoader::unusableModule_data()
     QTest::addColumn<QString>("reason");  // a piece of the error
     QTest::newRow("missing") << "" << "libkorvex_gst.so is missing";
     QTest::newRow("not a library") << "text" << "libkorvex_gst.so";
+    QTest::newRow("cut short") << "cut" << "libkorvex_gst.so is cut short (4096 of ";
+    QTest::newRow("a FIFO") << "fifo" << "libkorvex_gst.so is not a file";
     QTest::newRow("no entry") << "library" << kx::kMediaModuleEntry;
     QTest::newRow("no folder") << "no folder" << "is unknown";
 }
@@ -110,6 +114,18 @@ void TestMediaLoader::unusableModule()
         QFile f(module);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a shared object\n");
+    } else if (content == "cut") {
+        // The real module's first page: dlopen itself would die of SIGBUS
+        // mapping the segments its headers describe past the end.
+        QFile real(QString::fromStdString(kModule));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray head = real.read(4096);
+        QCOMPARE(head.size(), 4096);
+        QFile f(module);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(head), qint64(head.size()));
+    } else if (content == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(module).constData(), 0600), 0);
     } else if (content == "library") {
         QVERIFY(QFile::copy(KX_NOT_A_PLAYER, module));
     }
