@@ -2,6 +2,7 @@
 // process until the first engine is asked for, a loaded one hashes, and one
 // that cannot be used gives a reason naming the file instead of a crash.
 #include "hash/HashEngineLoader.h"
+#include "tests/common/UnusableModule.h"
 #include "tests/tqarith/Bounded.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <thread>
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -175,24 +175,7 @@ void TestHashLoader::unusableModule()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString module = dir.filePath(kx::kHashModuleFile);
-    if (content == "text" || content == "cut") {
-        QByteArray bytes = QByteArray("not a shared object\n").repeated(50);
-        if (content == "cut") {
-            // The real library's first page: an ELF header whose segments
-            // lie past the end of the file, which dlopen itself dies on.
-            QFile real(QString::fromStdString(kModule));
-            QVERIFY(real.open(QIODevice::ReadOnly));
-            bytes = real.read(4096);
-            QCOMPARE(bytes.size(), 4096);
-        }
-        QFile f(module);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(bytes), qint64(bytes.size()));
-    } else if (content == "library") {
-        QVERIFY(QFile::copy(KX_NOT_AN_ENGINE, module));
-    } else if (content == "fifo") {
-        QCOMPARE(mkfifo(QFile::encodeName(module).constData(), 0600), 0);
-    }
+    QVERIFY(kxtest::LayUnusableModule(content, module, QString::fromStdString(kModule), KX_NOT_AN_ENGINE));
     const std::string folder = content == "no folder" ? std::string() : dir.path().toStdString();
 
     std::string why;

@@ -3,6 +3,7 @@
 // that cannot be used makes opens fail with the reason instead of a crash.
 #include "core/Module.h"
 #include "media/MediaLoader.h"
+#include "tests/common/UnusableModule.h"
 #include "tests/media/MediaFixtures.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -110,25 +110,7 @@ void TestMediaLoader::unusableModule()
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
     const QString module = empty.filePath(kx::kMediaModuleFile);
-    if (content == "text") {
-        QFile f(module);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a shared object\n");
-    } else if (content == "cut") {
-        // The real module's first page: dlopen itself would die of SIGBUS
-        // mapping the segments its headers describe past the end.
-        QFile real(QString::fromStdString(kModule));
-        QVERIFY(real.open(QIODevice::ReadOnly));
-        const QByteArray head = real.read(4096);
-        QCOMPARE(head.size(), 4096);
-        QFile f(module);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(head), qint64(head.size()));
-    } else if (content == "fifo") {
-        QCOMPARE(mkfifo(QFile::encodeName(module).constData(), 0600), 0);
-    } else if (content == "library") {
-        QVERIFY(QFile::copy(KX_NOT_A_PLAYER, module));
-    }
+    QVERIFY(kxtest::LayUnusableModule(content, module, QString::fromStdString(kModule), KX_NOT_A_PLAYER));
     const std::string folder = content == "no folder" ? std::string() : empty.path().toStdString();
 
     auto c = kx::NewMediaControlIn(folder);
