@@ -6,15 +6,21 @@
 #include "platform/MessageBox.h"
 #include "platform/SessionBus.h"
 #include "player/MediaWidgets.h"
+#include "player/PathText.h"
 #include "res/Templates.h"
 
 #ifdef KX_HAVE_GST
+#include "core/Module.h"
 #include "media/MediaLoader.h"
 #endif
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
 #include <QSlider>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +52,54 @@ const AnchorEntry kAnchors[] = {
 // (Ogg, Opus, FLAC) through the second.
 const char kMusicFilter[] = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files (*.*)|*.*|";
 
+QString RowText(const std::string& path)
+{
+    return QString::fromStdString(kx::DisplayPath(path));
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The file dialog hands back text: a name that is not UTF-8 comes back with
+// replacement characters and names no file. Each such part of the path is
+// found again among its folder's entries by the same decoding; a part that
+// matches no entry, or more than one, is left as it is.
+std::string FileSystemPath(const std::string& chosen)
+{
+    if (chosen.empty() || chosen[0] != '/' || Exists(chosen))
+        return chosen;
+    std::string done;
+    size_t from = 1;
+    while (from <= chosen.size()) {
+        size_t slash = chosen.find('/', from);
+        if (slash == std::string::npos)
+            slash = chosen.size();
+        std::string part = chosen.substr(from, slash - from);
+        std::string next = done + "/" + part;
+        if (!part.empty() && !Exists(next)) {
+            if (DIR* dir = opendir(done.empty() ? "/" : done.c_str())) {
+                std::string found;
+                int matches = 0;
+                while (dirent* e = readdir(dir)) {
+                    if (QFile::decodeName(QByteArray(e->d_name)).toStdString() == part) {
+                        found = e->d_name;
+                        ++matches;
+                    }
+                }
+                closedir(dir);
+                if (matches == 1)
+                    next = done + "/" + found;
+            }
+        }
+        done = next;
+        from = slash + 1;
+    }
+    return done;
+}
+
 kx::MediaControlFactory DefaultControlFactory()
 {
 #ifdef KX_HAVE_GST
@@ -63,8 +117,10 @@ CPageMedia::CPageMedia(QWidget* parent, Options o) : CPageBase(IDD_MEDIA, parent
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Media;
-    if (!options.makeControl)
+    if (!options.makeControl) {
         options.makeControl = DefaultControlFactory();
+        prepareEngine = true;
+    }
     if (options.configDir.empty())
         options.configDir = JoinPath(GetExeDir(), "config");
     mpris = std::make_unique<kx::MprisService>(*this);
@@ -74,6 +130,7 @@ CPageMedia::CPageMedia(QWidget* parent, Options o) : CPageBase(IDD_MEDIA, parent
 
 CPageMedia::~CPageMedia()
 {
+    prepareTimer.stop();
     mpris.reset();
     if (host)
         delete host.data();
@@ -155,6 +212,27 @@ void CPageMedia::OnInitDialog()
 
     if (options.mpris && kx::SessionBusConfigured())
         RegisterMpris(QDBusConnection::sessionBus());
+
+#ifdef KX_HAVE_GST
+    if (prepareEngine) {
+        // Once the window is up and the start-up work is done, the sound
+        // engine is set up on a thread of its own, so the first sound (a
+        // click or an alarm) starts as fast as later ones. A window kept
+        // hidden at start gets it a little later all the same.
+        prepareTimer.setInterval(kPrepareCheckMs);
+        connect(&prepareTimer, &QTimer::timeout, this, [this] {
+            if (!window()->isVisible() && ++prepareChecks < kPrepareChecksHidden)
+                return;
+            prepareTimer.stop();
+            if (preparer)
+                return;
+            auto engine = std::make_shared<kx::MediaPreparer>(kx::ExecutableFolder());
+            engine->Start();
+            preparer = engine;
+        });
+        prepareTimer.start();
+    }
+#endif
 }
 
 bool CPageMedia::RegisterMpris(const QDBusConnection& bus)
@@ -190,7 +268,7 @@ void CPageMedia::ShowList()
         return;
     list->clear();
     for (const std::string& path : core->PlayList())
-        list->addItem(QString::fromStdString(path));
+        list->addItem(RowText(path));
 }
 
 void CPageMedia::Report(bool started, const std::string& reason)
@@ -202,6 +280,10 @@ void CPageMedia::Report(bool started, const std::string& reason)
 void CPageMedia::Changed()
 {
     UpdatePlayButtons();
+    // What a skipping start passed over shows at once, also when nothing
+    // plays now and no poll will draw it.
+    if (status && !core->SkipNote().empty() && status->LeftText().toStdString() != core->SkipNote())
+        DrawStatus(lastInfo);
     mpris->Update();
 }
 
@@ -233,7 +315,7 @@ void CPageMedia::OpenAndPlay()
     if (!Services().fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     std::string reason;
-    Report(core->OpenAndPlay(chosen.front(), &reason), reason);
+    Report(core->OpenAndPlay(FileSystemPath(chosen.front()), &reason), reason);
     Changed();
 }
 
@@ -270,18 +352,20 @@ void CPageMedia::AddFiles()
     std::vector<std::string> chosen;
     if (!Services().fileDialog->GetOpenFileNames(this, request, chosen))
         return;
+    for (std::string& path : chosen)
+        path = FileSystemPath(path);
     for (const std::string& path : core->AddFiles(chosen))
-        list->addItem(QString::fromStdString(path));
+        list->addItem(RowText(path));
     Changed();
 }
 
-void CPageMedia::AddDroppedFiles(const QStringList& paths)
+void CPageMedia::AddDroppedFiles(const QList<QByteArray>& paths)
 {
     std::vector<std::string> files;
-    for (const QString& p : paths)
+    for (const QByteArray& p : paths)
         files.push_back(p.toStdString());
     for (const std::string& path : core->AddFiles(files))
-        list->addItem(QString::fromStdString(path));
+        list->addItem(RowText(path));
     Changed();
 }
 
@@ -364,16 +448,20 @@ void CPageMedia::DrawStatus(const kx::ClipInfo& info)
     status->SetTexts(QString::fromStdString(texts.left), QString::fromStdString(texts.right));
 }
 
+// The desktop's media keys: a file that cannot be opened never brings up a
+// box (nobody may be looking); it is passed over as after the end of a track
+// and named in the status area.
 void CPageMedia::MprisPlay()
 {
     if (core->State() == kx::PLAY_RUNNING)
         return;
-    if (core->CurrentFile().empty()) {
-        if (!core->PlayList().empty())
-            PlayNext();  // the first entry
-        return;
-    }
-    StartPlay();
+    if (core->CurrentFile().empty())
+        core->PlayNext(nullptr, kx::OnFailure::Skip);  // the first entry
+    else if (core->State() == kx::PLAY_PAUSED)
+        core->StartPlay();
+    else
+        core->StartPlaySkipping();
+    Changed();
 }
 
 void CPageMedia::MprisPause()
@@ -397,12 +485,14 @@ void CPageMedia::MprisStop()
 
 void CPageMedia::MprisNext()
 {
-    PlayNext();
+    core->PlayNext(nullptr, kx::OnFailure::Skip);
+    Changed();
 }
 
 void CPageMedia::MprisPrevious()
 {
-    PlayPrevious();
+    core->PlayPrevious(nullptr, kx::OnFailure::Skip);
+    Changed();
 }
 
 void CPageMedia::MprisRaise()

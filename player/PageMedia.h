@@ -51,7 +51,7 @@ public:
     void PlayNext();
     void PlaySelected();
     void AddFiles();
-    void AddDroppedFiles(const QStringList& paths);
+    void AddDroppedFiles(const QList<QByteArray>& paths);  // the files' own bytes
     void RemoveSelected();
     void OnOptions();           // either check box
     void OnPositionReleased();  // the position slider let go
@@ -108,6 +108,14 @@ private:
     QPointer<CDlgMedia> host;
     QTimer pollTimer;
     kx::ClipInfo lastInfo;  // what the last poll read
+
+    // Sets the sound engine up after start-up (the real control only).
+    static constexpr int kPrepareCheckMs = 250;
+    static constexpr int kPrepareChecksHidden = 20;
+    bool prepareEngine = false;
+    int prepareChecks = 0;
+    QTimer prepareTimer;
+    std::shared_ptr<void> preparer;  // a MediaPreparer where the build has GStreamer
 
     CStatusArea* status = nullptr;
     CPlayListBox* list = nullptr;
