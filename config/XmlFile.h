@@ -17,10 +17,13 @@
 //     it alone;
 //   * not a regular file, or not readable: it stays in place and Save leaves
 //     it alone.
-// - Save writes UTF-8 through a temporary file beside the target and a
-//   rename, so the file is whole or untouched. A symbolic link stays a link
-//   (its target is replaced), the file's mode is kept, and temporary files
-//   left by a save that was killed midway are removed.
+// - Save writes UTF-8 whole through kx::AtomicFile: the file is whole or
+//   untouched, a symbolic link stays a link (its target is replaced), the
+//   file's mode is kept, and temporary files left by a save that was killed
+//   midway are removed.
+// - A read-only file, or one in a read-only folder, is left alone: Save
+//   returns false and tells the reporter that changes cannot be saved, once
+//   per file in a run (pages save the same file again and again).
 // - Everything WriteString accepts reads back unchanged.
 
 #include "config/XmlErrorReporter.h"
