@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <iterator>
 
@@ -71,8 +72,10 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
 {
     setWindowTitle(QStringLiteral("Power off"));
     // Shown over whatever is open, without taking the keyboard: keys the
-    // user is typing elsewhere stay there.
+    // user is typing elsewhere stay there. A window manager may focus a new
+    // dialog all the same (openbox does): it takes no focus until clicked.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setWindowModality(Qt::ApplicationModal);
     label = new QLabel(this);
     nowButton = new QPushButton(QString::fromLatin1(kx::kPowerOffNowText), this);
@@ -94,6 +97,22 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
         powerOffNow();
     });
     connect(cancelButton, &QPushButton::clicked, this, &CPowerOffWarning::reject);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(label),
+                       static_cast<QWidget*>(nowButton), static_cast<QWidget*>(cancelButton)})
+        w->installEventFilter(this);
+}
+
+bool CPowerOffWarning::eventFilter(QObject* watched, QEvent* e)
+{
+    // Clicked into: from now on it takes the keyboard, so its keys work.
+    if (e->type() == QEvent::MouseButtonPress && windowHandle()
+        && (windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus)) {
+        // On the window, not the widget: a widget's flags changed while it
+        // is shown would hide it.
+        windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        activateWindow();
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void CPowerOffWarning::SetText(const QString& text) { label->setText(text); }

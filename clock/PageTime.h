@@ -52,7 +52,8 @@ struct PageTimeDeps {
 
 // The window on top that counts the power-off down. Nothing typed can
 // power off: it appears without taking the keyboard from the program the
-// user types in; once clicked into, Cancel holds the focus and is the
+// user types in (it takes no focus until clicked); once clicked into,
+// Cancel holds the focus and is the
 // default, so Return, Enter, Space and Escape all cancel, and "Power off now"
 // takes no focus and answers only a click. It is application-modal and
 // shown after any dialog or box already open, so it is the top of the modal
@@ -74,6 +75,9 @@ public:
     void KeepOnTop();
 
     void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QLabel* label = nullptr;

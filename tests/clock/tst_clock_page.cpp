@@ -527,7 +527,11 @@ private slots:
         QVERIFY(!warning->PowerOffNowButton()->isDefault());
         QVERIFY(!warning->PowerOffNowButton()->autoDefault());
         QCOMPARE(warning->PowerOffNowButton()->focusPolicy(), Qt::NoFocus);
-        // The user clicks into the warning, then presses the keys.
+        // It takes no focus until the user clicks into it (away from its
+        // buttons), then presses the keys.
+        QVERIFY(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+        QTest::mouseClick(warning->windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus));
         QApplication::setActiveWindow(warning);
         QVERIFY(QTest::qWaitForWindowActive(warning));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(warning->CancelButton()));
