@@ -26,13 +26,13 @@ public:
     // What the application and its window show and open through.
     void SetServices(const kx::Services& s) { services = s; }
 
-    // A termination request (SIGTERM, SIGINT, the end of the desktop
+    // A termination request (SIGTERM, SIGINT, SIGHUP, the end of the desktop
     // session): open modal dialogs, message boxes and menus are cancelled,
     // and any opened later is cancelled at once; the main window's run then
     // ends as through its close box, so every page saves.
     static void RequestClose();
     static bool CloseRequested();
-    // SIGTERM and SIGINT reach RequestClose on the main thread (through a
+    // SIGTERM, SIGINT and SIGHUP reach RequestClose on the main thread (through a
     // socket pair read by a notifier: the handler only writes a byte); the
     // session manager's commit request does too. Call once a QApplication
     // exists.

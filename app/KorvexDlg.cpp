@@ -138,6 +138,7 @@ void CKorvexDlg::BuildLayout()
     for (CPageBase* p : {pageTime, pageHash, pageDelete, pageMedia, pageSet, pageAbout})
         sheet->AddPage(p);
     sheet->SetActivePage(pageTime);
+    OpenFolderOfShownPage();
 
     splitter->addWidget(folder);
     splitter->addWidget(sheet);
@@ -335,9 +336,20 @@ void CKorvexDlg::ShowPage(int command)
     currentPage = info->number;
     // A disabled page has no object: the container keeps the page it shows.
     sheet->SetActivePage(Page(command));
+    OpenFolderOfShownPage();
     if (CGuiToolButton* title = TitleButton())
         title->SetCaption(padTitle(info->title));
     titleBar->update();
+}
+
+void CKorvexDlg::OpenFolderOfShownPage()
+{
+    // The navigation bar shows where the page is: a user sees the button of
+    // the page in front of them, and its neighbours.
+    CPageBase* shown = sheet ? sheet->ActivePage() : nullptr;
+    if (!shown || !folder)
+        return;
+    folder->SelectFolder(shown == pageSet || shown == pageAbout ? 1 : 0);
 }
 
 void CKorvexDlg::ShowHelpForPage()

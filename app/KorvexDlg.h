@@ -85,6 +85,8 @@ private:
     void BuildLayout();
     void AddDesktopHooks();
     void ReassertShown();
+    // Opens "Tools" or "Config", whichever holds the page shown.
+    void OpenFolderOfShownPage();
     void MakePages();
     CPageBase* MakePage(int templateId, int flag);
 

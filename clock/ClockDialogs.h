@@ -47,6 +47,9 @@ public:
     void UpdateData(bool save);
     void OnBrowse();
     kx::IMediaControl* Preview() const { return preview.get(); }
+    // Where "..." opens: the folder of the current sound when it exists,
+    // else the user's music folder, else the home folder.
+    static std::string SoundFolder(const std::string& current);
 
 protected:
     void OnInitDialog() override;

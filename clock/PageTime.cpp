@@ -10,8 +10,7 @@
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <iterator>
 
@@ -67,15 +67,23 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
                                    std::function<void()> cancel)
     // A window of its own, not a child of the page: it shows while the main
     // window sits hidden in the tray.
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::Dialog)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , onCancel(std::move(cancel))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Power off"));
+    // Shown over whatever is open, without taking the keyboard: keys the
+    // user is typing elsewhere stay there. A window manager may focus a new
+    // dialog all the same (openbox does): it takes no focus until clicked.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setWindowModality(Qt::ApplicationModal);
     label = new QLabel(this);
     nowButton = new QPushButton(QString::fromLatin1(kx::kPowerOffNowText), this);
     cancelButton = new QPushButton(QString::fromLatin1(kx::kCancelText), this);
-    cancelButton->setDefault(true);  // Enter must not switch the computer off
+    nowButton->setAutoDefault(false);
+    nowButton->setFocusPolicy(Qt::NoFocus);
+    cancelButton->setAutoDefault(true);
+    cancelButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(nowButton);
@@ -83,24 +91,58 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addLayout(buttons);
+    cancelButton->setFocus();
     connect(nowButton, &QPushButton::clicked, this, [this, powerOffNow] {
         answered = true;
         powerOffNow();
     });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { close(); });
+    connect(cancelButton, &QPushButton::clicked, this, &CPowerOffWarning::reject);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(label),
+                       static_cast<QWidget*>(nowButton), static_cast<QWidget*>(cancelButton)})
+        w->installEventFilter(this);
+}
+
+bool CPowerOffWarning::eventFilter(QObject* watched, QEvent* e)
+{
+    // Clicked into: from now on it takes the keyboard, so its keys work.
+    if (e->type() == QEvent::MouseButtonPress && windowHandle()
+        && (windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus)) {
+        // On the window, not the widget: a widget's flags changed while it
+        // is shown would hide it.
+        windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        activateWindow();
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void CPowerOffWarning::SetText(const QString& text) { label->setText(text); }
 QString CPowerOffWarning::Text() const { return label->text(); }
 
-void CPowerOffWarning::closeEvent(QCloseEvent* e)
+void CPowerOffWarning::reject()
 {
+    // Escape, the close box, Cancel and the default button all come here.
     if (!answered) {
         answered = true;
         if (onCancel)
             onCancel();
     }
-    QWidget::closeEvent(e);
+    QDialog::reject();
+}
+
+void CPowerOffWarning::KeepOnTop()
+{
+    if (!isVisible() || QApplication::activeModalWidget() == this)
+        return;
+    // Shown again, it is the modal window shown last.
+    hide();
+    show();
+    raise();
+}
+
+void CPowerOffWarning::Dismiss()
+{
+    answered = true;
+    QDialog::reject();
 }
 
 // --- the page ----------------------------------------------------------------
@@ -199,6 +241,9 @@ void CPageTime::BuildLists()
     RebuildCityList();
     scheduler->SortAlarms();
     SetColumns(alarmList, {"Alarm Time", "Date", "Sound", "Mode"}, {90, 140, 100, 60});
+    // A path cut at its right end hides the file name: cut its middle, the
+    // whole path in the row's tooltip.
+    alarmList->setTextElideMode(Qt::ElideMiddle);
     RebuildAlarmList();
     ShowShutdownLine();
     stopButton->hide();
@@ -299,6 +344,7 @@ void CPageTime::SetAlarmRow(int row, const kx::AlarmItem& alarm)
     item->setText(0, Q(text.time));
     item->setText(1, Q(text.date));
     item->setText(2, Q(text.sound));
+    item->setToolTip(2, Q(alarm.sound));
     item->setText(3, Q(text.mode));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, text.checked ? Qt::Checked : Qt::Unchecked);
@@ -397,10 +443,12 @@ void CPageTime::CheckShutdown()
     case kx::ShutdownTimer::Event::None:
         break;
     }
-    if (!shutdown->WarningShown())
+    if (!shutdown->WarningShown()) {
         CloseWarning();
-    else if (warning)
+    } else if (warning) {
         warning->SetText(Q(shutdown->WarningText()));
+        warning->KeepOnTop();
+    }
 }
 
 void CPageTime::ShowWarning()
@@ -408,18 +456,18 @@ void CPageTime::ShowWarning()
     CloseWarning();
     warning = new CPowerOffWarning(this, [this] { ShutdownSystem(); },
                                    [this] { shutdown->CancelWarning(); });
+    connect(warning, &QDialog::finished, warning, &QObject::deleteLater);
     warning->SetText(Q(shutdown->WarningText()));
+    // Not exec(): the page's timer goes on counting down. Shown now, it
+    // goes on top of the modal stack, above any dialog already open.
     warning->show();
     warning->raise();
-    warning->activateWindow();
 }
 
 void CPageTime::CloseWarning()
 {
-    if (!warning)
-        return;
-    warning->answered = true;  // closed by the page: no Cancel
-    warning->close();
+    if (warning)
+        warning->Dismiss();  // closed by the page: no Cancel
 }
 
 void CPageTime::ShutdownSystem()

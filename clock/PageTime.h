@@ -12,8 +12,10 @@
 #include "clock/AlarmScheduler.h"
 #include "clock/SecondTimer.h"
 #include "clock/ShutdownTimer.h"
+#include "clock/TimerConfig.h"
 #include "clock/WorldClock.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -48,9 +50,16 @@ struct PageTimeDeps {
     IXmlErrorReporter* xmlErrors = nullptr;  // the settings file's error box
 };
 
-// The window on top that counts the power-off down. Closing it by its
-// close box counts as "Cancel": nothing is powered off unasked.
-class CPowerOffWarning : public QWidget {
+// The window on top that counts the power-off down. Nothing typed can
+// power off: it appears without taking the keyboard from the program the
+// user types in (it takes no focus until clicked); once clicked into,
+// Cancel holds the focus and is the
+// default, so Return, Enter, Space and Escape all cancel, and "Power off now"
+// takes no focus and answers only a click. It is application-modal and
+// shown after any dialog or box already open, so it is the top of the modal
+// stack: those block it not, and it works while they wait. Closing it by
+// its close box counts as "Cancel": nothing is powered off unasked.
+class CPowerOffWarning : public QDialog {
     Q_OBJECT
 public:
     CPowerOffWarning(QWidget* owner, std::function<void()> powerOffNow, std::function<void()> cancel);
@@ -58,9 +67,17 @@ public:
     QString Text() const;
     QPushButton* PowerOffNowButton() const { return nowButton; }
     QPushButton* CancelButton() const { return cancelButton; }
+    // Closes the window without counting it as an answer (the page ended
+    // the countdown itself).
+    void Dismiss();
+    // Back to the top of the modal stack when a dialog or box opened since
+    // has taken it, so that one does not block the warning.
+    void KeepOnTop();
+
+    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QLabel* label = nullptr;
@@ -68,7 +85,6 @@ private:
     QPushButton* cancelButton = nullptr;
     std::function<void()> onCancel;
     bool answered = false;
-    friend class CPageTime;
 };
 
 class CPageTime : public CPageBase {
@@ -136,7 +152,7 @@ private:
 
     std::unique_ptr<kx::IPowerOff> ownPowerOff;
     std::unique_ptr<IXmlErrorReporter> ownXmlErrors;
-    IXmlErrorReporter& xmlErrors;
+    kx::OnceXmlErrors xmlErrors;
     const kx::IClock& clock;
     kx::IPowerOff& powerOff;
     MediaFactory media;

@@ -687,6 +687,24 @@ int CXMLFile::WriteString(const std::string& section, const std::string& key, co
     return 0;
 }
 
+bool CXMLFile::MoveKeyToEnd(const std::string& section, const std::string& key)
+{
+    const pugi::xml_node found(findKey(section, key));
+    if (!found)
+        return false;
+    // Same-named keys of the section move together, in their order, so the
+    // one read stays the one read.
+    pugi::xml_node parent = found.parent();
+    std::vector<pugi::xml_node> same;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && std::strcmp(c.name(), found.name()) == 0)
+            same.push_back(c);
+    for (pugi::xml_node& n : same)
+        parent.append_move(n);
+    forgetIndexes();
+    return true;
+}
+
 bool CXMLFile::Save(const std::string& path)
 {
     if (!doc)

@@ -55,6 +55,11 @@ public:
     // punctuation, invalid UTF-8), -3 = text XML cannot hold (control
     // characters, invalid UTF-8). A refused write changes nothing.
     int WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Moves an existing key behind the last key of its section, value
+    // unchanged (same-named keys of the section with it, in their order):
+    // moving a file's keys in turn writes them in that order. False when the
+    // key does not exist.
+    bool MoveKeyToEnd(const std::string& section, const std::string& key);
     bool Save(const std::string& path);
 
     // The length of a list kept as a count key and one key per entry

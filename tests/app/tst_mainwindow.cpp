@@ -64,7 +64,7 @@ class TestMainWindow : public QObject {
 private slots:
     void init() { setFlags(1, 1, 1, 1); }
 
-    void startsOnTheAlarmClockWithConfigOpen()
+    void startsOnTheAlarmClockWithToolsOpen()
     {
         CKorvexDlg dlg(nullptr, makePage);
         dlg.OnInitDialog();
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(dlg.CurrentPage(), 0);
         QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Alarm Clock"));
         QCOMPARE(dlg.TitleButton()->Caption().size(), 200);
-        QCOMPARE(dlg.Folder()->OpenFolder(), 1);
+        QCOMPARE(dlg.Folder()->OpenFolder(), 0);
         QCOMPARE(panelButtons(dlg.Folder(), 0), (QStringList{"Alarm Clock", "Hash Calculate", "Delete File", "Mini Player"}));
         QCOMPARE(panelButtons(dlg.Folder(), 1), (QStringList{"Setting", "About"}));
         QCOMPARE(dlg.NavWidth(), 110);
@@ -105,6 +105,42 @@ private slots:
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), first);
         QCOMPARE(dlg.Folder()->Panel(0)->ButtonCount(), toolButtons);
         QCOMPARE(dlg.Page(ID_PAGE_TIME), nullptr);
+    }
+
+    // The navigation bar opens the folder of the page shown: at start and
+    // after every change of page, whichever way it came.
+    void folderFollowsTheShownPage_data()
+    {
+        QTest::addColumn<int>("tools");  // the four tool page flags
+        QTest::addColumn<QList<int>>("commands");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("folder");
+        QTest::newRow("start: alarm clock") << 1 << QList<int>{} << 109 << 0;
+        QTest::newRow("start without tool pages: settings") << 0 << QList<int>{} << 107 << 1;
+        QTest::newRow("Ctrl+Numpad6: about") << 1 << QList<int>{ID_ACCEL_FIRST + 5} << 103 << 1;
+        QTest::newRow("Ctrl+Numpad5, then Ctrl+Numpad2")
+            << 1 << QList<int>{ID_ACCEL_FIRST + 4, ID_ACCEL_FIRST + 1} << 106 << 0;
+        QTest::newRow("about, then the tray's Mini player")
+            << 1 << QList<int>{ID_PAGE_ABOUT, ID_TRAY_MEDIA} << 113 << 0;
+        QTest::newRow("Setting button") << 1 << QList<int>{ID_PAGE_SET} << 107 << 1;
+        QTest::newRow("a page switched off keeps the shown one's folder")
+            << 0 << QList<int>{ID_PAGE_ABOUT, ID_ACCEL_FIRST} << 103 << 1;
+    }
+    void folderFollowsTheShownPage()
+    {
+        QFETCH(int, tools);
+        QFETCH(QList<int>, commands);
+        QFETCH(int, page);
+        QFETCH(int, folder);
+        setFlags(tools, tools, tools, tools);
+        CKorvexDlg dlg(nullptr, makePage);
+        dlg.OnInitDialog();
+        for (int command : commands)
+            dlg.OnCommand(command);
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), page);
+        QCOMPARE(dlg.Folder()->OpenFolder(), folder);
+        QVERIFY(!dlg.Folder()->Panel(folder)->isHidden());
+        QVERIFY(dlg.Folder()->Panel(1 - folder)->isHidden());
     }
 
     void navigation()

@@ -13,10 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -41,9 +44,12 @@ struct Rig {
     std::unique_ptr<QWidget> window;              // stands for the main window
     CPageTime* page = nullptr;
 
-    explicit Rig(std::int64_t now, const QByteArray& timerXml = QByteArray())
+    enum Where { AFile, FolderInstead };
+    explicit Rig(std::int64_t now, const QByteArray& timerXml = QByteArray(), Where where = AFile)
     {
         clock.now = now;
+        if (where == FolderInstead)
+            QDir().mkpath(Path());
         if (!timerXml.isNull()) {
             QFile f(Path());
             if (f.open(QIODevice::WriteOnly))
@@ -494,6 +500,184 @@ private slots:
         r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:30"));
         QVERIFY(!r.page->Warning());
         QCOMPARE(r.powerOff.calls, 0);
+    }
+
+    // No key a user presses can power off: Cancel holds the focus and is the
+    // default, "Power off now" takes no focus and is no default; Return,
+    // keypad Enter, Space and Escape cancel, also after a Tab.
+    void warningKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("Return") << QList<int>{Qt::Key_Return};
+        QTest::newRow("keypad Enter") << QList<int>{Qt::Key_Enter};
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape};
+        QTest::newRow("Space") << QList<int>{Qt::Key_Space};
+        QTest::newRow("Tab, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Space};
+        QTest::newRow("Tab, Tab, Return") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return};
+    }
+    void warningKeys()
+    {
+        QFETCH(QList<int>, keys);
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
+                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QPointer<CPowerOffWarning> warning = r.page->Warning();
+        QVERIFY(warning);
+        QVERIFY(warning->CancelButton()->isDefault());
+        QVERIFY(!warning->PowerOffNowButton()->isDefault());
+        QVERIFY(!warning->PowerOffNowButton()->autoDefault());
+        QCOMPARE(warning->PowerOffNowButton()->focusPolicy(), Qt::NoFocus);
+        // It takes no focus until the user clicks into it (away from its
+        // buttons), then presses the keys.
+        QVERIFY(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+        QTest::mouseClick(warning->windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus));
+        QApplication::setActiveWindow(warning);
+        QVERIFY(QTest::qWaitForWindowActive(warning));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(warning->CancelButton()));
+        for (int key : keys) {
+            if (!warning)
+                break;
+            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : warning.data();
+            QTest::keyClick(to, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        QTRY_VERIFY(!warning);
+        r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:30"));
+        QVERIFY(!r.page->Warning());
+        QCOMPARE(r.powerOff.calls, 0);
+    }
+
+    // A user typing in another window when the warning appears: the typing
+    // stays there, and nothing typed reaches "Power off now".
+    void typingElsewhereWhenTheWarningAppears()
+    {
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
+                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        QLineEdit editor;
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.setFocus();
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QVERIFY(r.page->Warning());
+        QVERIFY(r.page->Warning()->testAttribute(Qt::WA_ShowWithoutActivating));
+        // Whatever holds the keyboard now gets the rest of the typing.
+        for (const char* text : {"see you ", "tomorrow \n", " "}) {
+            for (const char* c = text; *c; ++c) {
+                QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &editor;
+                const Qt::Key key = *c == ' ' ? Qt::Key_Space : *c == '\n' ? Qt::Key_Return : Qt::Key(QChar(*c).toUpper().unicode());
+                QTest::keyClick(to, key, Qt::NoModifier);
+            }
+        }
+        QCOMPARE(r.powerOff.calls, 0);
+        r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:30:59"));
+        QCOMPARE(r.powerOff.calls, 0);
+    }
+
+    // The warning comes while the time zone picker (a modal dialog) is open:
+    // it is the top of the modal stack, so a click on its Cancel works; the
+    // picker stays open and nothing is powered off when the 60 s are over.
+    // A modal box opened after it does not block it either.
+    void warningOverAModalDialog_data()
+    {
+        QTest::addColumn<bool>("laterBox");
+        QTest::newRow("picker open") << false;
+        QTest::newRow("picker open, then a box over the warning") << true;
+    }
+    void warningOverAModalDialog()
+    {
+        QFETCH(bool, laterBox);
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
+                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        r.window->show();
+        bool pickerOpen = false, warningOnTop = false, clicked = false, gone = false, pickerStillOpen = false;
+        std::unique_ptr<QDialog> box;
+        // The steps run inside the picker's own modal loop.
+        QTimer::singleShot(0, r.page, [&] {
+            auto* picker = qobject_cast<CDlgTimeZoneSet*>(QApplication::activeModalWidget());
+            pickerOpen = picker && picker->isVisible();
+            r.Tick(Local("2024-01-08 22:30:00"));
+            QPointer<CPowerOffWarning> warning = r.page->Warning();
+            if (warning && laterBox) {
+                box = std::make_unique<QDialog>(r.window.get());
+                box->setWindowModality(Qt::ApplicationModal);
+                box->show();
+                r.Tick(Local("2024-01-08 22:30:01"));
+            }
+            warningOnTop = warning && QApplication::activeModalWidget() == warning;
+            if (warning) {
+                // Through the window, as a real click comes: a blocked
+                // window would drop it.
+                QPushButton* cancel = warning->CancelButton();
+                QTest::mouseClick(warning->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(warning, cancel->rect().center()));
+                clicked = true;
+            }
+            QTest::qWait(0);
+            gone = QTest::qWaitFor([&] { return !warning; }, 2000);
+            r.TickThrough(Local("2024-01-08 22:30:02"), Local("2024-01-08 22:31:30"));
+            if (box)
+                box->close();
+            pickerStillOpen = picker && picker->isVisible();
+            if (picker)
+                picker->done(QDialog::Rejected);
+        });
+        // Whatever happens, the picker ends.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        connect(&fallback, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                    d->reject();
+        });
+        fallback.start(20000);
+        r.page->OnAddCity();  // the real picker, run modally
+        fallback.stop();
+        QVERIFY(pickerOpen);
+        QVERIFY(warningOnTop);
+        QVERIFY(clicked);
+        QVERIFY(gone);
+        QVERIFY(pickerStillOpen);
+        QVERIFY(!r.page->Warning());
+        QCOMPARE(r.powerOff.calls, 0);
+        QCOMPARE(r.page->Cities().Count(), 0);
+    }
+
+    // A folder where timer.xml should be: one error box at start, none for
+    // each later change that cannot be written either.
+    void folderInPlaceOfTheFile()
+    {
+        Rig r(Local("2024-01-08 06:00:00"), QByteArray(), Rig::FolderInstead);
+        QCOMPARE(r.xmlErrors.reports.size(), size_t(1));
+        r.AddCity(130);
+        r.page->runAlarmSet = [](kx::AlarmDialogValues& v) {
+            v = AlarmValues("2024-01-08 07:00:00", 0x7f, kx::RING_ONCE, "/snd/x.wav");
+            return true;
+        };
+        r.page->OnAddAlarm();
+        r.Select(r.Cities(), 0);
+        r.page->OnDeleteCity();
+        r.page->OnClose();
+        QCOMPARE(r.page->Cities().Count(), 0);
+        QCOMPARE(r.page->Scheduler().Count(), 1);
+        QCOMPARE(r.xmlErrors.reports.size(), size_t(1));
+        QVERIFY(QFileInfo(r.Path()).isDir());
+    }
+
+    // The Sound column cuts a long path in its middle, so the file name
+    // shows; the whole path is the cell's tooltip.
+    void soundColumn()
+    {
+        Rig r(Local("2024-01-08 06:00:00"));
+        const std::string path = "/home/someone/Music/a folder with a long name/another level/wake up.mp3";
+        r.page->runAlarmSet = [&](kx::AlarmDialogValues& v) {
+            v = AlarmValues("2024-01-08 07:00:00", 0x7f, kx::RING_ONCE, path.c_str());
+            return true;
+        };
+        r.page->OnAddAlarm();
+        QCOMPARE(r.Alarms()->textElideMode(), Qt::ElideMiddle);
+        QCOMPARE(r.Alarms()->topLevelItem(0)->text(2), QString::fromStdString(path));
+        QCOMPARE(r.Alarms()->topLevelItem(0)->toolTip(2), QString::fromStdString(path));
     }
 
     // A start after that day's time waits for the next day; a start before

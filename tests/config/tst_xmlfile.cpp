@@ -239,6 +239,30 @@ private slots:
                  std::string("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><b>3</b><a>5</a><c>4</c></SYSTEM></xmlRoot>\n"));
     }
 
+    // Moving keys one after the other to the end writes them in the order
+    // of the moves; keys not moved stay in front, values and other sections
+    // untouched, and of two same-named keys the first stays the one read.
+    void movedKeysFollowTheOrderOfTheMoves()
+    {
+        writeFile(path("move.xml"), "<?xml version=\"1.0\" ?><xmlRoot><S><c>3</c><x>9</x><a>1</a><b>2</b><a>dup</a>"
+                                    "</S><T><a>t</a></T></xmlRoot>");
+        const std::string p = path("move.xml").toStdString();
+        {
+            CXMLFile xml;
+            QVERIFY(xml.Open(p));
+            for (const char* key : {"a", "b", "c"})
+                QVERIFY(xml.MoveKeyToEnd("S", key));
+            QVERIFY(!xml.MoveKeyToEnd("S", "missing"));
+            QCOMPARE(xml.ReadString("S", "a", ""), std::string("1"));
+            QCOMPARE(xml.WriteString("S", "c", "30"), 0);
+            QCOMPARE(xml.WriteString("S", "d", "4"), 0);
+            QVERIFY(xml.Save(p));
+        }
+        QCOMPARE(readFile(path("move.xml")),
+                 std::string("<?xml version=\"1.0\" ?><xmlRoot><S><x>9</x><a>1</a><a>dup</a><b>2</b><c>30</c><d>4</d>"
+                             "</S><T><a>t</a></T></xmlRoot>\n"));
+    }
+
     void emptyElementReadsAsEmptyAndZero()
     {
         writeFile(path("empty.xml"), "<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><bHash></bHash><x/></SYSTEM></xmlRoot>");
