@@ -1,7 +1,9 @@
 #include "app/KorvexDlg.h"
 #include "app/AppSettings.h"
 #include "app/IconLibrary.h"
+#include "app/PageSet.h"
 #include "platform/HotKey.h"
+#include "platform/ShortcutPortal.h"
 #include "platform/Icons.h"
 #include "res/Templates.h"
 
@@ -244,7 +246,49 @@ void CKorvexDlg::AddDesktopHooks()
     if (icons)
         tray.SetImage(icons->Icon(101));
     hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
-    hotKey->Register();  // a key taken by another program fails silently
+    if (hotKey->Register()) {
+        SetHotKeyRoute(HotKeyRoute::X11);
+        return;
+    }
+    // No X11 (Wayland), or the key is taken: the desktop may bind it for
+    // us. Its bus calls wait until the window has been painted.
+    if (!portalFactory) {
+        SetHotKeyRoute(HotKeyRoute::None);
+        return;
+    }
+    portalPending = true;
+    if (QWindow* w = windowHandle(); w && w->isExposed())
+        QTimer::singleShot(0, this, &CKorvexDlg::StartShortcutPortal);
+    else  // at the first expose (eventFilter), or a while from now
+        QTimer::singleShot(1000, this, &CKorvexDlg::StartShortcutPortal);
+}
+
+void CKorvexDlg::StartShortcutPortal()
+{
+    if (!portalPending)
+        return;
+    portalPending = false;
+    portal = portalFactory();
+    if (!portal) {
+        SetHotKeyRoute(HotKeyRoute::None);
+        return;
+    }
+    using State = kx::ShortcutPortal::State;
+    connect(portal.get(), &kx::ShortcutPortal::Activated, this, [this] { OnHotKey(kx::MOD_ALT, kx::VK_F5); });
+    connect(portal.get(), &kx::ShortcutPortal::StateChanged, this, [this](State state) {
+        SetHotKeyRoute(state == State::Bound         ? HotKeyRoute::Portal
+                       : state == State::Unavailable ? HotKeyRoute::None
+                                                     : HotKeyRoute::Pending);
+    });
+    portal->Bind();
+}
+
+void CKorvexDlg::SetHotKeyRoute(HotKeyRoute route)
+{
+    hotKeyRoute = route;
+    // While the desktop has not answered, the box stays as it is.
+    if (auto* settings = qobject_cast<CPageSet*>(pageSet))
+        settings->SetHotKeyAvailable(route != HotKeyRoute::None);
 }
 
 int CKorvexDlg::DoModal()
@@ -508,6 +552,8 @@ bool CKorvexDlg::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::Expose && showCheck.isActive() && watched == windowHandle()
         && windowHandle()->isExposed() && !isMinimized())
         seenUp = true;
+    if (e->type() == QEvent::Expose && portalPending && watched == windowHandle() && windowHandle()->isExposed())
+        QTimer::singleShot(0, this, &CKorvexDlg::StartShortcutPortal);
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         const int digit = NumpadCommandKey(*static_cast<QKeyEvent*>(e));
