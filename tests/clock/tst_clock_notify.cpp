@@ -105,6 +105,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.closed, QList<uint>{server.notices[0].id}, kWaitMs);
 
         // The power-off countdown: "Cancel" from the desktop cancels it.
+        tick("2024-01-08 22:29:59");
         tick("2024-01-08 22:30:00");
         QVERIFY(page->Warning());
         QTRY_COMPARE_WITH_TIMEOUT(server.notices.size(), 2, kWaitMs);
