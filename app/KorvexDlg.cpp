@@ -453,9 +453,12 @@ void CKorvexDlg::changeEvent(QEvent* e)
 void CKorvexDlg::HideToTray()
 {
     showCheck.stop();
-    // Without a tray icon nothing could bring a hidden window back (a
-    // second start exits silently), so it only goes to the task bar.
-    if (!tray.iconAdded) {
+    // Without a tray icon, on X11 the window only goes to the task bar,
+    // where the user finds it again. A Wayland compositor neither tells a
+    // program that its window is minimised nor restores it when asked, so
+    // Alt+F5 could not bring it back: there it is hidden, and comes back
+    // through Alt+F5 or by starting Korvex again.
+    if (!tray.iconAdded && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         showMinimized();
         return;
     }

@@ -3,8 +3,8 @@
 // (StatusNotifierWatcher) like a Plasma session's. Each event is a line on
 // standard output ("ready", "session PATH", "bind ID TRIGGER", "tray
 // SERVICE", "pressed"); calling org.korvex.StandIn.Press on the portal's
-// object presses the shortcut. Usage: stand_in_desktop (the bus comes from
-// DBUS_SESSION_BUS_ADDRESS).
+// object presses the shortcut. Usage: stand_in_desktop [--no-tray] (the bus
+// comes from DBUS_SESSION_BUS_ADDRESS).
 #include "tests/common/StandInPortal.h"
 
 #include <QCoreApplication>
@@ -14,6 +14,7 @@
 #include <QDBusVirtualObject>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -135,9 +136,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no session bus: %s\n", qPrintable(bus.lastError().message()));
         return 1;
     }
-    TrayWatcher tray(bus);
+    std::unique_ptr<TrayWatcher> tray;
+    if (!app.arguments().contains(QStringLiteral("--no-tray")))
+        tray = std::make_unique<TrayWatcher>(bus);
     Portal portal(bus);
-    if (!tray.Registered() || !portal.Registered()) {
+    if ((tray && !tray->Registered()) || !portal.Registered()) {
         std::fprintf(stderr, "cannot take the desktop's names on the bus\n");
         return 1;
     }

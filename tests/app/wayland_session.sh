@@ -25,9 +25,11 @@ fi
 WORK=$(mktemp -d)
 WESTON="" BUS="" DESKTOP="" PID=""
 cleanup() {
-  for p in $PID $DESKTOP $BUS $WESTON; do kill "$p" 2>/dev/null || true; done
-  for p in $PID $DESKTOP $BUS $WESTON; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
+  for p in $PID $DESKTOP $BUS $WESTON; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  [ -n "${KORVEX_WL_KEEP:-}" ] && echo "kept: $WORK" || rm -rf "$WORK"
 }
 trap cleanup EXIT
 fail() {
@@ -77,59 +79,78 @@ BUS=$!
 wait_for "dbus-daemon did not start" test -S "$WORK/bus"
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/bus
 
-"$STANDIN" >"$WORK/desktop.log" 2>&1 &
-DESKTOP=$!
-said() { grep -q "^$1" "$WORK/desktop.log"; }
-wait_for "the stand-in desktop did not start" said ready
-
 cp "$BIN/korvex" "$BIN"/*.so "$WORK/app/"
-printf '<?xml version="1.0" ?><xmlRoot><SYSTEM><bHotKey>1</bHotKey></SYSTEM></xmlRoot>' \
-  >"$WORK/app/config/config.xml"
+said() { grep -q "^$1" "$WORK/desktop.log"; }
 
-# Toplevels titled "Korvex" made so far, and whether the last one is gone.
+# Toplevels titled "Korvex" made so far, and whether the last one is gone
+# (object ids are used again, so only what follows its making counts).
 shown_count() { grep -c 'set_title("Korvex")' "$WORK/korvex.log" 2>/dev/null || true; }
-last_toplevel() {
-  grep -o 'xdg_toplevel@[0-9]*\.set_title("Korvex")' "$WORK/korvex.log" | tail -1 | cut -d. -f1
+last_gone() {
+  awk 'match($0, /xdg_toplevel@[0-9]+\.set_title\("Korvex"\)/) {
+         id = substr($0, RSTART, RLENGTH); sub(/\..*/, "", id); gone = 0; next }
+       id != "" && index($0, " -> " id ".destroy()") { gone = 1 }
+       END { exit !gone }' "$WORK/korvex.log"
 }
-window_up() { [ "$(shown_count)" -ge "$1" ] && ! grep -q " -> $(last_toplevel)\.destroy()" "$WORK/korvex.log"; }
-window_gone() { [ "$(shown_count)" -ge 1 ] && grep -q " -> $(last_toplevel)\.destroy()" "$WORK/korvex.log"; }
+window_up() { [ "$(shown_count)" -ge "$1" ] && ! last_gone; }
+window_gone() { [ "$(shown_count)" -ge 1 ] && last_gone; }
 press() {
   dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
     org.korvex.StandIn.Press >/dev/null || fail "the stand-in portal did not take the press"
 }
+stop_korvex() {
+  kill -TERM "$PID"
+  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PID" 2>/dev/null && fail "SIGTERM did not end Korvex ($1)"
+  wait "$PID" || fail "Korvex ended with an error ($1)"
+  PID=""
+  grep -q '<bHotKey>1</bHotKey>' "$WORK/app/config/config.xml" || fail "the settings were not written ($1)"
+}
 
-QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$WORK/app/korvex" >"$WORK/korvex.log" 2>&1 &
-PID=$!
-wait_for "the window did not come up" window_up 1
-wait_for "Korvex did not bind Alt+F5 through the portal" said "bind show-hide ALT+F5"
-wait_for "Korvex's tray icon did not reach the tray host" said tray
+# One desktop: "tray" (a Plasma-like session with a tray host) or "no-tray"
+# (nothing to hide into: the window is hidden all the same).
+session() {
+  local desktop=$1
+  "$STANDIN" $([ "$desktop" = no-tray ] && echo --no-tray) >"$WORK/desktop.log" 2>&1 &
+  DESKTOP=$!
+  wait_for "the stand-in desktop did not start ($desktop)" said ready
+  printf '<?xml version="1.0" ?><xmlRoot><SYSTEM><bHotKey>1</bHotKey></SYSTEM></xmlRoot>' \
+    >"$WORK/app/config/config.xml"
+  QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$WORK/app/korvex" >"$WORK/korvex.log" 2>&1 &
+  PID=$!
+  wait_for "the window did not come up ($desktop)" window_up 1
+  wait_for "Korvex did not bind Alt+F5 through the portal ($desktop)" said "bind show-hide ALT+F5"
+  if [ "$desktop" = tray ]; then
+    wait_for "Korvex's tray icon did not reach the tray host" said tray
+  fi
 
-shows=1
-for i in 1 2; do
+  local shows=1
+  for i in 1 2; do
+    press
+    wait_for "Activated ($i, $desktop) did not hide the window" window_gone
+    press
+    shows=$((shows + 1))
+    wait_for "Activated ($i, $desktop) did not show the window again" window_up "$shows"
+  done
+
+  # Hidden, then started again: the running one shows its window and the
+  # second start ends silently.
   press
-  wait_for "Activated ($i) did not hide the window" window_gone
-  press
+  wait_for "Activated did not hide the window before the second start ($desktop)" window_gone
+  XDG_ACTIVATION_TOKEN=stand-in-token QT_QPA_PLATFORM=wayland "$WORK/app/korvex" >"$WORK/second.log" 2>&1 &
+  local second=$!
+  for _ in $(seq 150); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second start did not end ($desktop)"; }
+  wait "$second" || fail "the second start ended with an error ($desktop): $(cat "$WORK/second.log")"
+  [ -s "$WORK/second.log" ] && fail "the second start said something ($desktop): $(cat "$WORK/second.log")"
   shows=$((shows + 1))
-  wait_for "Activated ($i) did not show the window again" window_up "$shows"
-done
+  wait_for "the second start did not bring the window back ($desktop)" window_up "$shows"
 
-# Hidden, then started again: the running one shows its window and the
-# second start ends silently.
-press
-wait_for "Activated did not hide the window before the second start" window_gone
-XDG_ACTIVATION_TOKEN=stand-in-token QT_QPA_PLATFORM=wayland "$WORK/app/korvex" >"$WORK/second.log" 2>&1 &
-SECOND=$!
-for _ in $(seq 150); do kill -0 "$SECOND" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$SECOND" 2>/dev/null && { kill "$SECOND"; fail "the second start did not end"; }
-wait "$SECOND" || fail "the second start ended with an error: $(cat "$WORK/second.log")"
-[ -s "$WORK/second.log" ] && fail "the second start said something: $(cat "$WORK/second.log")"
-shows=$((shows + 1))
-wait_for "the second start did not bring the window back" window_up "$shows"
+  stop_korvex "$desktop"
+  kill "$DESKTOP"
+  wait "$DESKTOP" 2>/dev/null || true
+  DESKTOP=""
+}
 
-kill -TERM "$PID"
-for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$PID" 2>/dev/null && fail "SIGTERM did not end Korvex"
-wait "$PID" || fail "Korvex ended with an error"
-PID=""
-grep -q '<bHotKey>1</bHotKey>' "$WORK/app/config/config.xml" || fail "the settings were not written"
+session tray
+session no-tray
 echo "wayland session: all cases passed"
