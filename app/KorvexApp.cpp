@@ -148,17 +148,16 @@ bool CKorvexApp::InitInstance()
         return false;
     }
     showRequests = std::make_unique<kx::ShowRequestServer>(mutex->SocketPath());
-    QObject::connect(showRequests.get(), &kx::ShowRequestServer::ShowRequested, qApp,
-                     [](const QByteArray& token) {
-                         if (!runningDialog)
-                             return;  // still starting: the window shows anyway
-                         // Wayland compositors raise a window only for a
-                         // request carrying a launcher's token; Qt takes it
-                         // from the environment at the next activation.
-                         if (!token.isEmpty())
-                             qputenv("XDG_ACTIVATION_TOKEN", token);
-                         runningDialog->ShowMainWindow();
-                     });
+    QObject::connect(showRequests.get(), &kx::ShowRequestServer::ShowRequested, qApp, [](const QByteArray& token) {
+        if (!runningDialog)
+            return; // still starting: the window shows anyway
+        // Wayland compositors raise a window only for a
+        // request carrying a launcher's token; Qt takes it
+        // from the environment at the next activation.
+        if (!token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token);
+        runningDialog->ShowMainWindow();
+    });
 
     CKorvexDlg dlg(&companion, factory);
     dlg.SetServices(services);

@@ -11,7 +11,7 @@
 namespace kx {
 class ShowRequestServer;
 class SingleInstance;
-}
+} // namespace kx
 
 class CKorvexApp {
 public:

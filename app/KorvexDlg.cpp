@@ -3,8 +3,8 @@
 #include "app/IconLibrary.h"
 #include "app/PageSet.h"
 #include "platform/HotKey.h"
-#include "platform/ShortcutPortal.h"
 #include "platform/Icons.h"
+#include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
 
 #include <algorithm>
@@ -259,7 +259,7 @@ void CKorvexDlg::AddDesktopHooks()
     portalPending = true;
     if (QWindow* w = windowHandle(); w && w->isExposed())
         QTimer::singleShot(0, this, &CKorvexDlg::StartShortcutPortal);
-    else  // at the first expose (eventFilter), or a while from now
+    else // at the first expose (eventFilter), or a while from now
         QTimer::singleShot(1000, this, &CKorvexDlg::StartShortcutPortal);
 }
 

@@ -21,7 +21,7 @@ class CIconLibrary;
 namespace kx {
 class GlobalHotKey;
 class ShortcutPortal;
-}
+} // namespace kx
 
 enum : int {
     ID_BACK = 1026, ID_SIZE = 1027, ID_HELP = 1028, ID_WEB = 1029, ID_TITLE = 1030,
@@ -125,7 +125,7 @@ private:
     ShortcutPortalFactory portalFactory;
     std::unique_ptr<kx::ShortcutPortal> portal;
     HotKeyRoute hotKeyRoute = HotKeyRoute::Pending;
-    bool portalPending = false;  // waits for the first paint
+    bool portalPending = false; // waits for the first paint
     QTimer cpuTimer;
     // After a show, checks that the window manager really shows it.
     QTimer showCheck;

@@ -59,7 +59,7 @@ void CPageSet::ShowHotKeyAvailability()
     QCheckBox* box = Item<QCheckBox>(1060);
     QWidget* note = GetDlgItem(1090);
     if (!box || !note)
-        return;  // not built yet: OnInitDialog shows it
+        return; // not built yet: OnInitDialog shows it
     // The setting itself is kept: it applies again on a desktop that has the key.
     box->setEnabled(hotKeyAvailable);
     note->setVisible(!hotKeyAvailable);

@@ -107,17 +107,15 @@ void CPowerOffWarning::closeEvent(QCloseEvent* e)
 // --- the page ----------------------------------------------------------------
 
 CPageTime::CPageTime(QWidget* parent, PageTimeDeps deps)
-    : CPageBase(IDD_TIME, parent)
-    , ownPowerOff(deps.powerOff ? nullptr : std::make_unique<kx::AsyncLogindPowerOff>())
-    , ownXmlErrors(deps.xmlErrors ? nullptr : std::make_unique<CSettingsErrorBox>())
-    , xmlErrors(deps.xmlErrors ? *deps.xmlErrors : *ownXmlErrors)
-    , clock(deps.clock ? *deps.clock : kx::SystemClockInstance())
-    , powerOff(deps.powerOff ? *deps.powerOff : *ownPowerOff)
-    , media(deps.media ? std::move(deps.media) : DefaultMediaFactory())
-    , configPath(deps.configPath.empty() ? JoinPath(JoinPath(GetExeDir(), "config"), "timer.xml")
-                                         : std::move(deps.configPath))
-    , timer1([this] { OnTimer(); })
-    , notifier(deps.notifier)
+    : CPageBase(IDD_TIME, parent), ownPowerOff(deps.powerOff ? nullptr : std::make_unique<kx::AsyncLogindPowerOff>()),
+      ownXmlErrors(deps.xmlErrors ? nullptr : std::make_unique<CSettingsErrorBox>()),
+      xmlErrors(deps.xmlErrors ? *deps.xmlErrors : *ownXmlErrors),
+      clock(deps.clock ? *deps.clock : kx::SystemClockInstance()),
+      powerOff(deps.powerOff ? *deps.powerOff : *ownPowerOff),
+      media(deps.media ? std::move(deps.media) : DefaultMediaFactory()),
+      configPath(deps.configPath.empty() ? JoinPath(JoinPath(GetExeDir(), "config"), "timer.xml")
+                                         : std::move(deps.configPath)),
+      timer1([this] { OnTimer(); }), notifier(deps.notifier)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Alarm;
@@ -406,14 +404,14 @@ void CPageTime::ShowPowerOffNotice()
     if (!notifier)
         return;
     ClosePowerOffNotice();
-    powerOffNotice = notifier->Show("Power off", shutdown->WarningText(), {{"cancel", "Cancel"}},
-                                    [this](const std::string& key) {
-                                        if (key != "cancel")
-                                            return;
-                                        // As the warning's own Cancel: nothing is powered off.
-                                        shutdown->CancelWarning();
-                                        CloseWarning();
-                                    });
+    powerOffNotice =
+        notifier->Show("Power off", shutdown->WarningText(), {{"cancel", "Cancel"}}, [this](const std::string& key) {
+            if (key != "cancel")
+                return;
+            // As the warning's own Cancel: nothing is powered off.
+            shutdown->CancelWarning();
+            CloseWarning();
+        });
 }
 
 void CPageTime::ClosePowerOffNotice()
@@ -465,7 +463,7 @@ void CPageTime::CheckShutdown()
 
 void CPageTime::ShowWarning()
 {
-    const bool away = WindowAway();  // before the warning takes the focus
+    const bool away = WindowAway(); // before the warning takes the focus
     CloseWarning();
     warning = new CPowerOffWarning(this, [this] { ShutdownSystem(); },
                                    [this] { shutdown->CancelWarning(); });
@@ -479,7 +477,7 @@ void CPageTime::ShowWarning()
 
 void CPageTime::CloseWarning()
 {
-    ClosePowerOffNotice();  // the countdown is over, however it ended
+    ClosePowerOffNotice(); // the countdown is over, however it ended
     if (!warning)
         return;
     warning->answered = true;  // closed by the page: no Cancel

@@ -158,7 +158,7 @@ private:
     kx::SecondTimer timer1;
     QPointer<CPowerOffWarning> warning;
     kx::INotifier* notifier;
-    int alarmNotice = 0;     // handles of the notices shown, 0 for none
+    int alarmNotice = 0; // handles of the notices shown, 0 for none
     int powerOffNotice = 0;
 
     QLineEdit* localLine = nullptr;

@@ -14,7 +14,10 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
-QDBusMessage Call(const QString& method) { return QDBusMessage::createMethodCall(kService, kPath, kInterface, method); }
+QDBusMessage Call(const QString& method)
+{
+    return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+}
 } // namespace
 
 DBusNotifier::DBusNotifier(std::function<QDBusConnection()> source, QObject* parent)
@@ -80,7 +83,7 @@ int DBusNotifier::Show(const std::string& summary, const std::string& body, cons
         if (it == notices.end())
             return;
         if (reply.isError() || reply.value() == 0) {
-            notices.erase(it);  // no server, or it refused: nothing is shown
+            notices.erase(it); // no server, or it refused: nothing is shown
             return;
         }
         it->second.serverId = reply.value();
@@ -114,7 +117,7 @@ void DBusNotifier::SendClose(uint serverId)
     QDBusMessage call = Call(QStringLiteral("CloseNotification"));
     call << serverId;
     call.setAutoStartService(false);
-    bus->send(call);  // the answer tells nothing worth waiting for
+    bus->send(call); // the answer tells nothing worth waiting for
 }
 
 void DBusNotifier::OnActionInvoked(uint id, const QString& key)
@@ -133,7 +136,7 @@ void DBusNotifier::OnClosed(uint id, uint)
 {
     for (auto it = notices.begin(); it != notices.end(); ++it)
         if (it->second.serverId == id) {
-            notices.erase(it);  // gone from the desktop: nothing to close
+            notices.erase(it); // gone from the desktop: nothing to close
             return;
         }
 }

@@ -17,8 +17,8 @@ class QDBusMessage;
 namespace kx {
 
 struct NoticeAction {
-    std::string key;    // what the handler is told
-    std::string label;  // the button's text
+    std::string key;   // what the handler is told
+    std::string label; // the button's text
 };
 
 class INotifier {
@@ -60,7 +60,7 @@ private slots:
 
 private:
     struct Notice {
-        uint serverId = 0;        // 0 until the server has answered
+        uint serverId = 0; // 0 until the server has answered
         bool closeOnAnswer = false;
         ActionHandler onAction;
     };

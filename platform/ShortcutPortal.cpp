@@ -145,18 +145,18 @@ void ShortcutPortal::Request(const QString& method, const QList<QVariant>& args,
     sender.remove(0, sender.startsWith(QLatin1Char(':')) ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char('_'));
     WatchRequest(QStringLiteral("%1/request/%2/%3").arg(QLatin1String(kPath), sender, token));
 
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                                       QLatin1String(kInterface), method);
     call.setArguments(args);
     const Step callStep = step;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, callStep](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (step != callStep)
-            return;  // answered already through the request's Response
+            return; // answered already through the request's Response
         const QDBusPendingReply<QDBusObjectPath> reply = *w;
         if (reply.isError()) {
-            Fail();  // no portal, no such interface, or a bad call
+            Fail(); // no portal, no such interface, or a bad call
             return;
         }
         // A portal older than handle tokens names another request object.
@@ -172,7 +172,7 @@ void ShortcutPortal::OnResponse(uint response, const QVariantMap& results, const
         return;
     UnwatchRequest();
     if (response != 0) {
-        Fail();  // 1: the user cancelled; 2: the desktop refused
+        Fail(); // 1: the user cancelled; 2: the desktop refused
         return;
     }
     switch (step) {
@@ -211,16 +211,14 @@ void ShortcutPortal::OnResponse(uint response, const QVariantMap& results, const
                 SetState(State::Bound);
                 return;
             }
-        Fail();  // the desktop bound none of it
+        Fail(); // the desktop bound none of it
         break;
     }
-    case Step::None:
-        break;
+    case Step::None: break;
     }
 }
 
-void ShortcutPortal::OnActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
-                                 const QVariantMap&)
+void ShortcutPortal::OnActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
 {
     if (state == State::Unavailable || sessionHandle.isEmpty() || session.path() != sessionHandle ||
         id != QLatin1String(kShortcutId))

@@ -30,17 +30,17 @@ void RegisterPortalShortcutTypes();
 class ShortcutPortal : public QObject {
     Q_OBJECT
 public:
-    static const char* const kService;     // org.freedesktop.portal.Desktop
-    static const char* const kPath;        // /org/freedesktop/portal/desktop
-    static const char* const kInterface;   // org.freedesktop.portal.GlobalShortcuts
-    static const char* const kShortcutId;  // "show-hide"
-    static const char* const kTrigger;     // "ALT+F5", as the shortcuts format writes it
+    static const char* const kService;    // org.freedesktop.portal.Desktop
+    static const char* const kPath;       // /org/freedesktop/portal/desktop
+    static const char* const kInterface;  // org.freedesktop.portal.GlobalShortcuts
+    static const char* const kShortcutId; // "show-hide"
+    static const char* const kTrigger;    // "ALT+F5", as the shortcuts format writes it
 
     enum class State {
-        Idle,         // Bind not called yet
-        Waiting,      // asked; the desktop has not answered (it may be asking the user)
-        Bound,        // the desktop will report the shortcut
-        Unavailable,  // no bus, no portal, no such interface, or refused
+        Idle,        // Bind not called yet
+        Waiting,     // asked; the desktop has not answered (it may be asking the user)
+        Bound,       // the desktop will report the shortcut
+        Unavailable, // no bus, no portal, no such interface, or refused
     };
 
     // bus must stay connected while this object lives.

@@ -190,7 +190,7 @@ void ShowRequestServer::Read(int fd)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        Drop(fd);  // closed before a whole request, or an error
+        Drop(fd); // closed before a whole request, or an error
         return;
     }
     const int end = client.request.indexOf('\n');

@@ -52,8 +52,8 @@ public:
 
     explicit TrayWatcher(const QDBusConnection& c) : bus(c)
     {
-        registered = bus.registerVirtualObject(QLatin1String(kPath), this) &&
-                     bus.registerService(QLatin1String(kService));
+        registered =
+            bus.registerVirtualObject(QLatin1String(kPath), this) && bus.registerService(QLatin1String(kService));
     }
     bool Registered() const { return registered; }
 
@@ -82,8 +82,8 @@ public:
             }
             if (member == QLatin1String("GetAll")) {
                 QVariantMap all;
-                for (const char* p : {"RegisteredStatusNotifierItems", "IsStatusNotifierHostRegistered",
-                                      "ProtocolVersion"})
+                for (const char* p :
+                     {"RegisteredStatusNotifierItems", "IsStatusNotifierHostRegistered", "ProtocolVersion"})
                     all.insert(QLatin1String(p), Property(QLatin1String(p)));
                 connection.send(message.createReply(all));
                 return true;

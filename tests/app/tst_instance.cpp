@@ -17,7 +17,10 @@
 #include <functional>
 
 namespace {
-CPageBase* makePage(int id, QWidget* parent) { return new CPlaceholderPage(id, nullptr, parent); }
+CPageBase* makePage(int id, QWidget* parent)
+{
+    return new CPlaceholderPage(id, nullptr, parent);
+}
 
 // Runs the event loop until done() or ms have passed; done()'s last answer.
 bool Until(const std::function<bool()>& done, int ms)

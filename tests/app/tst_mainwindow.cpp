@@ -415,7 +415,7 @@ private slots:
     // when it binds it, and the settings page says so when nothing can.
     void hotKeyRoute_data()
     {
-        QTest::addColumn<int>("portal");  // a StandInPortal::Mode, or -1: no portal at all
+        QTest::addColumn<int>("portal"); // a StandInPortal::Mode, or -1: no portal at all
         QTest::addColumn<int>("route");
         QTest::newRow("no portal") << -1 << int(CKorvexDlg::HotKeyRoute::None);
         QTest::newRow("portal binds Alt+F5") << int(StandInPortal::Mode::Bind) << int(CKorvexDlg::HotKeyRoute::Portal);
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(toggled, available);
         QCOMPARE(boxEnabled, available);
         QCOMPARE(noteShown, !available);
-        QCOMPARE(AppSettings().bHotKey, 1);  // the setting is kept either way
+        QCOMPARE(AppSettings().bHotKey, 1); // the setting is kept either way
     }
 
     void hotKeyRegistrationFailsSilentlyOffscreen()

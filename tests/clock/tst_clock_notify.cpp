@@ -28,7 +28,9 @@ QByteArray TimerXml()
 {
     // An alarm rung 20 times at 07:30:00 every day; the power-off at 22:30.
     return "<?xml version=\"1.0\" ?><xmlRoot><TIMER><alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
-           "<alarm01.time>" + QByteArray::number(Local("2024-01-01 07:30:00")) + "</alarm01.time>"
+           "<alarm01.time>" +
+           QByteArray::number(Local("2024-01-01 07:30:00")) +
+           "</alarm01.time>"
            "<alarm01.mode>127</alarm01.mode><alarm01.sound_type>0</alarm01.sound_type>"
            "<alarm01.sound>/snd/wake.wav</alarm01.sound><shut_enable>1</shut_enable><shut_time>" +
            QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time></TIMER></xmlRoot>";
@@ -72,7 +74,7 @@ private slots:
         NoErrors errors;
         MessageBoxRecorder boxes;
         kx::FakeMediaControl* player = nullptr;
-        QWidget window;  // the main window, hidden in the tray
+        QWidget window; // the main window, hidden in the tray
         PageTimeDeps deps;
         deps.clock = &clock;
         deps.powerOff = &powerOff;
@@ -101,7 +103,7 @@ private slots:
         QCOMPARE(server.notices[0].actions, QStringList({"stop", "Stop"}));
         server.InvokeAction(server.notices[0].id, "stop");
         QTRY_VERIFY_WITH_TIMEOUT(!player->Playing(), kWaitMs);
-        QVERIFY(page->Item<QWidget>(1047)->isHidden());  // StopAlarm
+        QVERIFY(page->Item<QWidget>(1047)->isHidden()); // StopAlarm
         QTRY_COMPARE_WITH_TIMEOUT(server.closed, QList<uint>{server.notices[0].id}, kWaitMs);
 
         // The power-off countdown: "Cancel" from the desktop cancels it.

@@ -564,10 +564,11 @@ private slots:
         QFETCH(QString, window);
         QFETCH(bool, notice);
         Rig r(Local("2024-01-08 07:00:00"), Xml("<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
-                                                 "<alarm01.time>" + QByteArray::number(Local("2024-01-01 07:30:00")) +
-                                                 "</alarm01.time><alarm01.mode>127</alarm01.mode>"
-                                                 "<alarm01.sound_type>0</alarm01.sound_type>"
-                                                 "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+                                                "<alarm01.time>" +
+                                                QByteArray::number(Local("2024-01-01 07:30:00")) +
+                                                "</alarm01.time><alarm01.mode>127</alarm01.mode>"
+                                                "<alarm01.sound_type>0</alarm01.sound_type>"
+                                                "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
         QWidget other;
         if (window == "minimised") {
             r.window->showMinimized();
@@ -610,22 +611,24 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(QString, end);
-        Rig r(Local("2024-01-08 07:00:00"), Xml("<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
-                                                 "<alarm01.time>" + QByteArray::number(Local("2024-01-01 07:30:00")) +
-                                                 "</alarm01.time><alarm01.mode>127</alarm01.mode><alarm01.sound_type>" +
-                                                 QByteArray::number(mode) + "</alarm01.sound_type>"
-                                                 "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        Rig r(Local("2024-01-08 07:00:00"),
+              Xml("<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
+                  "<alarm01.time>" +
+                  QByteArray::number(Local("2024-01-01 07:30:00")) +
+                  "</alarm01.time><alarm01.mode>127</alarm01.mode><alarm01.sound_type>" + QByteArray::number(mode) +
+                  "</alarm01.sound_type>"
+                  "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
         r.Tick(Local("2024-01-08 07:30:00"));
         QVERIFY(r.Player().Playing());
         QCOMPARE(r.notices.OpenCount(), 1);
         r.Tick(Local("2024-01-08 07:30:01"));
-        QCOMPARE(r.notices.OpenCount(), 1);  // still ringing
+        QCOMPARE(r.notices.OpenCount(), 1); // still ringing
         if (end == "button") {
             r.page->OnStopAlarm();
         } else if (end == "sound") {
             r.Player().ReachEnd();
             r.Tick(Local("2024-01-08 07:30:02"));
-            QVERIFY(r.StopShown());  // the button stays; the ring is over
+            QVERIFY(r.StopShown()); // the button stays; the ring is over
         } else {
             r.TickThrough(Local("2024-01-08 07:30:02"), Local("2024-01-08 07:31:00"));
             QVERIFY(!r.Player().Playing());
@@ -649,8 +652,8 @@ private slots:
     {
         QFETCH(QString, end);
         QFETCH(int, powerOffs);
-        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
-                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>" +
+                                                QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
         r.Tick(Local("2024-01-08 22:30:00"));
         QVERIFY(r.page->Warning());
         QCOMPARE(r.notices.OpenCount(), 1);
@@ -680,13 +683,15 @@ private slots:
     // No notification server: the ring and the warning go on as before.
     void noNotificationServer()
     {
-        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
-                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"
-                                                 "<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
-                                                 "<alarm01.time>" + QByteArray::number(Local("2024-01-01 22:30:00")) +
-                                                 "</alarm01.time><alarm01.mode>127</alarm01.mode>"
-                                                 "<alarm01.sound_type>0</alarm01.sound_type>"
-                                                 "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        Rig r(Local("2024-01-08 22:29:59"),
+              Xml("<shut_enable>1</shut_enable><shut_time>" + QByteArray::number(Local("2024-01-01 22:30:00")) +
+                  "</shut_time>"
+                  "<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
+                  "<alarm01.time>" +
+                  QByteArray::number(Local("2024-01-01 22:30:00")) +
+                  "</alarm01.time><alarm01.mode>127</alarm01.mode>"
+                  "<alarm01.sound_type>0</alarm01.sound_type>"
+                  "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
         r.notices.server = false;
         r.Tick(Local("2024-01-08 22:30:00"));
         QVERIFY(r.Player().Playing());

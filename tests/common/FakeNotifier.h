@@ -58,7 +58,7 @@ public:
     }
     const Notice* Last() const { return notices.empty() ? nullptr : &notices.back(); }
 
-    bool server = true;  // false: no notification server, nothing shown
+    bool server = true; // false: no notification server, nothing shown
     std::vector<Notice> notices;
 
 private:

@@ -28,8 +28,8 @@ public:
 
     explicit StandInNotifications(const QDBusConnection& connection) : bus(connection)
     {
-        registered = bus.registerVirtualObject(QLatin1String(kPath), this) &&
-                     bus.registerService(QLatin1String(kService));
+        registered =
+            bus.registerVirtualObject(QLatin1String(kPath), this) && bus.registerService(QLatin1String(kService));
     }
     ~StandInNotifications() override
     {
@@ -43,9 +43,9 @@ public:
     // The notice goes away (2: dismissed by the user, 3: closed by a call).
     void Closed(uint id, uint reason) { Signal("NotificationClosed", {id, reason}); }
 
-    bool refuse = false;  // answer Notify with an error
+    bool refuse = false; // answer Notify with an error
     QList<Notice> notices;
-    QList<uint> closed;   // CloseNotification calls, in order
+    QList<uint> closed; // CloseNotification calls, in order
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override

@@ -43,12 +43,12 @@ public:
     static constexpr const char* kInterface = "org.freedesktop.portal.GlobalShortcuts";
 
     enum class Mode {
-        Bind,            // binds what is asked, triggers as preferred
-        NoInterface,     // a portal without GlobalShortcuts: every call is an error
-        RefuseSession,   // CreateSession answers 2 (failed)
-        CancelBind,      // BindShortcuts answers 1 (the user cancelled)
-        BindNothing,     // BindShortcuts answers 0 with no shortcut bound
-        Silent,          // accepts the calls and never answers
+        Bind,          // binds what is asked, triggers as preferred
+        NoInterface,   // a portal without GlobalShortcuts: every call is an error
+        RefuseSession, // CreateSession answers 2 (failed)
+        CancelBind,    // BindShortcuts answers 1 (the user cancelled)
+        BindNothing,   // BindShortcuts answers 0 with no shortcut bound
+        Silent,        // accepts the calls and never answers
     };
 
     struct Binding {
@@ -77,18 +77,18 @@ public:
     {
         if (session.isEmpty())
             session = sessionHandle;
-        QDBusMessage s = QDBusMessage::createSignal(QLatin1String(kPath), QLatin1String(kInterface),
-                                                    QStringLiteral("Activated"));
+        QDBusMessage s =
+            QDBusMessage::createSignal(QLatin1String(kPath), QLatin1String(kInterface), QStringLiteral("Activated"));
         s << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(++pressed) << QVariantMap();
         bus.send(s);
     }
 
     Mode mode;
-    QVariantMap sessionOptions;   // CreateSession's options
-    QString sessionHandle;        // the session made
+    QVariantMap sessionOptions; // CreateSession's options
+    QString sessionHandle;      // the session made
     QList<Binding> bindings;
-    QStringList closed;           // paths whose Close was called
-    QStringList log;              // one line per event, for a script to read
+    QStringList closed; // paths whose Close was called
+    QStringList log;    // one line per event, for a script to read
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
@@ -119,7 +119,7 @@ public:
             log << "session " + sessionHandle;
             connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
             QVariantMap results;
-            results.insert("session_handle", sessionHandle);  // a string, as the portal sends it
+            results.insert("session_handle", sessionHandle); // a string, as the portal sends it
             if (mode != Mode::Silent)
                 Response(request, mode == Mode::RefuseSession ? 2 : 0, results);
             return true;

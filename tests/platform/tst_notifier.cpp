@@ -34,9 +34,9 @@ class TestNotifier : public QObject {
     // Waits until the server's signals sent so far have reached the client.
     static bool Settle(const QDBusConnection& client)
     {
-        QDBusPendingCall call = client.asyncCall(QDBusMessage::createMethodCall(
-            StandInNotifications::kService, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
-            QStringLiteral("Ping")));
+        QDBusPendingCall call = client.asyncCall(
+            QDBusMessage::createMethodCall(StandInNotifications::kService, QStringLiteral("/"),
+                                           QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
         QElapsedTimer waited;
         waited.start();
         while (!call.isFinished() && waited.elapsed() < kWaitMs)
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(n.summary, QString("Alarm Clock"));
         QCOMPARE(n.body, QString("Alarm 07:30:00: /snd/a.wav"));
         QCOMPARE(n.actions, QStringList({"stop", "Stop"}));
-        QCOMPARE(n.timeout, 0);  // stays until answered
+        QCOMPARE(n.timeout, 0); // stays until answered
         QCOMPARE(n.hints.value("urgency").toInt(), 2);
         QCOMPARE(n.hints.value("desktop-entry").toString(), QString("korvex"));
 
@@ -89,7 +89,7 @@ private slots:
         server.InvokeAction(n.id, "stop");
         QVERIFY(Settle(client));
         QCOMPARE(chosen.size(), size_t(1));
-        notifier->Close(handle);  // twice: harmless
+        notifier->Close(handle); // twice: harmless
         notifier->Close(0);
     }
 
@@ -99,9 +99,9 @@ private slots:
         StandInNotifications server(NewConnection());
         auto notifier = NewNotifier();
         bool called = false;
-        const int handle = notifier->Show("Power off", "soon", {{"cancel", "Cancel"}},
-                                          [&](const std::string&) { called = true; });
-        notifier->Close(handle);  // nothing has been answered yet: no event loop ran
+        const int handle =
+            notifier->Show("Power off", "soon", {{"cancel", "Cancel"}}, [&](const std::string&) { called = true; });
+        notifier->Close(handle); // nothing has been answered yet: no event loop ran
         QTRY_COMPARE_WITH_TIMEOUT(server.closed.size(), 1, kWaitMs);
         QCOMPARE(server.notices.size(), 1);
         QCOMPARE(server.closed[0], server.notices[0].id);
@@ -111,7 +111,7 @@ private slots:
 
     void noServer_data()
     {
-        QTest::addColumn<bool>("present");  // a server that answers with an error
+        QTest::addColumn<bool>("present"); // a server that answers with an error
         QTest::newRow("no server on the bus") << false;
         QTest::newRow("server refuses") << true;
     }
@@ -145,7 +145,7 @@ private slots:
         auto notifier = NewNotifier(&client);
         const int handle = notifier->Show("Alarm Clock", "x", {{"stop", "Stop"}}, [](const std::string&) {});
         QTRY_COMPARE_WITH_TIMEOUT(server.notices.size(), 1, kWaitMs);
-        QVERIFY(Settle(client));  // the answer is in
+        QVERIFY(Settle(client)); // the answer is in
         server.Closed(server.notices[0].id, 2);
         QTRY_COMPARE_WITH_TIMEOUT(notifier->OpenCount(), 0, kWaitMs);
         notifier->Close(handle);

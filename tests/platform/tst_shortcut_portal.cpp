@@ -34,9 +34,9 @@ bool PathElement(const QString& s)
 // after the events that follow.
 bool RoundTrip(const QDBusConnection& client)
 {
-    QDBusPendingCall call = client.asyncCall(QDBusMessage::createMethodCall(
-        StandInPortal::kService, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
-        QStringLiteral("Ping")));
+    QDBusPendingCall call = client.asyncCall(
+        QDBusMessage::createMethodCall(StandInPortal::kService, QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
     QElapsedTimer waited;
     waited.start();
     while (!call.isFinished() && waited.elapsed() < kWaitMs)
@@ -76,7 +76,7 @@ private slots:
         client->Bind();
         QCOMPARE(client->GetState(), State::Waiting);
         QTRY_COMPARE_WITH_TIMEOUT(client->GetState(), State::Bound, kWaitMs);
-        QCOMPARE(states.size(), 2);  // Waiting, Bound
+        QCOMPARE(states.size(), 2); // Waiting, Bound
 
         // The session: both tokens given, each a valid path element.
         const QString requestToken = portal.sessionOptions.value("handle_token").toString();

@@ -90,7 +90,7 @@ private slots:
             addr.sun_family = AF_UNIX;
             std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
             QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-            ::close(fd);  // the file stays, nobody listens
+            ::close(fd); // the file stays, nobody listens
         }
         QVERIFY(QFile::exists(QString::fromStdString(path)));
         {
@@ -109,7 +109,7 @@ private slots:
     // gone), or the instance does not answer: the asker gives up in time.
     void askerNeverWaitsLong_data()
     {
-        QTest::addColumn<int>("situation");  // 0: no socket, 1: socket nobody accepts on
+        QTest::addColumn<int>("situation"); // 0: no socket, 1: socket nobody accepts on
         QTest::newRow("no socket") << 0;
         QTest::newRow("instance not answering") << 1;
     }
