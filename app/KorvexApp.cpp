@@ -142,12 +142,27 @@ bool CKorvexApp::InitInstance()
 
     mutex = std::make_unique<kx::SingleInstance>(kMutexName);
     if (mutex->AlreadyRunning()) {
-        secondInstance = true;  // silent: the running instance is not disturbed
+        // Silent: the running instance shows its window (hidden with no
+        // tray, it has no other way back), and this one ends.
+        secondInstance = true;
+        kx::RequestShow(mutex->SocketPath(), activationToken);
         return false;
     }
+    showRequests = std::make_unique<kx::ShowRequestServer>(mutex->SocketPath());
+    QObject::connect(showRequests.get(), &kx::ShowRequestServer::ShowRequested, qApp, [](const QByteArray& token) {
+        if (!runningDialog)
+            return; // still starting: the window shows anyway
+        // Wayland compositors raise a window only for a
+        // request carrying a launcher's token; Qt takes it
+        // from the environment at the next activation.
+        if (!token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token);
+        runningDialog->ShowMainWindow();
+    });
 
     CKorvexDlg dlg(&companion, factory);
     dlg.SetServices(services);
+    dlg.SetShortcutPortalFactory(portalFactory);
     dlg.OnInitDialog();
     if (quitPosted)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -162,6 +177,7 @@ bool CKorvexApp::InitInstance()
 
 int CKorvexApp::ExitInstance()
 {
+    showRequests.reset();
     if (mutex)
         mutex->Release();
     CSettingsErrorBox errorBox(*services.messageBox);

@@ -4,10 +4,14 @@
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
 
+#include <QByteArray>
 #include <memory>
 #include <string>
 
-namespace kx { class SingleInstance; }
+namespace kx {
+class ShowRequestServer;
+class SingleInstance;
+} // namespace kx
 
 class CKorvexApp {
 public:
@@ -23,6 +27,12 @@ public:
     int Run();
 
     bool SecondInstance() const { return secondInstance; }
+    // A second start hands the running instance this token (its launcher's
+    // XDG_ACTIVATION_TOKEN, read before Qt may use it up) with the request
+    // to show its window.
+    void SetActivationToken(const QByteArray& token) { activationToken = token; }
+    // Handed to the main window (CKorvexDlg::SetShortcutPortalFactory).
+    void SetShortcutPortalFactory(CKorvexDlg::ShortcutPortalFactory f) { portalFactory = std::move(f); }
     // What the application and its window show and open through.
     void SetServices(const kx::Services& s) { services = s; }
 
@@ -43,6 +53,9 @@ private:
     CKorvexDlg::PageFactory factory;
     kx::Services services;
     std::unique_ptr<kx::SingleInstance> mutex;
+    std::unique_ptr<kx::ShowRequestServer> showRequests;
+    QByteArray activationToken;
+    CKorvexDlg::ShortcutPortalFactory portalFactory;
     CIconLibrary companion;
     bool secondInstance = false;
 };

@@ -18,7 +18,10 @@ class QKeyEvent;
 class QMenu;
 class QSplitter;
 class CIconLibrary;
-namespace kx { class GlobalHotKey; }
+namespace kx {
+class GlobalHotKey;
+class ShortcutPortal;
+} // namespace kx
 
 enum : int {
     ID_BACK = 1026, ID_SIZE = 1027, ID_HELP = 1028, ID_WEB = 1029, ID_TITLE = 1030,
@@ -39,6 +42,16 @@ public:
     ~CKorvexDlg() override;
     // What the window and its pages show and open through; before OnInitDialog.
     void SetServices(const kx::Services& s) { services = s; }
+    // Where Alt+F5 comes from when the X11 grab cannot be had (a Wayland
+    // session, or the key taken): the desktop's shortcut portal, made by
+    // this when the window is up. None by default.
+    using ShortcutPortalFactory = std::function<std::unique_ptr<kx::ShortcutPortal>()>;
+    void SetShortcutPortalFactory(ShortcutPortalFactory f) { portalFactory = std::move(f); }
+
+    // How Alt+F5 reaches the window: not settled yet (the desktop has not
+    // answered), the X11 grab, the portal, or not at all.
+    enum class HotKeyRoute { Pending, X11, Portal, None };
+    HotKeyRoute HotKeyAvailability() const { return hotKeyRoute; }
 
     void OnInitDialog();
     // Shows the window and runs until EndDialog or the application quits;
@@ -84,6 +97,8 @@ protected:
 private:
     void BuildLayout();
     void AddDesktopHooks();
+    void StartShortcutPortal();
+    void SetHotKeyRoute(HotKeyRoute route);
     void ReassertShown();
     // Opens "Tools" or "Config", whichever holds the page shown.
     void OpenFolderOfShownPage();
@@ -109,6 +124,10 @@ private:
     CTrayIcon tray;
     CCPUInf cpu;
     std::unique_ptr<kx::GlobalHotKey> hotKey;
+    ShortcutPortalFactory portalFactory;
+    std::unique_ptr<kx::ShortcutPortal> portal;
+    HotKeyRoute hotKeyRoute = HotKeyRoute::Pending;
+    bool portalPending = false; // waits for the first paint
     QTimer cpuTimer;
     // After a show, checks that the window manager really shows it.
     QTimer showCheck;

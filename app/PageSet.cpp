@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -38,12 +39,30 @@ void CPageSet::OnInitDialog()
     deletePage = s.bDelete;
     mediaPage = s.bMedia;
     UpdateData(false);
+    ShowHotKeyAvailability();
 
     connect(Item<QCheckBox>(1059), &QCheckBox::clicked, this, [this] { OnAutoRun(); });
     connect(Item<QCheckBox>(1060), &QCheckBox::clicked, this, [this] { OnHotKey(); });
     for (int id : {1061, 1062, 1063, 1064})
         connect(Item<QCheckBox>(id), &QCheckBox::clicked, this, [this, id] { OnPageFlag(id); });
     connect(Item<QPushButton>(1089), &QPushButton::clicked, this, [this] { OnApply(); });
+}
+
+void CPageSet::SetHotKeyAvailable(bool available)
+{
+    hotKeyAvailable = available;
+    ShowHotKeyAvailability();
+}
+
+void CPageSet::ShowHotKeyAvailability()
+{
+    QCheckBox* box = Item<QCheckBox>(1060);
+    QWidget* note = GetDlgItem(1090);
+    if (!box || !note)
+        return; // not built yet: OnInitDialog shows it
+    // The setting itself is kept: it applies again on a desktop that has the key.
+    box->setEnabled(hotKeyAvailable);
+    note->setVisible(!hotKeyAvailable);
 }
 
 void CPageSet::UpdateData(bool save)

@@ -1,6 +1,7 @@
 #include "app/KorvexApp.h"
 #include "app/Utils.h"
 #include "platform/SessionBus.h"
+#include "platform/ShortcutPortal.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
     // need them), and another connects the session bus (the first widget
     // given a text asks it for the accessibility service).
     kx::SkipFutileBusAutolaunch();
+    // The launcher's token, should this start only ask a running Korvex to
+    // show itself: read before Qt may consume it.
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
     std::thread fcInit([] { FcInit(); });
     QApplication app(argc, argv);
     fcInit.join();
@@ -34,6 +38,12 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     CKorvexApp::WatchTermination();
     CKorvexApp theApp(GetExeDir(), CreateKorvexPage);
+    theApp.SetActivationToken(activationToken);
+    theApp.SetShortcutPortalFactory([]() -> std::unique_ptr<kx::ShortcutPortal> {
+        if (!kx::SessionBusConfigured())
+            return nullptr;
+        return std::make_unique<kx::ShortcutPortal>(QDBusConnection::sessionBus());
+    });
     const int code = theApp.Run();
     fonts.join();
     bus.join();

@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "media/MediaControl.h"
 #include "platform/MessageBox.h"
+#include "platform/Notifier.h"
 #include "res/Templates.h"
 
 #include <QApplication>
@@ -148,16 +149,15 @@ void CPowerOffWarning::Dismiss()
 // --- the page ----------------------------------------------------------------
 
 CPageTime::CPageTime(QWidget* parent, PageTimeDeps deps)
-    : CPageBase(IDD_TIME, parent)
-    , ownPowerOff(deps.powerOff ? nullptr : std::make_unique<kx::AsyncLogindPowerOff>())
-    , ownXmlErrors(deps.xmlErrors ? nullptr : std::make_unique<CSettingsErrorBox>())
-    , xmlErrors(deps.xmlErrors ? *deps.xmlErrors : *ownXmlErrors)
-    , clock(deps.clock ? *deps.clock : kx::SystemClockInstance())
-    , powerOff(deps.powerOff ? *deps.powerOff : *ownPowerOff)
-    , media(deps.media ? std::move(deps.media) : DefaultMediaFactory())
-    , configPath(deps.configPath.empty() ? JoinPath(JoinPath(GetExeDir(), "config"), "timer.xml")
-                                         : std::move(deps.configPath))
-    , timer1([this] { OnTimer(); })
+    : CPageBase(IDD_TIME, parent), ownPowerOff(deps.powerOff ? nullptr : std::make_unique<kx::AsyncLogindPowerOff>()),
+      ownXmlErrors(deps.xmlErrors ? nullptr : std::make_unique<CSettingsErrorBox>()),
+      xmlErrors(deps.xmlErrors ? *deps.xmlErrors : *ownXmlErrors),
+      clock(deps.clock ? *deps.clock : kx::SystemClockInstance()),
+      powerOff(deps.powerOff ? *deps.powerOff : *ownPowerOff),
+      media(deps.media ? std::move(deps.media) : DefaultMediaFactory()),
+      configPath(deps.configPath.empty() ? JoinPath(JoinPath(GetExeDir(), "config"), "timer.xml")
+                                         : std::move(deps.configPath)),
+      timer1([this] { OnTimer(); }), notifier(deps.notifier)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Alarm;
@@ -171,6 +171,10 @@ CPageTime::CPageTime(QWidget* parent, PageTimeDeps deps)
 CPageTime::~CPageTime()
 {
     timer1.Stop();
+    // Their buttons would call a page that is gone.
+    if (notifier && alarmNotice)
+        notifier->Close(alarmNotice);
+    ClosePowerOffNotice();
     if (warning)
         delete warning.data();
 }
@@ -399,14 +403,68 @@ void CPageTime::OnStopAlarm()
 {
     scheduler->StopAlarm();
     stopButton->setVisible(scheduler->StopAlarmShown());
+    UpdateAlarmNotice(-1);
 }
 
 void CPageTime::CheckAlarms()
 {
     // A sound the player cannot open stays silent, as a missing one does;
     // the alarm dialog has warned about it when the alarm was set.
-    scheduler->CheckAlarms();
+    const int started = scheduler->CheckAlarms().started;
     stopButton->setVisible(scheduler->StopAlarmShown());
+    UpdateAlarmNotice(started);
+}
+
+// --- notices on the desktop ------------------------------------------------------
+
+bool CPageTime::WindowAway() const
+{
+    const QWidget* top = window();
+    return !top->isVisible() || top->isMinimized() || !top->isActiveWindow();
+}
+
+void CPageTime::UpdateAlarmNotice(int started)
+{
+    if (!notifier)
+        return;
+    // The ring is over: stopped, by the user or by its time, or its sound
+    // has played out.
+    if (alarmNotice && (!scheduler->StopAlarmShown() || soundPlayer->CurrentPosition() == 0)) {
+        notifier->Close(alarmNotice);
+        alarmNotice = 0;
+    }
+    if (started < 0 || started >= scheduler->Count() || !WindowAway())
+        return;
+    if (alarmNotice)
+        notifier->Close(alarmNotice);
+    const kx::AlarmRowText row = kx::AlarmRow(scheduler->Alarms()[size_t(started)]);
+    alarmNotice = notifier->Show("Alarm Clock", "Alarm " + row.time + ": " + row.sound, {{"stop", "Stop"}},
+                                 [this](const std::string& key) {
+                                     if (key == "stop")
+                                         OnStopAlarm();
+                                 });
+}
+
+void CPageTime::ShowPowerOffNotice()
+{
+    if (!notifier)
+        return;
+    ClosePowerOffNotice();
+    powerOffNotice =
+        notifier->Show("Power off", shutdown->WarningText(), {{"cancel", "Cancel"}}, [this](const std::string& key) {
+            if (key != "cancel")
+                return;
+            // As the warning's own Cancel: nothing is powered off.
+            shutdown->CancelWarning();
+            CloseWarning();
+        });
+}
+
+void CPageTime::ClosePowerOffNotice()
+{
+    if (notifier && powerOffNotice)
+        notifier->Close(powerOffNotice);
+    powerOffNotice = 0;
 }
 
 // --- daily power-off -----------------------------------------------------------
@@ -453,6 +511,7 @@ void CPageTime::CheckShutdown()
 
 void CPageTime::ShowWarning()
 {
+    const bool away = WindowAway(); // before the warning is shown
     CloseWarning();
     warning = new CPowerOffWarning(this, [this] { ShutdownSystem(); },
                                    [this] { shutdown->CancelWarning(); });
@@ -462,10 +521,13 @@ void CPageTime::ShowWarning()
     // goes on top of the modal stack, above any dialog already open.
     warning->show();
     warning->raise();
+    if (away)
+        ShowPowerOffNotice();
 }
 
 void CPageTime::CloseWarning()
 {
+    ClosePowerOffNotice(); // the countdown is over, however it ended
     if (warning)
         warning->Dismiss();  // closed by the page: no Cancel
 }

@@ -33,6 +33,7 @@ class QTreeWidget;
 namespace kx {
 class IClock;
 class IMediaControl;
+class INotifier;
 class IPowerOff;
 }
 
@@ -48,6 +49,9 @@ struct PageTimeDeps {
     MediaFactory media;                  // the GStreamer control
     std::string configPath;              // <executable's folder>/config/timer.xml
     IXmlErrorReporter* xmlErrors = nullptr;  // the settings file's error box
+    // Desktop notifications for a ring or a power-off while the window is
+    // away; none when null (the program hands in the real one).
+    kx::INotifier* notifier = nullptr;
 };
 
 // The window on top that counts the power-off down. Nothing typed can
@@ -145,6 +149,12 @@ private:
     void SetAlarmRow(int row, const kx::AlarmItem& alarm);
     void ShowWarning();
     void CloseWarning();
+    // Hidden, minimised or not the active window: a notice is worth showing.
+    bool WindowAway() const;
+    // started: the alarm that just began to ring, or -1.
+    void UpdateAlarmNotice(int started);
+    void ShowPowerOffNotice();
+    void ClosePowerOffNotice();
     int SelectedRow(QTreeWidget* list) const;
     bool RunTimeZoneSetDialog(int& selIndex);
     bool RunAlarmSetDialog(kx::AlarmDialogValues& values);
@@ -163,6 +173,9 @@ private:
     std::unique_ptr<kx::ShutdownTimer> shutdown;
     kx::SecondTimer timer1;
     QPointer<CPowerOffWarning> warning;
+    kx::INotifier* notifier;
+    int alarmNotice = 0; // handles of the notices shown, 0 for none
+    int powerOffNotice = 0;
 
     QLineEdit* localLine = nullptr;
     QLineEdit* shutdownLine = nullptr;

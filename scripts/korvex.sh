@@ -9,7 +9,7 @@ MODE=${1:-run}
 
 PACKAGES=(
   cmake g++ make pkg-config git ccache
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins qt6-wayland libgl-dev libxkbcommon-dev
   libx11-dev libxcb1-dev libfontconfig-dev
   libpugixml-dev libglib2.0-dev
   libcrypto++-dev libssl-dev librhash-dev zlib1g-dev
@@ -17,7 +17,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps timgm6mb-soundfont lame
   tzdata dbus faketime
-  xvfb xauth xdotool trayer openbox x11-apps x11-utils
+  xvfb xauth xdotool trayer openbox x11-apps x11-utils weston
   rhash openssl coreutils findutils time hyperfine
   desktop-file-utils fonts-dejavu-core fonts-wqy-microhei
 )

@@ -1,14 +1,23 @@
 #include "app/AppSettings.h"
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
+#include "app/PageSet.h"
 #include "app/PlaceholderPage.h"
 #include "platform/HotKey.h"
+#include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
+#include "tests/common/PrivateBus.h"
+#include "tests/common/StandInPortal.h"
 #include "tests/common/TestHooks.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 std::vector<int>* closedLog = nullptr;
@@ -40,6 +49,16 @@ void setFlags(int timer, int hash, int del, int media)
     s.bDelete = del;
     s.bMedia = media;
     s.bSet = s.bAbout = 1;
+}
+
+// Runs the event loop until done() or ms have passed; done()'s last answer.
+bool Until(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 QStringList menuTexts(QMenu& menu)
@@ -426,6 +445,65 @@ private slots:
         dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
         QVERIFY(dlg.isVisible());
         QVERIFY(!dlg.isMinimized());
+    }
+
+    // No X11 grab here: Alt+F5 comes from the desktop's shortcut portal
+    // when it binds it, and the settings page says so when nothing can.
+    void hotKeyRoute_data()
+    {
+        QTest::addColumn<int>("portal"); // a StandInPortal::Mode, or -1: no portal at all
+        QTest::addColumn<int>("route");
+        QTest::newRow("no portal") << -1 << int(CKorvexDlg::HotKeyRoute::None);
+        QTest::newRow("portal binds Alt+F5") << int(StandInPortal::Mode::Bind) << int(CKorvexDlg::HotKeyRoute::Portal);
+        QTest::newRow("portal refuses") << int(StandInPortal::Mode::CancelBind) << int(CKorvexDlg::HotKeyRoute::None);
+    }
+    void hotKeyRoute()
+    {
+        QFETCH(int, portal);
+        QFETCH(int, route);
+        std::unique_ptr<PrivateBus> bus;
+        std::unique_ptr<StandInPortal> desktop;
+        auto factory = [](int id, QWidget* parent) -> CPageBase* {
+            return id == IDD_SET ? new CPageSet(parent) : makePage(id, parent);
+        };
+        CKorvexDlg dlg(nullptr, factory);
+        if (portal >= 0) {
+            bus = std::make_unique<PrivateBus>();
+            QVERIFY2(bus->Ok(), qPrintable(bus->Error()));
+            desktop = std::make_unique<StandInPortal>(bus->Connect("desktop"), StandInPortal::Mode(portal));
+            const QDBusConnection client = bus->Connect("korvex");
+            dlg.SetShortcutPortalFactory([client] { return std::make_unique<kx::ShortcutPortal>(client); });
+        }
+        AppSettings().bHotKey = 1;
+        dlg.OnInitDialog();
+
+        int settled = -1;
+        bool toggled = false, boxEnabled = false, noteShown = false;
+        QTimer::singleShot(0, &dlg, [&] {
+            Until([&] { return dlg.HotKeyAvailability() != CKorvexDlg::HotKeyRoute::Pending; }, 10000);
+            settled = int(dlg.HotKeyAvailability());
+            if (desktop && settled == int(CKorvexDlg::HotKeyRoute::Portal)) {
+                // The desktop's Activated does what Alt+F5 does: away and back.
+                desktop->Press();
+                const bool away = Until([&] { return dlg.isMinimized(); }, 10000);
+                desktop->Press();
+                toggled = away && Until([&] { return dlg.isVisible() && !dlg.isMinimized(); }, 10000);
+            }
+            dlg.ShowPage(ID_PAGE_SET);
+            if (CPageBase* set = dlg.Page(ID_PAGE_SET)) {
+                boxEnabled = set->Item<QCheckBox>(1060)->isEnabled();
+                noteShown = !set->GetDlgItem(1090)->isHidden();
+            }
+            dlg.EndDialog(kx::IDCANCEL);
+        });
+        QTimer::singleShot(30000, &dlg, [&] { dlg.EndDialog(-1); });
+        QCOMPARE(dlg.DoModal(), int(kx::IDCANCEL));
+        QCOMPARE(settled, route);
+        const bool available = route != int(CKorvexDlg::HotKeyRoute::None);
+        QCOMPARE(toggled, available);
+        QCOMPARE(boxEnabled, available);
+        QCOMPARE(noteShown, !available);
+        QCOMPARE(AppSettings().bHotKey, 1); // the setting is kept either way
     }
 
     void hotKeyRegistrationFailsSilentlyOffscreen()

@@ -7,6 +7,7 @@
 #include "config/XmlErrorReporter.h"
 #include "media/FakeMediaControl.h"
 #include "tests/clock/ClockFakes.h"
+#include "tests/common/FakeNotifier.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
@@ -40,6 +41,7 @@ struct Rig {
     MessageBoxRecorder boxes;  // no box ever waits for an answer
     FakeClock clock;
     PowerOffRecorder powerOff;
+    FakeNotifier notices;                         // the desktop's notifications
     std::vector<kx::FakeMediaControl*> controls;  // owned by the page and its dialogs
     std::unique_ptr<QWidget> window;              // stands for the main window
     CPageTime* page = nullptr;
@@ -61,6 +63,7 @@ struct Rig {
         deps.powerOff = &powerOff;
         deps.configPath = Path().toStdString();
         deps.xmlErrors = &xmlErrors;
+        deps.notifier = &notices;
         deps.media = [this] {
             auto control = std::make_unique<kx::FakeMediaControl>();
             controls.push_back(control.get());
@@ -727,6 +730,161 @@ private slots:
         r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:30"));
         QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 22:30:00    [DISABLE SHUTDOWN]"));
         QCOMPARE(r.powerOff.calls, 0);
+    }
+
+    // A ring while the user is elsewhere is told on the desktop, with a
+    // button that stops it; in front of the user the page is enough.
+    void alarmNoticeWhenAway_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("hidden in the tray") << "hidden" << true;
+        QTest::newRow("minimised") << "minimised" << true;
+        QTest::newRow("behind another window") << "inactive" << true;
+        QTest::newRow("in front, active") << "active" << false;
+    }
+    void alarmNoticeWhenAway()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, notice);
+        Rig r(Local("2024-01-08 07:00:00"), Xml("<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
+                                                "<alarm01.time>" +
+                                                QByteArray::number(Local("2024-01-01 07:30:00")) +
+                                                "</alarm01.time><alarm01.mode>127</alarm01.mode>"
+                                                "<alarm01.sound_type>0</alarm01.sound_type>"
+                                                "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        QWidget other;
+        if (window == "minimised") {
+            r.window->showMinimized();
+            QTRY_VERIFY(r.window->isMinimized());
+        } else if (window != "hidden") {
+            r.window->show();
+            QWidget* front = window == "active" ? r.window.get() : &other;
+            front->show();
+            front->activateWindow();
+            QTRY_VERIFY(front->isActiveWindow());
+        }
+        r.Tick(Local("2024-01-08 07:30:00"));
+        QVERIFY(r.Player().Playing());
+        QCOMPARE(r.notices.OpenCount(), notice ? 1 : 0);
+        if (!notice)
+            return;
+        const FakeNotifier::Notice& n = *r.notices.Last();
+        QCOMPARE(n.summary, std::string("Alarm Clock"));
+        QCOMPARE(n.body, std::string("Alarm 07:30:00: /snd/a.wav"));
+        QCOMPARE(n.actions.size(), size_t(1));
+        QCOMPARE(n.actions[0].key, std::string("stop"));
+        QCOMPARE(n.actions[0].label, std::string("Stop"));
+        // "Stop" on the desktop does what StopAlarm does, and the notice goes.
+        QVERIFY(r.notices.Choose(n.handle, "stop"));
+        QVERIFY(!r.Player().Playing());
+        QVERIFY(!r.StopShown());
+        QCOMPARE(r.notices.OpenCount(), 0);
+    }
+
+    // The notice lasts as long as the ring, however the ring ends.
+    void alarmNoticeEndsWithTheRing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("StopAlarm on the page") << int(kx::RING_ONCE) << "button";
+        QTest::newRow("a sound played once runs out") << int(kx::RING_ONCE) << "sound";
+        QTest::newRow("a timed ring stops by its time") << int(kx::RING_1MIN) << "time";
+    }
+    void alarmNoticeEndsWithTheRing()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, end);
+        Rig r(Local("2024-01-08 07:00:00"),
+              Xml("<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
+                  "<alarm01.time>" +
+                  QByteArray::number(Local("2024-01-01 07:30:00")) +
+                  "</alarm01.time><alarm01.mode>127</alarm01.mode><alarm01.sound_type>" + QByteArray::number(mode) +
+                  "</alarm01.sound_type>"
+                  "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        r.Tick(Local("2024-01-08 07:30:00"));
+        QVERIFY(r.Player().Playing());
+        QCOMPARE(r.notices.OpenCount(), 1);
+        r.Tick(Local("2024-01-08 07:30:01"));
+        QCOMPARE(r.notices.OpenCount(), 1); // still ringing
+        if (end == "button") {
+            r.page->OnStopAlarm();
+        } else if (end == "sound") {
+            r.Player().ReachEnd();
+            r.Tick(Local("2024-01-08 07:30:02"));
+            QVERIFY(r.StopShown()); // the button stays; the ring is over
+        } else {
+            r.TickThrough(Local("2024-01-08 07:30:02"), Local("2024-01-08 07:31:00"));
+            QVERIFY(!r.Player().Playing());
+        }
+        QCOMPARE(r.notices.OpenCount(), 0);
+        QCOMPARE(r.notices.notices.size(), size_t(1));
+    }
+
+    // The power-off countdown, told with a "Cancel" that cancels it; the
+    // notice goes when the countdown ends, however it ends.
+    void powerOffNotice_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("powerOffs");
+        QTest::newRow("Cancel on the desktop") << "notice" << 0;
+        QTest::newRow("Cancel in the warning") << "warning" << 0;
+        QTest::newRow("the countdown runs out") << "time" << 1;
+        QTest::newRow("Power off now") << "now" << 1;
+    }
+    void powerOffNotice()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, powerOffs);
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>" +
+                                                QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QVERIFY(r.page->Warning());
+        QCOMPARE(r.notices.OpenCount(), 1);
+        const FakeNotifier::Notice& n = *r.notices.Last();
+        QCOMPARE(n.summary, std::string("Power off"));
+        QCOMPARE(n.body, std::string("The computer will power off in 60 seconds."));
+        QCOMPARE(n.actions.size(), size_t(1));
+        QCOMPARE(n.actions[0].key, std::string("cancel"));
+        QCOMPARE(n.actions[0].label, std::string("Cancel"));
+        if (end == "notice") {
+            QVERIFY(r.notices.Choose(n.handle, "cancel"));
+            QTRY_VERIFY(!r.page->Warning());
+        } else if (end == "warning") {
+            QTest::mouseClick(r.page->Warning()->CancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!r.page->Warning());
+            r.Tick(Local("2024-01-08 22:30:01"));
+        } else if (end == "now") {
+            QTest::mouseClick(r.page->Warning()->PowerOffNowButton(), Qt::LeftButton);
+        }
+        if (end != "now")
+            r.TickThrough(Local("2024-01-08 22:30:02"), Local("2024-01-08 22:31:30"));
+        QCOMPARE(r.powerOff.calls, powerOffs);
+        QCOMPARE(r.notices.OpenCount(), 0);
+        QCOMPARE(r.notices.notices.size(), size_t(1));
+    }
+
+    // No notification server: the ring and the warning go on as before.
+    void noNotificationServer()
+    {
+        Rig r(Local("2024-01-08 22:29:59"),
+              Xml("<shut_enable>1</shut_enable><shut_time>" + QByteArray::number(Local("2024-01-01 22:30:00")) +
+                  "</shut_time>"
+                  "<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
+                  "<alarm01.time>" +
+                  QByteArray::number(Local("2024-01-01 22:30:00")) +
+                  "</alarm01.time><alarm01.mode>127</alarm01.mode>"
+                  "<alarm01.sound_type>0</alarm01.sound_type>"
+                  "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        r.notices.server = false;
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QVERIFY(r.Player().Playing());
+        QVERIFY(r.StopShown());
+        QVERIFY(r.page->Warning());
+        r.page->OnStopAlarm();
+        r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:00"));
+        QCOMPARE(r.powerOff.calls, 1);
+        QCOMPARE(r.notices.notices.size(), size_t(0));
     }
 
     // Every way out calls OnClose: the file holds the keys in their order,
