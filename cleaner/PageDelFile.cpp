@@ -45,7 +45,6 @@ constexpr int kFolderRole = Qt::UserRole + 2;
 
 CPageDelFile::CPageDelFile(QWidget* parent, std::string configFolder, CDirTreeCtrl::RootSource roots)
     : CPageBase(IDD_DELFILE, parent)
-    , trashFile(&MoveToTrash)
     , configDir(std::move(configFolder))
     , rootSource(std::move(roots))
 {
@@ -283,12 +282,8 @@ void CPageDelFile::StartWalk(int32_t mode)
     cleaner.notify = &CCleanerHandover::Notify;
     cleaner.notifyContext = &handover;
     cleaner.removeFile = CleanerRemoveProc();
-    if (mode == CLEAN_DELETE && moveToTrash) {
-        cleaner.removeFile = [trash = trashFile](const CleanerTarget& target, std::string& reason) {
-            // By path, as GIO goes: see TrashTarget.
-            return trash(target.path, reason);
-        };
-    }
+    if (mode == CLEAN_DELETE && moveToTrash)
+        cleaner.removeFile = trashFile ? trashFile : TrashRemoval();
 
     timer1.start();
     running = true;

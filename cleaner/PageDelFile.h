@@ -43,9 +43,9 @@ public:
     QTimer timer1; // 100 ms while a walk runs
 
     // Moves one file to the desktop's trash; returns 0 or an errno value and
-    // on failure may say why in reason. Runs on the worker thread. Tests may
-    // replace it.
-    std::function<int(const std::string& path, std::string& reason)> trashFile;
+    // on failure may say why in reason. Runs on the worker thread. Empty: a
+    // CTrashMover of the walk's own; tests may set another.
+    CleanerRemoveProc trashFile;
 
     void UpdateData(bool save);
     void OnSearch();

@@ -293,7 +293,7 @@ void TestCleanerPage::stopDeleteMidFile()
     SetListFilename(true);
     std::atomic<bool> entered{false}, release{false};
     std::atomic<int> calls{0};
-    page->trashFile = [&](const std::string&, std::string&) {
+    page->trashFile = [&](const CleanerTarget&, std::string&) {
         ++calls;
         entered = true;
         while (!release)
@@ -326,12 +326,12 @@ void TestCleanerPage::deleteFailureShown()
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
-    page->trashFile = [](const std::string& path, std::string& reason) {
-        if (path.find("keep") != std::string::npos) {
+    page->trashFile = [](const CleanerTarget& target, std::string& reason) {
+        if (target.path.find("keep") != std::string::npos) {
             reason = "the trash folder is full of kept files";
             return EACCES;
         }
-        return ::unlink(path.c_str()) == 0 ? 0 : errno;
+        return UnlinkAt(target);
     };
     QTest::mouseClick(Button(1031), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
@@ -549,7 +549,7 @@ void TestCleanerPage::enterInFolderTreeSearches()
     std::atomic<bool> release{false};
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
-    page->trashFile = [&](const std::string&, std::string&) {
+    page->trashFile = [&](const CleanerTarget&, std::string&) {
         while (!release)
             QThread::usleep(200);
         return EACCES;
