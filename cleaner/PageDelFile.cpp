@@ -209,6 +209,8 @@ QString CPageDelFile::StatusFormat(int32_t mode, const CleanerCounters& c)
                                      static_cast<int32_t>(c.foundSize >> 20));
     if (mode == CLEAN_DELETE && c.failed > 0)
         text += QString::asprintf(" NotDeleted:%d", c.failed);
+    if (c.unlisted > 0)
+        text += QString::asprintf(" NotListed:%d", c.unlisted);
     return text;
 }
 
@@ -297,6 +299,7 @@ void CPageDelFile::StartWalk(int32_t mode)
         del->setText("StopDelete");
     }
     resultList->clear();
+    Item<QLabel>(1063)->setToolTip(QString());
 
     handover.Begin(listFileName);
     cleaner.Start(); // a worker that cannot start leaves the page waiting for "Stop"
@@ -379,9 +382,23 @@ void CPageDelFile::OnCleanDone()
     del->setEnabled(true);
     Item<QLabel>(1065)->clear();
     timer1.stop();
-    statusText = StatusFormat(cleaner.mode,
-                              cleaner.mode == CLEAN_DELETE ? cleaner.deleteCounters : cleaner.searchCounters);
+    const CleanerCounters& counters =
+        cleaner.mode == CLEAN_DELETE ? cleaner.deleteCounters : cleaner.searchCounters;
+    statusText = StatusFormat(cleaner.mode, counters);
     Item<QLabel>(1063)->setText(statusText);
+    Item<QLabel>(1063)->setToolTip(UnlistedText(cleaner.unlistedFolders, counters.unlisted));
+}
+
+QString CPageDelFile::UnlistedText(const std::vector<UnlistedFolder>& folders, int32_t count)
+{
+    if (folders.empty())
+        return QString();
+    QStringList lines{QString("Folders not searched:")};
+    for (const UnlistedFolder& f : folders)
+        lines << QString("%1: %2").arg(QFile::decodeName(f.path.c_str()), QString::fromLocal8Bit(std::strerror(f.error)));
+    if (count > static_cast<int32_t>(folders.size()))
+        lines << QString("and %1 more").arg(count - static_cast<int32_t>(folders.size()));
+    return lines.join('\n');
 }
 
 void CPageDelFile::OnListFilename()
