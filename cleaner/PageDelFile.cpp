@@ -151,6 +151,7 @@ void CPageDelFile::OnInitDialog()
     // "Search" is the default button: Enter in the match box or the folder
     // tree presses it.
     Item<QPushButton>(1030)->setDefault(true);
+    combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
     dirTree->installEventFilter(this);
 
@@ -450,8 +451,11 @@ bool CPageDelFile::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        // A real key reaches the combo box, the focus proxy of its line
+        // edit; a key sent to the line edit itself comes there.
+        auto* combo = Item<QComboBox>(1026);
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            (watched == dirTree || watched == Item<QComboBox>(1026)->lineEdit())) {
+            (watched == dirTree || watched == combo || watched == combo->lineEdit())) {
             PressDefaultButton();
             return true;
         }
