@@ -34,7 +34,7 @@ std::string WithoutTrailingSlashes(std::string path)
 // trash and the folders above it should be.
 void MakeFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
         ::mkdir(part.c_str(), 0700); // an existing one is fine; the open after says the rest
         if (slash == std::string::npos)
@@ -202,9 +202,9 @@ bool Holds(const std::string& folder, const std::string& path)
 struct CTrashMover::TrashDir {
     int filesFd = -1;
     int infoFd = -1;
-    std::string where;   // the trash folder, for reasons
-    std::string topDir;  // for Path= relative to it; empty: absolute paths
-    int error = 0;       // not usable: why
+    std::string where;  // the trash folder, for reasons
+    std::string topDir; // for Path= relative to it; empty: absolute paths
+    int error = 0;      // not usable: why
     std::string failure;
     std::map<std::string, int> nextNumber; // names met taken: the number to try next
 
@@ -269,8 +269,8 @@ std::string MountPointOf(const std::string& mountinfo, dev_t dev, const std::str
         if (!complete)
             continue;
         unsigned int majorNumber = 0, minorNumber = 0;
-        if (std::sscanf(fields[2].c_str(), "%u:%u", &majorNumber, &minorNumber) != 2 ||
-            majorNumber != major(dev) || minorNumber != minor(dev))
+        if (std::sscanf(fields[2].c_str(), "%u:%u", &majorNumber, &minorNumber) != 2 || majorNumber != major(dev) ||
+            minorNumber != minor(dev))
             continue;
         const std::string mountPoint = UnescapeMountField(fields[4]);
         if (mountPoint.empty() || mountPoint[0] != '/')
@@ -320,8 +320,7 @@ int CTrashMover::TrashDir::Put(const CleanerTarget& target, std::string& reason)
         const std::string trashName = TrashName(name, number);
         const std::string infoName = trashName + kInfoEnding;
         // The record first, made exclusively: it claims the name.
-        const int fd =
-            ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -110,8 +110,7 @@ TrashInfo ReadInfo(const QByteArray& infoFile)
 
 QStringList Entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QTemporaryDir* fixture = nullptr;
@@ -162,7 +161,9 @@ void TestCleanerTrash::trashedWithValidInfo_data()
     QTest::newRow("percent sign") << QByteArray("100%.tmp") << QByteArray("/100%25.tmp");
     QTest::newRow("spaces") << QByteArray("a name  x.tmp") << QByteArray("/a%20name%20%20x.tmp");
     QTest::newRow("URL characters") << QByteArray("a+b&c=d?#e.tmp") << QByteArray("/a%2Bb%26c%3Dd%3F%23e.tmp");
-    QTest::newRow("non-ASCII") << QByteArray("\xc3\xb1""ame.tmp") << QByteArray("/%C3%B1ame.tmp");
+    QTest::newRow("non-ASCII") << QByteArray("\xc3\xb1"
+                                             "ame.tmp")
+                               << QByteArray("/%C3%B1ame.tmp");
     QTest::newRow("not UTF-8") << QByteArray("odd\xff\xfe.tmp") << QByteArray("/odd%FF%FE.tmp");
     QTest::newRow("newline") << QByteArray("line\nbreak.tmp") << QByteArray("/line%0Abreak.tmp");
 }
@@ -212,8 +213,7 @@ void TestCleanerTrash::takenNames_data()
                                          << QByteArray("c.2.tmp");
     QTest::newRow("both, and the next") << QByteArray("d.tmp") << QByteArray("d.tmp") << QByteArray("d.2.tmp")
                                         << QByteArray("d.3.tmp");
-    QTest::newRow("no ending") << QByteArray("noext") << QByteArray("noext") << QByteArray()
-                               << QByteArray("noext.2");
+    QTest::newRow("no ending") << QByteArray("noext") << QByteArray("noext") << QByteArray() << QByteArray("noext.2");
     QTest::newRow("hidden name") << QByteArray(".hidden") << QByteArray(".hidden") << QByteArray()
                                  << QByteArray(".hidden.2");
 }
@@ -349,24 +349,31 @@ void TestCleanerTrash::mountPointOf_data()
     QTest::addColumn<int>("minor");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("expected");
-    const QByteArray table =
-        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-        "30 22 0:27 / /dev/shm rw,nosuid shared:4 - tmpfs tmpfs rw\n"
-        "41 22 8:17 / /media/usb\\040stick rw shared:9 - vfat /dev/sdb1 rw\n"
-        "42 22 8:17 /photos /home/u/photos rw shared:9 - vfat /dev/sdb1 rw\n"
-        "43 22 8:33 / /mnt/a rw - ext4 /dev/sdc1 rw\n"
-        "44 22 8:33 / /mnt/b rw - ext4 /dev/sdc1 rw\n"
-        "bad line\n";
-    QTest::newRow("root") << table << 8 << 1 << "/home/u/x.tmp" << "/";
-    QTest::newRow("tmpfs") << table << 0 << 27 << "/dev/shm/a/x.tmp" << "/dev/shm";
-    QTest::newRow("escaped space") << table << 8 << 17 << "/media/usb stick/x.tmp" << "/media/usb stick";
+    const QByteArray table = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                             "30 22 0:27 / /dev/shm rw,nosuid shared:4 - tmpfs tmpfs rw\n"
+                             "41 22 8:17 / /media/usb\\040stick rw shared:9 - vfat /dev/sdb1 rw\n"
+                             "42 22 8:17 /photos /home/u/photos rw shared:9 - vfat /dev/sdb1 rw\n"
+                             "43 22 8:33 / /mnt/a rw - ext4 /dev/sdc1 rw\n"
+                             "44 22 8:33 / /mnt/b rw - ext4 /dev/sdc1 rw\n"
+                             "bad line\n";
+    QTest::newRow("root") << table << 8 << 1 << "/home/u/x.tmp"
+                          << "/";
+    QTest::newRow("tmpfs") << table << 0 << 27 << "/dev/shm/a/x.tmp"
+                           << "/dev/shm";
+    QTest::newRow("escaped space") << table << 8 << 17 << "/media/usb stick/x.tmp"
+                                   << "/media/usb stick";
     QTest::newRow("bind mount the path goes through") << table << 8 << 17 << "/home/u/photos/x.tmp"
                                                       << "/home/u/photos";
-    QTest::newRow("path through neither: the last") << table << 8 << 33 << "/elsewhere/x.tmp" << "/mnt/b";
-    QTest::newRow("first of two by the path") << table << 8 << 33 << "/mnt/a/x.tmp" << "/mnt/a";
-    QTest::newRow("prefix is not a folder") << table << 8 << 33 << "/mnt/ab/x.tmp" << "/mnt/b";
-    QTest::newRow("unknown device") << table << 9 << 9 << "/x.tmp" << "";
-    QTest::newRow("empty text") << QByteArray() << 8 << 1 << "/x.tmp" << "";
+    QTest::newRow("path through neither: the last") << table << 8 << 33 << "/elsewhere/x.tmp"
+                                                    << "/mnt/b";
+    QTest::newRow("first of two by the path") << table << 8 << 33 << "/mnt/a/x.tmp"
+                                              << "/mnt/a";
+    QTest::newRow("prefix is not a folder") << table << 8 << 33 << "/mnt/ab/x.tmp"
+                                            << "/mnt/b";
+    QTest::newRow("unknown device") << table << 9 << 9 << "/x.tmp"
+                                    << "";
+    QTest::newRow("empty text") << QByteArray() << 8 << 1 << "/x.tmp"
+                                << "";
 }
 
 void TestCleanerTrash::mountPointOf()
@@ -402,14 +409,22 @@ void TestCleanerTrash::otherDiskRule_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("expected"); // the trash folder below the top, "" when the file stays
-    QTest::newRow("nothing there") << "" << ".Trash-$uid";
-    QTest::newRow("shared folder with sticky bit") << "sticky" << ".Trash/$uid";
-    QTest::newRow("shared folder without sticky bit") << "plain" << ".Trash-$uid";
-    QTest::newRow("shared folder is a link") << "link" << ".Trash-$uid";
-    QTest::newRow("own folder is a link") << "own link" << "";
-    QTest::newRow("own folder is someone else's") << "foreign" << "";
-    QTest::newRow("own folder is a file") << "own file" << "";
-    QTest::newRow("mount point not known") << "no top" << "";
+    QTest::newRow("nothing there") << ""
+                                   << ".Trash-$uid";
+    QTest::newRow("shared folder with sticky bit") << "sticky"
+                                                   << ".Trash/$uid";
+    QTest::newRow("shared folder without sticky bit") << "plain"
+                                                      << ".Trash-$uid";
+    QTest::newRow("shared folder is a link") << "link"
+                                             << ".Trash-$uid";
+    QTest::newRow("own folder is a link") << "own link"
+                                          << "";
+    QTest::newRow("own folder is someone else's") << "foreign"
+                                                  << "";
+    QTest::newRow("own folder is a file") << "own file"
+                                          << "";
+    QTest::newRow("mount point not known") << "no top"
+                                           << "";
 }
 
 void TestCleanerTrash::otherDiskRule()
@@ -499,8 +514,8 @@ void TestCleanerTrash::deleteWalkThroughTrash()
 // number of files inside (a tenth of it lies outside).
 void TestCleanerTrash::linkSwapDuringTrashWalk()
 {
-    const int inside = qEnvironmentVariableIsSet("KORVEX_SWAP_FILES")
-                           ? qEnvironmentVariableIntValue("KORVEX_SWAP_FILES") : 3000;
+    const int inside =
+        qEnvironmentVariableIsSet("KORVEX_SWAP_FILES") ? qEnvironmentVariableIntValue("KORVEX_SWAP_FILES") : 3000;
     const int outsideCount = inside / 10;
     const QString ticked = work + "/swap";
     const std::string folder = S(ticked + "/work");
@@ -562,8 +577,8 @@ void TestCleanerTrash::linkSwapDuringTrashWalk()
     const int leftOutside = QDir(work + "/outside").entryList(QDir::Files).size();
     const int leftInside = QDir(ticked + "/work").entryList(QDir::Files).size();
     const int trashed = QDir(trash + "/files").entryList(QDir::Files | QDir::System).size() - trashedBefore;
-    qInfo("%d files inside, %d outside, %d swaps: %d moved, %d stayed inside, %d of %d outside moved",
-          inside, outsideCount, swaps.load(), trashed, leftInside, outsideCount - leftOutside, outsideCount);
+    qInfo("%d files inside, %d outside, %d swaps: %d moved, %d stayed inside, %d of %d outside moved", inside,
+          outsideCount, swaps.load(), trashed, leftInside, outsideCount - leftOutside, outsideCount);
     QCOMPARE(leftOutside, outsideCount);
     QVERIFY(swaps.load() > 0);
     QVERIFY(trashed > 0);
