@@ -381,8 +381,12 @@ CTrashMover::TrashDir* CTrashMover::TrashFor(dev_t dev, bool home, const std::st
                 t.error = errno;
             else if (::fstat(trashFd, &st) != 0 || st.st_dev != dev)
                 t.error = EXDEV;
-            if (t.error)
+            if (t.error) {
                 t.failure = "the trash " + places.homeTrash + " cannot be used: " + Why(t.error);
+                if (trashFd >= 0)
+                    ::close(trashFd);
+                trashFd = -1;
+            }
         } else {
             // Another disk: $topdir/.Trash/$uid when an administrator made
             // .Trash (a real folder with the sticky bit), else $topdir/.Trash-$uid.
