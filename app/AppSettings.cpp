@@ -46,7 +46,7 @@ void SaveAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorR
 {
     const std::string path = configPath(exeDir);
     CXMLFile xml(errors);
-    xml.Open(path);
+    xml.Open(path, CXMLFile::OpenFor::Saving);
     s.bSet = 1;
     s.bAbout = 1;
     int count = 0;

@@ -1,5 +1,6 @@
 #include "app/KorvexApp.h"
 #include "app/Utils.h"
+#include "cleaner/FileCleaner.h"
 #include "platform/SessionBus.h"
 #include "platform/ShortcutPortal.h"
 
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
     // application's font (cached for every thread; the first dialog units
     // need them), and another connects the session bus (the first widget
     // given a text asks it for the accessibility service).
+    // The cleaner's walk holds a descriptor per folder level: a deep tree
+    // must not run out of them at the default soft limit.
+    RaiseOpenFileLimit();
     kx::SkipFutileBusAutolaunch();
     // The launcher's token, should this start only ask a running Korvex to
     // show itself: read before Qt may consume it.

@@ -45,7 +45,6 @@ constexpr int kFolderRole = Qt::UserRole + 2;
 
 CPageDelFile::CPageDelFile(QWidget* parent, std::string configFolder, CDirTreeCtrl::RootSource roots)
     : CPageBase(IDD_DELFILE, parent)
-    , trashFile(&MoveToTrash)
     , configDir(std::move(configFolder))
     , rootSource(std::move(roots))
 {
@@ -152,6 +151,7 @@ void CPageDelFile::OnInitDialog()
     // "Search" is the default button: Enter in the match box or the folder
     // tree presses it.
     Item<QPushButton>(1030)->setDefault(true);
+    combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
     dirTree->installEventFilter(this);
 
@@ -210,6 +210,8 @@ QString CPageDelFile::StatusFormat(int32_t mode, const CleanerCounters& c)
                                      static_cast<int32_t>(c.foundSize >> 20));
     if (mode == CLEAN_DELETE && c.failed > 0)
         text += QString::asprintf(" NotDeleted:%d", c.failed);
+    if (c.unlisted > 0)
+        text += QString::asprintf(" NotListed:%d", c.unlisted);
     return text;
 }
 
@@ -283,12 +285,8 @@ void CPageDelFile::StartWalk(int32_t mode)
     cleaner.notify = &CCleanerHandover::Notify;
     cleaner.notifyContext = &handover;
     cleaner.removeFile = CleanerRemoveProc();
-    if (mode == CLEAN_DELETE && moveToTrash) {
-        cleaner.removeFile = [trash = trashFile](const CleanerTarget& target, std::string& reason) {
-            // By path, as GIO goes: see TrashTarget.
-            return trash(target.path, reason);
-        };
-    }
+    if (mode == CLEAN_DELETE && moveToTrash)
+        cleaner.removeFile = trashFile ? trashFile : TrashRemoval();
 
     timer1.start();
     running = true;
@@ -302,6 +300,7 @@ void CPageDelFile::StartWalk(int32_t mode)
         del->setText("StopDelete");
     }
     resultList->clear();
+    Item<QLabel>(1063)->setToolTip(QString());
 
     handover.Begin(listFileName);
     cleaner.Start(); // a worker that cannot start leaves the page waiting for "Stop"
@@ -384,9 +383,23 @@ void CPageDelFile::OnCleanDone()
     del->setEnabled(true);
     Item<QLabel>(1065)->clear();
     timer1.stop();
-    statusText = StatusFormat(cleaner.mode,
-                              cleaner.mode == CLEAN_DELETE ? cleaner.deleteCounters : cleaner.searchCounters);
+    const CleanerCounters& counters =
+        cleaner.mode == CLEAN_DELETE ? cleaner.deleteCounters : cleaner.searchCounters;
+    statusText = StatusFormat(cleaner.mode, counters);
     Item<QLabel>(1063)->setText(statusText);
+    Item<QLabel>(1063)->setToolTip(UnlistedText(cleaner.unlistedFolders, counters.unlisted));
+}
+
+QString CPageDelFile::UnlistedText(const std::vector<UnlistedFolder>& folders, int32_t count)
+{
+    if (folders.empty())
+        return QString();
+    QStringList lines{QString("Folders not searched:")};
+    for (const UnlistedFolder& f : folders)
+        lines << QString("%1: %2").arg(QFile::decodeName(f.path.c_str()), QString::fromLocal8Bit(std::strerror(f.error)));
+    if (count > static_cast<int32_t>(folders.size()))
+        lines << QString("and %1 more").arg(count - static_cast<int32_t>(folders.size()));
+    return lines.join('\n');
 }
 
 void CPageDelFile::OnListFilename()
@@ -438,8 +451,11 @@ bool CPageDelFile::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        // A real key reaches the combo box, the focus proxy of its line
+        // edit; a key sent to the line edit itself comes there.
+        auto* combo = Item<QComboBox>(1026);
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            (watched == dirTree || watched == Item<QComboBox>(1026)->lineEdit())) {
+            (watched == dirTree || watched == combo || watched == combo->lineEdit())) {
             PressDefaultButton();
             return true;
         }

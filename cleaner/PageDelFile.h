@@ -43,9 +43,9 @@ public:
     QTimer timer1; // 100 ms while a walk runs
 
     // Moves one file to the desktop's trash; returns 0 or an errno value and
-    // on failure may say why in reason. Runs on the worker thread. Tests may
-    // replace it.
-    std::function<int(const std::string& path, std::string& reason)> trashFile;
+    // on failure may say why in reason. Runs on the worker thread. Empty: a
+    // CTrashMover of the walk's own; tests may set another.
+    CleanerRemoveProc trashFile;
 
     void UpdateData(bool save);
     void OnSearch();
@@ -66,6 +66,9 @@ public:
     CCleanerHandover& Handover() { return handover; }
 
     static QString StatusFormat(int32_t mode, const CleanerCounters& counters);
+    // The status line's tooltip after a walk: the folders it could not list
+    // and why; count is how many there were in all.
+    static QString UnlistedText(const std::vector<UnlistedFolder>& folders, int32_t count);
 
 protected:
     void OnInitDialog() override;

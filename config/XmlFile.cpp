@@ -500,8 +500,10 @@ void CXMLFile::reportUnusable(const std::string& text, State what)
     reporter.ReportXmlError(text, kErrorCaption);
 }
 
-bool CXMLFile::Open(const std::string& path)
+bool CXMLFile::Open(const std::string& path, OpenFor purpose)
 {
+    const bool saving = purpose == OpenFor::Saving;
+    const std::string staysOutcome = saving ? "the settings in use are not saved." : "the defaults apply.";
     if (doc)
         return false;
     filePath = path;
@@ -516,7 +518,7 @@ bool CXMLFile::Open(const std::string& path)
     }
     if (file.kind == FileContent::Unusable) {
         startEmpty();
-        reportUnusable(file.why + "\n" + path + "\nIt stays in place and is not overwritten; the defaults apply.",
+        reportUnusable(file.why + "\n" + path + "\nIt stays in place and is not overwritten; " + staysOutcome,
                        State::LeftInPlace);
         return false;
     }
@@ -531,11 +533,11 @@ bool CXMLFile::Open(const std::string& path)
     const std::string kept = copy.KeepBadCopy(file.bytes, file.mode);
     if (!kept.empty())
         reportUnusable(reason + "\n" + path + "\nThe file is kept with the ending .bad as " + kept +
-                           "; the defaults apply.",
+                           (saving ? "; the settings in use are written to a new file." : "; the defaults apply."),
                        State::BrokenKept);
     else
         reportUnusable(reason + "\n" + path + "\nNo copy of it could be made (" + copy.Error() +
-                           "), so it stays in place and is not overwritten; the defaults apply.",
+                           "), so it stays in place and is not overwritten; " + staysOutcome,
                        State::LeftInPlace);
     return false;
 }

@@ -46,7 +46,12 @@ public:
     CXMLFile(const CXMLFile&) = delete;
     CXMLFile& operator=(const CXMLFile&) = delete;
 
-    bool Open(const std::string& path);
+    // What the caller opens the file for, so that the report of an unusable
+    // file says what happens: reading gets the defaults; saving writes the
+    // settings in use (into a fresh file, when the broken one could be kept
+    // aside) or, when the file stays in place, does not save them.
+    enum class OpenFor { Reading, Saving };
+    bool Open(const std::string& path, OpenFor purpose = OpenFor::Reading);
     // status: 0 = found, -1 = not found (def returned).
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& def, int* status = nullptr) const;

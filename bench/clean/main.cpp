@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     cleaner.mode = mode;
     cleaner.notify = quiet ? Ignore : PrintRow;
     if (trash)
-        cleaner.removeFile = &TrashTarget;
+        cleaner.removeFile = TrashRemoval();
     if (!cleaner.Start()) {
         std::fprintf(stderr, "korvex-clean: cannot start the worker thread\n");
         return 1;

@@ -144,6 +144,10 @@ private slots:
         }
         SaveAppSettings(s, exeDir, errors);
         QCOMPARE(errors.texts.size(), size_t(1));
+        // The box says what happens at a save: the settings in use are written.
+        QVERIFY2(errors.texts[0].find("the settings in use are written to a new file") != std::string::npos,
+                 errors.texts[0].c_str());
+        QVERIFY2(errors.texts[0].find("defaults") == std::string::npos, errors.texts[0].c_str());
         QFile bad(dir.filePath("config/config.xml.bad"));
         QVERIFY(bad.open(QIODevice::ReadOnly));
         QCOMPARE(bad.readAll(), broken);
@@ -188,6 +192,9 @@ private slots:
         QCOMPARE(s.bTimer, 1);  // the defaults apply
         QCOMPARE(errors.texts.size(), size_t(2));  // one box per open
         QVERIFY(QString::fromStdString(errors.texts[0]).contains("named pipe"));
+        QVERIFY(QString::fromStdString(errors.texts[0]).endsWith("the defaults apply."));  // at start
+        QVERIFY2(QString::fromStdString(errors.texts[1]).endsWith("the settings in use are not saved."),
+                 errors.texts[1].c_str());  // at the save
         struct stat st;
         QCOMPARE(::lstat(pipe.constData(), &st), 0);
         QVERIFY(S_ISFIFO(st.st_mode));

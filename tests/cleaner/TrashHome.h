@@ -31,7 +31,7 @@ inline void RunTrashWalk(CFileCleaner& cleaner, const QString& folder)
     cleaner.dirs = {QFile::encodeName(folder).toStdString()};
     cleaner.matchText = "*.tmp";
     cleaner.mode = CLEAN_DELETE;
-    cleaner.removeFile = &TrashTarget;
+    cleaner.removeFile = TrashRemoval();
     cleaner.state.store(CLEAN_RUNNING);
     QVERIFY(cleaner.Start());
     cleaner.Join();

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,7 @@ private slots:
     void longHandEditedListAndBrokenFile();
     void statusFormat_data();
     void statusFormat();
+    void unlistedFolderShown();
 
 private:
     CPageDelFile* MakePage(IXmlErrorReporter* errors = nullptr);
@@ -293,7 +295,7 @@ void TestCleanerPage::stopDeleteMidFile()
     SetListFilename(true);
     std::atomic<bool> entered{false}, release{false};
     std::atomic<int> calls{0};
-    page->trashFile = [&](const std::string&, std::string&) {
+    page->trashFile = [&](const CleanerTarget&, std::string&) {
         ++calls;
         entered = true;
         while (!release)
@@ -326,12 +328,12 @@ void TestCleanerPage::deleteFailureShown()
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
-    page->trashFile = [](const std::string& path, std::string& reason) {
-        if (path.find("keep") != std::string::npos) {
+    page->trashFile = [](const CleanerTarget& target, std::string& reason) {
+        if (target.path.find("keep") != std::string::npos) {
             reason = "the trash folder is full of kept files";
             return EACCES;
         }
-        return ::unlink(path.c_str()) == 0 ? 0 : errno;
+        return UnlinkAt(target);
     };
     QTest::mouseClick(Button(1031), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
@@ -549,7 +551,7 @@ void TestCleanerPage::enterInFolderTreeSearches()
     std::atomic<bool> release{false};
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
-    page->trashFile = [&](const std::string&, std::string&) {
+    page->trashFile = [&](const CleanerTarget&, std::string&) {
         while (!release)
             QThread::usleep(200);
         return EACCES;
@@ -607,13 +609,18 @@ void TestCleanerPage::statusFormat_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<quint64>("size");
     QTest::addColumn<int>("failed");
+    QTest::addColumn<int>("unlisted");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("search, whole MiB rounded down") << int(CLEAN_SEARCH) << quint64(1572864) << 0
+    QTest::newRow("search, whole MiB rounded down") << int(CLEAN_SEARCH) << quint64(1572864) << 0 << 0
                                                    << "[Search] Foloder:2 AllFile:30 Find:4 Size:1M";
-    QTest::newRow("delete, all removed") << int(CLEAN_DELETE) << quint64(1048575) << 0
+    QTest::newRow("delete, all removed") << int(CLEAN_DELETE) << quint64(1048575) << 0 << 0
                                          << "[Delete] Foloder:2 AllFile:30 Find:4 Size:0M";
-    QTest::newRow("delete with failures") << int(CLEAN_DELETE) << (quint64(5) << 30) << 3
+    QTest::newRow("delete with failures") << int(CLEAN_DELETE) << (quint64(5) << 30) << 3 << 0
                                           << "[Delete] Foloder:2 AllFile:30 Find:4 Size:5120M NotDeleted:3";
+    QTest::newRow("search, folders not listed") << int(CLEAN_SEARCH) << quint64(0) << 0 << 7
+                                                << "[Search] Foloder:2 AllFile:30 Find:4 Size:0M NotListed:7";
+    QTest::newRow("delete, both") << int(CLEAN_DELETE) << quint64(0) << 1 << 2
+                                  << "[Delete] Foloder:2 AllFile:30 Find:4 Size:0M NotDeleted:1 NotListed:2";
 }
 
 void TestCleanerPage::statusFormat()
@@ -621,6 +628,7 @@ void TestCleanerPage::statusFormat()
     QFETCH(int, mode);
     QFETCH(quint64, size);
     QFETCH(int, failed);
+    QFETCH(int, unlisted);
     QFETCH(QString, expected);
     CleanerCounters c;
     c.folders = 2;
@@ -628,7 +636,36 @@ void TestCleanerPage::statusFormat()
     c.found = 4;
     c.foundSize = size;
     c.failed = failed;
+    c.unlisted = unlisted;
     QCOMPARE(CPageDelFile::StatusFormat(mode, c), expected);
+}
+
+// A folder the walk could not open is counted in the status line, and the
+// line's tooltip names it with the reason; the next walk starts clean.
+void TestCleanerPage::unlistedFolderShown()
+{
+    MakePage();
+    Tick(tree + "/sub");
+    QVERIFY(QDir(tree + "/sub").removeRecursively()); // gone once ticked
+    SetMatchText("*.tmp");
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    auto* status = page->Item<QLabel>(1063);
+    QCOMPARE(status->text(), QString("[Search] Foloder:0 AllFile:0 Find:0 Size:0M NotListed:1"));
+    QCOMPARE(status->toolTip(), QString("Folders not searched:\n%1/sub: %2").arg(tree, strerror(ENOENT)));
+
+    Tick(tree); // holds the ticked sub, which is not walked again
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(status->text(), QString("[Search] Foloder:0 AllFile:2 Find:2 Size:3073M"));
+    QCOMPARE(status->toolTip(), QString());
+
+    // Past the folders named, the tooltip says how many more.
+    std::vector<UnlistedFolder> many(CFileCleaner::kMaxUnlistedKept, UnlistedFolder{"/x", EMFILE});
+    const QString text = CPageDelFile::UnlistedText(many, 25);
+    QCOMPARE(text.count('\n'), int(CFileCleaner::kMaxUnlistedKept) + 1);
+    QVERIFY(text.endsWith("and 5 more"));
+    QVERIFY(text.contains(QString("/x: %1").arg(strerror(EMFILE))));
 }
 
 QTEST_MAIN(TestCleanerPage)
