@@ -1,5 +1,5 @@
 #include "app/KorvexApp.h"
-#include "app/Utils.h"
+#include "core/ProgramFolders.h"
 #include "platform/SessionBus.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     // The window hides to the tray; closing a dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CKorvexApp::WatchTermination();
-    CKorvexApp theApp(GetExeDir(), CreateKorvexPage);
+    CKorvexApp theApp(kx::RunningFolders(), CreateKorvexPage);
     const int code = theApp.Run();
     fonts.join();
     bus.join();

@@ -1,6 +1,7 @@
 #include "media/MediaLoader.h"
 
 #include "core/Module.h"
+#include "core/ProgramFolders.h"
 
 #include <optional>
 
@@ -113,7 +114,7 @@ NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why)
 
 std::unique_ptr<IMediaControl> NewMediaControl()
 {
-    static const std::string folder = ExecutableFolder();
+    static const std::string folder = ModuleFolder();
     return NewMediaControlIn(folder);
 }
 
