@@ -29,7 +29,7 @@ std::string Join(const std::string& dir, const std::string& name)
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -91,12 +91,12 @@ ProgramFolders FoldersFor(const std::string& exeDir, const char* xdgConfigHome, 
 
     const std::string user = UserConfigFolder(xdgConfigHome, home);
     if (user.empty())
-        return f;  // nowhere else to go: beside the program, as it always was
+        return f; // nowhere else to go: beside the program, as it always was
     if (f.installed) {
         f.config = user;
         return f;
     }
-    struct stat st{};
+    struct stat st {};
     bool beside = false;
     if (::stat(f.config.c_str(), &st) == 0)
         beside = S_ISDIR(st.st_mode) && CanCreateFilesIn(f.config);
@@ -125,6 +125,9 @@ const ProgramFolders& RunningFolders()
     return folders;
 }
 
-std::string ModuleFolder() { return RunningFolders().modules; }
+std::string ModuleFolder()
+{
+    return RunningFolders().modules;
+}
 
 } // namespace kx

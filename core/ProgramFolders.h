@@ -16,10 +16,10 @@
 namespace kx {
 
 struct ProgramFolders {
-    std::string exe;      // folder of the executable
-    std::string modules;  // libplosk.so, libTqArith.so, libkorvex_gst.so
-    std::string config;   // config.xml, timer.xml, autodel.xml, media.xml
-    std::string help;     // the help pages (index.htm, Korvex/source/...)
+    std::string exe;     // folder of the executable
+    std::string modules; // libplosk.so, libTqArith.so, libkorvex_gst.so
+    std::string config;  // config.xml, timer.xml, autodel.xml, media.xml
+    std::string help;    // the help pages (index.htm, Korvex/source/...)
     bool installed = false;
 };
 

@@ -60,8 +60,8 @@ kx::ProgramFolders FoldersAs(const QString& tree, const std::string& exeDir, con
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(3);
         const kx::ProgramFolders f = kx::FoldersFor(exeDir, xdg, home);
-        std::string text = f.exe + '\n' + f.modules + '\n' + f.config + '\n' + f.help + '\n' +
-                           (f.installed ? "1" : "0");
+        std::string text =
+            f.exe + '\n' + f.modules + '\n' + f.config + '\n' + f.help + '\n' + (f.installed ? "1" : "0");
         const char* p = text.data();
         size_t left = text.size();
         while (left > 0) {
@@ -113,30 +113,38 @@ class TestFolders : public QObject {
 private slots:
     void settingsFolderRule_data()
     {
-        QTest::addColumn<bool>("installed");     // prefix/bin beside prefix/lib/korvex
-        QTest::addColumn<int>("binMode");        // the program's folder
-        QTest::addColumn<QString>("config");     // config/ beside it: none, 0755, 0555, file
-        QTest::addColumn<QString>("xdg");        // XDG_CONFIG_HOME: unset, set, relative
-        QTest::addColumn<bool>("home");          // HOME set
-        QTest::addColumn<QString>("expected");   // beside, xdg, home
+        QTest::addColumn<bool>("installed");   // prefix/bin beside prefix/lib/korvex
+        QTest::addColumn<int>("binMode");      // the program's folder
+        QTest::addColumn<QString>("config");   // config/ beside it: none, 0755, 0555, file
+        QTest::addColumn<QString>("xdg");      // XDG_CONFIG_HOME: unset, set, relative
+        QTest::addColumn<bool>("home");        // HOME set
+        QTest::addColumn<QString>("expected"); // beside, xdg, home
 
-        QTest::newRow("portable, writable, no config/ yet") << false << 0755 << "none" << "set" << true << "beside";
-        QTest::newRow("portable, writable config/") << false << 0755 << "0755" << "set" << true << "beside";
-        QTest::newRow("portable, read-only folder, writable config/") << false << 0555 << "0755" << "unset" << true
-                                                                      << "beside";
-        QTest::newRow("read-only folder, XDG_CONFIG_HOME set") << false << 0555 << "none" << "set" << true << "xdg";
-        QTest::newRow("read-only folder, XDG_CONFIG_HOME unset") << false << 0555 << "none" << "unset" << true
-                                                                 << "home";
-        QTest::newRow("read-only folder, relative XDG_CONFIG_HOME") << false << 0555 << "none" << "relative" << true
-                                                                    << "home";
-        QTest::newRow("read-only config/ in a writable folder") << false << 0755 << "0555" << "set" << true << "xdg";
-        QTest::newRow("config is a file") << false << 0755 << "file" << "unset" << true << "home";
-        QTest::newRow("read-only folder, no HOME, no XDG") << false << 0555 << "none" << "unset" << false
-                                                           << "beside";
+        QTest::newRow("portable, writable, no config/ yet") << false << 0755 << "none"
+                                                            << "set" << true << "beside";
+        QTest::newRow("portable, writable config/") << false << 0755 << "0755"
+                                                    << "set" << true << "beside";
+        QTest::newRow("portable, read-only folder, writable config/") << false << 0555 << "0755"
+                                                                      << "unset" << true << "beside";
+        QTest::newRow("read-only folder, XDG_CONFIG_HOME set") << false << 0555 << "none"
+                                                               << "set" << true << "xdg";
+        QTest::newRow("read-only folder, XDG_CONFIG_HOME unset") << false << 0555 << "none"
+                                                                 << "unset" << true << "home";
+        QTest::newRow("read-only folder, relative XDG_CONFIG_HOME") << false << 0555 << "none"
+                                                                    << "relative" << true << "home";
+        QTest::newRow("read-only config/ in a writable folder") << false << 0755 << "0555"
+                                                                << "set" << true << "xdg";
+        QTest::newRow("config is a file") << false << 0755 << "file"
+                                          << "unset" << true << "home";
+        QTest::newRow("read-only folder, no HOME, no XDG") << false << 0555 << "none"
+                                                           << "unset" << false << "beside";
         // Installed: the user's folder even where root could write bin/.
-        QTest::newRow("installed, XDG_CONFIG_HOME set") << true << 0755 << "none" << "set" << true << "xdg";
-        QTest::newRow("installed, XDG_CONFIG_HOME unset") << true << 0555 << "none" << "unset" << true << "home";
-        QTest::newRow("installed with a config/ beside") << true << 0755 << "0755" << "unset" << true << "home";
+        QTest::newRow("installed, XDG_CONFIG_HOME set") << true << 0755 << "none"
+                                                        << "set" << true << "xdg";
+        QTest::newRow("installed, XDG_CONFIG_HOME unset") << true << 0555 << "none"
+                                                          << "unset" << true << "home";
+        QTest::newRow("installed with a config/ beside") << true << 0755 << "0755"
+                                                         << "unset" << true << "home";
     }
     void settingsFolderRule()
     {
@@ -174,11 +182,13 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
         const QStringList before = QDir(bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        const std::string xdgValue = xdg == "set" ? tmp.filePath("xdg").toStdString()
-                                   : xdg == "relative" ? std::string("relative/config") : std::string();
+        const std::string xdgValue = xdg == "set"        ? tmp.filePath("xdg").toStdString()
+                                     : xdg == "relative" ? std::string("relative/config")
+                                                         : std::string();
         const std::string homeValue = tmp.filePath("home").toStdString();
-        const kx::ProgramFolders f = FoldersAs(tmp.path(), bin.toStdString(), xdg == "unset" ? nullptr : xdgValue.c_str(),
-                                               home ? homeValue.c_str() : nullptr);
+        const kx::ProgramFolders f =
+            FoldersAs(tmp.path(), bin.toStdString(), xdg == "unset" ? nullptr : xdgValue.c_str(),
+                      home ? homeValue.c_str() : nullptr);
 
         const QStringList after = QDir(bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         // Let the temporary folder go whatever the outcome.
@@ -186,14 +196,15 @@ private slots:
         ::chmod(QFile::encodeName(configBeside).constData(), 0755);
 
         const std::string want = expected == "beside" ? configBeside.toStdString()
-                               : expected == "xdg"    ? xdgValue + "/korvex"
+                                 : expected == "xdg"  ? xdgValue + "/korvex"
                                                       : homeValue + "/.config/korvex";
         QCOMPARE(QString::fromStdString(f.config), QString::fromStdString(want));
         QCOMPARE(f.exe, bin.toStdString());
         QCOMPARE(f.installed, installed);
         if (installed) {
             QCOMPARE(QString::fromStdString(f.modules), QFileInfo(root.filePath("usr/lib/korvex")).canonicalFilePath());
-            QCOMPARE(QString::fromStdString(f.help), QFileInfo(root.filePath("usr/share/korvex/help")).canonicalFilePath());
+            QCOMPARE(QString::fromStdString(f.help),
+                     QFileInfo(root.filePath("usr/share/korvex/help")).canonicalFilePath());
         } else {
             QCOMPARE(f.modules, bin.toStdString());
             QCOMPARE(f.help, (bin + "/help").toStdString());
