@@ -123,18 +123,26 @@ void CKorvexApp::WatchTermination()
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) { RequestClose(); });
 }
 
-CKorvexApp::CKorvexApp(std::string dir, CKorvexDlg::PageFactory f) : exeDir(std::move(dir)), factory(std::move(f)) {}
+CKorvexApp::CKorvexApp(kx::ProgramFolders f, CKorvexDlg::PageFactory pages)
+    : folders(std::move(f)), factory(std::move(pages))
+{
+}
+
+CKorvexApp::CKorvexApp(const std::string& exeDir, CKorvexDlg::PageFactory pages)
+    : CKorvexApp(kx::PortableFolders(exeDir), std::move(pages))
+{
+}
 
 CKorvexApp::~CKorvexApp() = default;
 
 bool CKorvexApp::InitInstance()
 {
     CSettingsErrorBox errorBox(*services.messageBox);
-    EnsureConfigFolder(exeDir);
-    LoadAppSettings(AppSettings(), exeDir, errorBox);
+    EnsureConfigFolder(folders.config);
+    LoadAppSettings(AppSettings(), folders.config, errorBox);
 
     bool quitPosted = false;
-    if (!companion.Load(JoinPath(exeDir, CIconLibrary::kFileName))) {
+    if (!companion.Load(JoinPath(folders.modules, CIconLibrary::kFileName))) {
         services.messageBox->Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
                                   kx::MB_ICONINFORMATION);
         quitPosted = true;
@@ -181,7 +189,7 @@ int CKorvexApp::ExitInstance()
     if (mutex)
         mutex->Release();
     CSettingsErrorBox errorBox(*services.messageBox);
-    SaveAppSettings(AppSettings(), exeDir, errorBox);
+    SaveAppSettings(AppSettings(), folders.config, errorBox);
     companion.Unload();
     // The request has been met; a later run in this process starts afresh.
     closeRequested = false;

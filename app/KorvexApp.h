@@ -3,6 +3,7 @@
 // single-instance lock and the main window's run.
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
+#include "core/ProgramFolders.h"
 
 #include <QByteArray>
 #include <memory>
@@ -17,7 +18,11 @@ class CKorvexApp {
 public:
     static const char* const kMutexName;
 
-    explicit CKorvexApp(std::string exeDir, CKorvexDlg::PageFactory factory);
+    // The program's folders, as kx::RunningFolders() decides them.
+    CKorvexApp(kx::ProgramFolders folders, CKorvexDlg::PageFactory factory);
+    // A program in exeDir laid out portably: settings in exeDir/config, the
+    // companion library beside it.
+    CKorvexApp(const std::string& exeDir, CKorvexDlg::PageFactory factory);
     ~CKorvexApp();
 
     // Start-up and the main window's run. Always false, as the run is over.
@@ -49,7 +54,7 @@ public:
     static void WatchTermination();
 
 private:
-    std::string exeDir;
+    kx::ProgramFolders folders;
     CKorvexDlg::PageFactory factory;
     kx::Services services;
     std::unique_ptr<kx::SingleInstance> mutex;

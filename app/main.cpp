@@ -1,6 +1,7 @@
 #include "app/KorvexApp.h"
 #include "app/Utils.h"
 #include "cleaner/FileCleaner.h"
+#include "core/ProgramFolders.h"
 #include "platform/SessionBus.h"
 #include "platform/ShortcutPortal.h"
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
     // The window hides to the tray; closing a dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CKorvexApp::WatchTermination();
-    CKorvexApp theApp(GetExeDir(), CreateKorvexPage);
+    CKorvexApp theApp(kx::RunningFolders(), CreateKorvexPage);
     theApp.SetActivationToken(activationToken);
     theApp.SetShortcutPortalFactory([]() -> std::unique_ptr<kx::ShortcutPortal> {
         if (!kx::SessionBusConfigured())

@@ -3,6 +3,7 @@
 #include "cleaner/DlgMatch.h"
 #include "cleaner/MatchConfig.h"
 #include "cleaner/Trash.h"
+#include "core/ProgramFolders.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "res/Templates.h"
@@ -64,7 +65,7 @@ CPageDelFile::~CPageDelFile()
 
 std::string CPageDelFile::ConfigPath() const
 {
-    const std::string dir = configDir.empty() ? JoinPath(GetExeDir(), "config") : configDir;
+    const std::string dir = configDir.empty() ? kx::RunningFolders().config : configDir;
     return JoinPath(dir, "autodel.xml");
 }
 

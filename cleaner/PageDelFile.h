@@ -23,7 +23,7 @@ class QTreeWidgetItem;
 class CPageDelFile : public CPageBase {
     Q_OBJECT
 public:
-    // configDir holds autodel.xml (default: "config" beside the executable);
+    // configDir holds autodel.xml (default: the settings folder);
     // roots lists the tree's top folders (default: the system's).
     explicit CPageDelFile(QWidget* parent, std::string configDir = std::string(),
                           CDirTreeCtrl::RootSource roots = CDirTreeCtrl::RootSource());

@@ -6,6 +6,7 @@
 #include "clock/LogindPowerOff.h"
 #include "clock/TimerConfig.h"
 #include "core/Clock.h"
+#include "core/ProgramFolders.h"
 #include "media/MediaControl.h"
 #include "platform/MessageBox.h"
 #include "platform/Notifier.h"
@@ -155,7 +156,7 @@ CPageTime::CPageTime(QWidget* parent, PageTimeDeps deps)
       clock(deps.clock ? *deps.clock : kx::SystemClockInstance()),
       powerOff(deps.powerOff ? *deps.powerOff : *ownPowerOff),
       media(deps.media ? std::move(deps.media) : DefaultMediaFactory()),
-      configPath(deps.configPath.empty() ? JoinPath(JoinPath(GetExeDir(), "config"), "timer.xml")
+      configPath(deps.configPath.empty() ? JoinPath(kx::RunningFolders().config, "timer.xml")
                                          : std::move(deps.configPath)),
       timer1([this] { OnTimer(); }), notifier(deps.notifier)
 {

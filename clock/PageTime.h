@@ -47,7 +47,7 @@ struct PageTimeDeps {
     const kx::IClock* clock = nullptr;   // the system clock
     kx::IPowerOff* powerOff = nullptr;   // logind, asked without waiting for its answer
     MediaFactory media;                  // the GStreamer control
-    std::string configPath;              // <executable's folder>/config/timer.xml
+    std::string configPath;              // empty: timer.xml in the settings folder
     IXmlErrorReporter* xmlErrors = nullptr;  // the settings file's error box
     // Desktop notifications for a ring or a power-off while the window is
     // away; none when null (the program hands in the real one).

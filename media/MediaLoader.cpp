@@ -1,6 +1,7 @@
 #include "media/MediaLoader.h"
 
 #include "core/Module.h"
+#include "core/ProgramFolders.h"
 
 #include <dlfcn.h>
 
@@ -153,7 +154,7 @@ void MediaPreparer::Start()
 
 std::unique_ptr<IMediaControl> NewMediaControl()
 {
-    static const std::string folder = ExecutableFolder();
+    static const std::string folder = ModuleFolder();
     return NewMediaControlIn(folder);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The GStreamer control lives in a module of its own (libkorvex_gst.so beside
-// the executable), so a start that plays no sound never loads GStreamer. The
+// The GStreamer control lives in a module of its own (libkorvex_gst.so in
+// the module folder), so a start that plays no sound never loads GStreamer. The
 // module is opened on the first SetFileName of the first control that needs
 // it, once per process, and stays loaded.
 #include "media/MediaControl.h"
@@ -22,7 +22,7 @@ using NewMediaControlFn = IMediaControl* (*)();
 constexpr char kMediaPrepareEntry[] = "korvex_prepare_media";
 using PrepareMediaFn = int (*)();
 
-// A control on the module beside the running executable. Never null. Until
+// A control on the module in the program's module folder. Never null. Until
 // its first SetFileName it only keeps the options it is given; when the
 // module cannot be loaded every open fails and LastError says why (the file
 // looked for, or the loader's own words).

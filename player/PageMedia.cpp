@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Utils.h"
+#include "core/ProgramFolders.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SessionBus.h"
@@ -122,7 +123,7 @@ CPageMedia::CPageMedia(QWidget* parent, Options o) : CPageBase(IDD_MEDIA, parent
         prepareEngine = true;
     }
     if (options.configDir.empty())
-        options.configDir = JoinPath(GetExeDir(), "config");
+        options.configDir = kx::RunningFolders().config;
     mpris = std::make_unique<kx::MprisService>(*this);
     pollTimer.setInterval(kPollMs);
     connect(&pollTimer, &QTimer::timeout, this, &CPageMedia::OnTimer);

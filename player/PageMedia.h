@@ -29,7 +29,7 @@ public:
         // Makes the media control of each new host; empty: the GStreamer
         // control where the build has one.
         kx::MediaControlFactory makeControl;
-        // Holds media.xml; empty: "config" beside the executable.
+        // Holds media.xml; empty: the settings folder (kx::RunningFolders).
         std::string configDir;
         // MPRIS goes on the session bus when there is one configured.
         bool mpris = true;

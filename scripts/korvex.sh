@@ -2,6 +2,7 @@
 # Set up, build and run Korvex, or its tests, on Debian 12.
 #   scripts/korvex.sh run    install what is missing, build, start Korvex
 #   scripts/korvex.sh test   install what is missing, build with sanitizers, run every test
+#   scripts/korvex.sh package  install what is missing, build, make the Debian package
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -20,6 +21,7 @@ PACKAGES=(
   xvfb xauth xdotool trayer openbox x11-apps x11-utils weston
   rhash openssl coreutils findutils time hyperfine
   desktop-file-utils fonts-dejavu-core fonts-wqy-microhei
+  dpkg-dev file appstream
 )
 
 install_missing() {
@@ -49,8 +51,18 @@ case "$MODE" in
     cmake --build "$ROOT/build-test" -j"$JOBS"
     ctest --test-dir "$ROOT/build-test" --output-on-failure -j"$JOBS"
     ;;
+  package)
+    # The same Release build as run; CPack lays it out under /usr.
+    cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF
+    cmake --build "$ROOT/build" -j"$JOBS"
+    rm -f "$ROOT"/build/package/korvex_*.deb
+    (cd "$ROOT/build" && cpack -G DEB)
+    deb=$(ls "$ROOT"/build/package/korvex_*.deb)
+    dpkg-deb --info "$deb"
+    echo "Built $deb; install it with: sudo apt-get install $deb"
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac
