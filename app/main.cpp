@@ -1,5 +1,6 @@
 #include "app/KorvexApp.h"
 #include "app/Utils.h"
+#include "core/StandardStreams.h"
 #include "platform/SessionBus.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file: no settings file may take the number
+    // of a closed standard error and receive Qt's messages.
+    kx::OpenClosedStandardStreams();
     // Work the first window waits for that needs nothing of the window's
     // thread runs beside it: fontconfig reads its configuration and caches
     // (the first text measured needs them) while Qt connects to the display;
