@@ -2,6 +2,7 @@
 #include "app/Utils.h"
 #include "cleaner/FileCleaner.h"
 #include "core/ProgramFolders.h"
+#include "core/StandardStreams.h"
 #include "platform/SessionBus.h"
 #include "platform/ShortcutPortal.h"
 
@@ -14,6 +15,12 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file: no settings file may take the number
+    // of a closed standard error and receive Qt's messages.
+    kx::OpenClosedStandardStreams();
+    // The cleaner's walk holds a descriptor per folder level: a deep tree
+    // must not run out of them at the default soft limit.
+    RaiseOpenFileLimit();
     // Work the first window waits for that needs nothing of the window's
     // thread runs beside it: fontconfig reads its configuration and caches
     // (the first text measured needs them) while Qt connects to the display;
@@ -22,9 +29,6 @@ int main(int argc, char** argv)
     // application's font (cached for every thread; the first dialog units
     // need them), and another connects the session bus (the first widget
     // given a text asks it for the accessibility service).
-    // The cleaner's walk holds a descriptor per folder level: a deep tree
-    // must not run out of them at the default soft limit.
-    RaiseOpenFileLimit();
     kx::SkipFutileBusAutolaunch();
     // The launcher's token, should this start only ask a running Korvex to
     // show itself: read before Qt may consume it.

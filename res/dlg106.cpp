@@ -14,8 +14,8 @@ static const ControlTemplate c[] = {
     {1053, Ctl::Text, "MD5:", 12, 60, 42, 8, S_None},
     {1033, Ctl::Edit, "", 58, 57, 279, 14, S_ReadOnly},
     {1080, Ctl::Text, "Compare:", 12, 77, 42, 8, S_None},
-    {1081, Ctl::Edit, "", 58, 74, 200, 14, S_None},
-    {1082, Ctl::Text, "", 264, 77, 102, 8, S_None},
+    {1081, Ctl::Edit, "", 58, 74, 184, 14, S_None},
+    {1082, Ctl::Text, "", 248, 77, 118, 8, S_None},
     {1062, Ctl::Text, "", 4, 95, 314, 13, S_None},
     {1036, Ctl::Button, "Start", 322, 94, 50, 14, S_None},
 };
