@@ -248,7 +248,8 @@ bool MediaPlayerCore::Poll(ClipInfo& info)
     if (!host)
         return false;
     host->GetClipInfo(info);
-    if (startGuard && !StartGuard())
+    // Seen under way, a clip that reads 0 again has ended, however short.
+    if (startGuard && (!StartGuard() || info.position > 0.0))
         startGuard = false;
     if (info.position == 0.0 && !startGuard) {
         if (repeatOn)

@@ -47,7 +47,8 @@ enum class OnFailure { Report, Skip };
 
 class MediaPlayerCore {
 public:
-    // A freshly started clip may still report position 0 this long.
+    // A freshly started clip may still report position 0 this long (unless
+    // a poll has seen it under way).
     static constexpr std::uint64_t kStartGuardMs = 5000;
 
     // settingsPath: media.xml; empty keeps the settings in memory only.

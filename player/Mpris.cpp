@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QStringList>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +185,10 @@ QVariantMap MprisService::Metadata() const
     map.insert("xesam:title", title);
     if (!track.artist.empty())
         map.insert("xesam:artist", QStringList{QString::fromStdString(track.artist)});
-    map.insert("xesam:url", QUrl::fromLocalFile(QString::fromStdString(track.path)).toString());
+    // From the path's bytes: text would turn a name that is not UTF-8 into
+    // one that names no file.
+    map.insert("xesam:url",
+               QString::fromLatin1("file://" + QByteArray::fromStdString(track.path).toPercentEncoding("/")));
     if (track.lengthSeconds > 0 && std::isfinite(track.lengthSeconds))
         map.insert("mpris:length", qlonglong(track.lengthSeconds * 1e6));
     return map;

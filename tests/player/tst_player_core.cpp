@@ -500,6 +500,32 @@ private slots:
         QVERIFY(p.core.StartGuard());  // the advance started it anew
     }
 
+    // A clip seen under way that reads 0 again has ended, however short it
+    // is: the guard is for clips that have not started yet.
+    void shortClipEndsAtTheNextPoll_data()
+    {
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("repeat goes on") << true << "/m/a,/m/b";
+        QTest::newRow("no repeat stops") << false << "/m/a";
+    }
+    void shortClipEndsAtTheNextPoll()
+    {
+        QFETCH(bool, repeat);
+        QFETCH(QString, then);
+        Player p("/m/a,/m/b");
+        p.core.SetOptions(repeat, false);
+        QVERIFY(p.core.PlaySelected(0));
+        p.hosts.fake->ReportPosition(0.5);
+        ClipInfo info;
+        QVERIFY(p.core.Poll(info));
+        p.clock.ms += 1000;
+        p.hosts.fake->ReachEnd();
+        QVERIFY(p.core.Poll(info));
+        QCOMPARE(Opened(*p.hosts.fake), then);
+        QCOMPARE(p.core.State(), repeat ? PLAY_RUNNING : PLAY_STOPPED);
+    }
+
     void randomAfterEnd()
     {
         Player p("/m/a,/m/b,/m/c,/m/d,/m/e");

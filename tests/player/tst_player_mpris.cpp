@@ -176,6 +176,7 @@ private slots:
         QCOMPARE(meta.value("xesam:title").toString(), QString("First Song"));
         QCOMPARE(meta.value("mpris:length").toLongLong(), 61500000LL);
         QVERIFY(meta.value("mpris:trackid").value<QDBusObjectPath>().path().startsWith("/org/korvex/track/"));
+        QCOMPARE(meta.value("xesam:url").toString(), QString("file:///music/first.mp3"));
 
         // Nothing changed: nothing announced.
         spy.changes.clear();
@@ -187,6 +188,16 @@ private slots:
         Call("org.mpris.MediaPlayer2.Player", "Next");
         QTRY_VERIFY_WITH_TIMEOUT(!spy.changes.isEmpty(), 5000);
         QCOMPARE(Metadata().value("xesam:title").toString(), QString("second song.ogg"));
+    }
+
+    // The URL names the file's own bytes, so a client can open it: a line
+    // break, a space and a byte that is not UTF-8 are percent-encoded.
+    void urlKeepsTheBytes()
+    {
+        player.track = {std::string("/m/odd\nname caf\xe9 \xc3\xa9.wav"), "", "", 1.0};
+        player.status = "Playing";
+        service->Update();
+        QCOMPARE(Metadata().value("xesam:url").toString(), QString("file:///m/odd%0Aname%20caf%E9%20%C3%A9.wav"));
     }
 
     void rootAndVolume()
