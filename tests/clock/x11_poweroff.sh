@@ -48,6 +48,9 @@ fail() {
   echo "windows: $(for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do printf '%s|' "$(xdotool getwindowname "$w")"; done)"
   [ -n "${KWID:-}" ] && [ -n "${KORVEX_SHOT_DIR:-}" ] && xwd -id "$KWID" -silent > "$KORVEX_SHOT_DIR/failed.xwd" 2>/dev/null
   [ -f "$WORK/korvex.log" ] && sed 's/^/korvex: /' "$WORK/korvex.log" | tail -20
+  for f in xev openbox bus logind; do
+    [ -s "$WORK/$f.log" ] && sed "s/^/$f: /" "$WORK/$f.log" | grep -v -E '^xev: +|^xev: *$|^xev: [A-Z][a-zA-Z]* event' | tail -5
+  done
   exit 1
 }
 
@@ -166,14 +169,15 @@ EOF
 "$DAEMON" --config-file="$WORK/bus.conf" --nofork --nopidfile >"$WORK/bus.log" 2>&1 &
 BUS=$!
 wait_for "the private bus did not start" 100 test -S "$WORK/system_bus_socket"
-"$LOGIND" "$ADDRESS" accept "$WORK/calls" >"$WORK/logind.out" 2>&1 &
+"$LOGIND" "$ADDRESS" accept "$WORK/calls" >"$WORK/logind.log" 2>&1 &
 FAKE=$!
-wait_for "the logind stand-in did not start" 100 grep -q ready "$WORK/logind.out"
+wait_for "the logind stand-in did not start" 100 grep -q ready "$WORK/logind.log"
 
 # Another program, which reports every key it gets.
+xev_up() { exists '^typing-here$' || { kill -0 "$OTHER" 2>/dev/null || fail "xev ended at start"; false; }; }
 xev -geometry 400x300+600+420 -name typing-here >"$WORK/xev.log" 2>&1 &
 OTHER=$!
-wait_for "xev did not start" 300 exists '^typing-here$'
+wait_for "xev did not start" 600 xev_up
 OTHER_WID=$(window_of '^typing-here$')
 keys_seen() { grep -c '^KeyPress' "$WORK/xev.log" || true; }
 active_is_other() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$OTHER_WID" ]; }
