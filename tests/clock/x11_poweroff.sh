@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The daily power-off's warning on a real X display with a real window
-# manager (openbox), Korvex's clock moved by libfaketime (ten times as fast,
+# manager (openbox), Korvex's clock moved by libfaketime (four times as fast,
 # just before the set time) and logind replaced by a stand-in on a private
 # bus, which only records the request. Four runs of Korvex:
 #   1. another program is active and the user types into it (spaces and
@@ -12,7 +12,7 @@
 #   4. the warning's close box (the window manager's close) cancels too.
 # Usage: x11_poweroff.sh BIN_DIR FAKE_LOGIND DBUS_DAEMON
 # KORVEX_SHOT_DIR: where to leave screenshots (the warning over the picker).
-# Exit code 77 (skipped) only when Xvfb or openbox is missing.
+# Exit code 77 (skipped) only when Xvfb, openbox or libfaketime is missing.
 set -euo pipefail
 BIN=$1 LOGIND=$2 DAEMON=$3
 FAKETIME_LIB=""
@@ -26,13 +26,16 @@ if [ -z "${KORVEX_X11_INNER:-}" ]; then
   for tool in xdotool xprop xwininfo xev timeout; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
   done
-  [ -n "$FAKETIME_LIB" ] || { echo "FAIL: libfaketime is missing (Debian package faketime)"; exit 1; }
+  [ -n "$FAKETIME_LIB" ] || { echo "SKIP: libfaketime is missing (Debian package faketime)"; exit 77; }
   # The whole session is bounded, whatever hangs inside it.
-  exec timeout -k 5 290 env KORVEX_X11_INNER=1 \
+  exec timeout -k 5 420 env KORVEX_X11_INNER=1 \
     xvfb-run -n "${KORVEX_XVFB_SERVERNUM:-31}" -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
+SPEED=4
+# Real seconds past the end of the 60 s countdown, with a tick to spare.
+PAST_COUNTDOWN=$((60 / SPEED + 3))
 PID="" WM="" OTHER="" BUS="" FAKE=""
 cleanup() {
   for p in $PID $OTHER $FAKE $BUS $WM; do kill "$p" 2>/dev/null || true; done
@@ -45,6 +48,9 @@ fail() {
   echo "windows: $(for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do printf '%s|' "$(xdotool getwindowname "$w")"; done)"
   [ -n "${KWID:-}" ] && [ -n "${KORVEX_SHOT_DIR:-}" ] && xwd -id "$KWID" -silent > "$KORVEX_SHOT_DIR/failed.xwd" 2>/dev/null
   [ -f "$WORK/korvex.log" ] && sed 's/^/korvex: /' "$WORK/korvex.log" | tail -20
+  for f in xev openbox bus logind; do
+    [ -s "$WORK/$f.log" ] && sed "s/^/$f: /" "$WORK/$f.log" | grep -v -E '^xev: +|^xev: *$|^xev: [A-Z][a-zA-Z]* event' | tail -5
+  done
   exit 1
 }
 
@@ -63,13 +69,19 @@ wait_for() {
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
 exists() { [ -n "$(window_of "$1")" ]; }
 gone() { [ -z "$(window_of "$1")" ]; }
-requests() { [ -f "$WORK/calls" ] && grep -c PowerOff "$WORK/calls" || echo 0; }
+# Conditions polled by wait_for are functions: an argument like "$(requests)"
+# would be expanded once, before the polling starts.
+requests() { local n=0; [ -f "$WORK/calls" ] && n=$(grep -c PowerOff "$WORK/calls" || true); echo "$n"; }
+requests_are() { [ "$(requests)" = "$1" ]; }
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 no_requests() { [ "$(requests)" = 0 ] || fail "$1 (logind was asked: $(cat "$WORK/calls"))"; }
 # Clicks at x,y inside a window (client coordinates), with the real pointer.
 click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 # The client size of a window: sets WIDTH and HEIGHT.
 size_of() { eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"; }
-# The fake clock: ten times as fast, $1 fake seconds before the set time
+# The fake clock: four times as fast (a tick stalled by a busy machine stays
+# well below the minute that counts as a sleep of the computer), $1 fake
+# seconds before the set time
 # 22:30:00 (TZ=UTC) when Korvex starts. A start slower than that margin (a
 # busy machine) would meet the set time already past: Korvex is started
 # again with a margin twice as long.
@@ -80,7 +92,7 @@ start_korvex() {
     t0=$(date +%s%N)
     off=$((target - before - t0 / 1000000000))
     : > "$WORK/korvex.log"
-    env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="$(printf '%+d' "$off") x10" \
+    env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="$(printf '%+d' "$off") x$SPEED" \
       FAKETIME_DONT_FAKE_MONOTONIC=1 \
       ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
       DBUS_SYSTEM_BUS_ADDRESS="$ADDRESS" \
@@ -96,7 +108,7 @@ start_korvex() {
     [ -n "$KWID" ] || fail "the main window did not appear"
     t1=$(date +%s%N)
     # Up with at least 20 fake seconds to spare: go on.
-    [ $(( (t1 - t0) / 100000000 )) -lt $((before - 20)) ] && return 0
+    [ $(( (t1 - t0) * SPEED / 1000000000 )) -lt $((before - 20)) ] && return 0
     echo "Korvex took $(( (t1 - t0) / 1000000 )) ms to start: again with a longer margin"
     stop_korvex
     before=$((before * 2))
@@ -116,9 +128,12 @@ write_timer() {
     "$(date -u -d "2024-01-01 22:30:00" +%s)" > "$WORK/config/timer.xml"
   rm -f "$WORK/calls"
 }
+# Screenshots of windows, one file each ($1-WINDOW.xwd): xwd -root shows
+# the dialogs black under this server.
 shot() {
   [ -n "${KORVEX_SHOT_DIR:-}" ] || return 0
-  xwd -root -silent > "$KORVEX_SHOT_DIR/$1.xwd" 2>/dev/null || true
+  local name=$1 w; shift
+  for w in "$@"; do xwd -id "$w" -silent > "$KORVEX_SHOT_DIR/$name-$w.xwd" 2>/dev/null || true; done
 }
 
 # --- the desktop: openbox, a private bus, the logind stand-in ---
@@ -154,21 +169,22 @@ EOF
 "$DAEMON" --config-file="$WORK/bus.conf" --nofork --nopidfile >"$WORK/bus.log" 2>&1 &
 BUS=$!
 wait_for "the private bus did not start" 100 test -S "$WORK/system_bus_socket"
-"$LOGIND" "$ADDRESS" accept "$WORK/calls" >"$WORK/logind.out" 2>&1 &
+"$LOGIND" "$ADDRESS" accept "$WORK/calls" >"$WORK/logind.log" 2>&1 &
 FAKE=$!
-wait_for "the logind stand-in did not start" 100 grep -q ready "$WORK/logind.out"
+wait_for "the logind stand-in did not start" 100 grep -q ready "$WORK/logind.log"
 
 # Another program, which reports every key it gets.
+xev_up() { exists '^typing-here$' || { kill -0 "$OTHER" 2>/dev/null || fail "xev ended at start"; false; }; }
 xev -geometry 400x300+600+420 -name typing-here >"$WORK/xev.log" 2>&1 &
 OTHER=$!
-wait_for "xev did not start" 50 exists '^typing-here$'
+wait_for "xev did not start" 600 xev_up
 OTHER_WID=$(window_of '^typing-here$')
 keys_seen() { grep -c '^KeyPress' "$WORK/xev.log" || true; }
 active_is_other() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$OTHER_WID" ]; }
 
 # --- 1. typing elsewhere as the warning appears ---
 write_timer
-start_korvex 120
+start_korvex 100
 xdotool windowactivate --sync "$OTHER_WID" 2>/dev/null || true
 wait_for "the other program did not get the focus" 50 active_is_other
 # The user types on, in bursts, until a while after the warning is up.
@@ -189,7 +205,7 @@ no_requests "typing in another program as the warning appeared powered off"
 active_is_other || fail "the warning took the focus from the program the user types in"
 [ "$typed_after" -ge 15 ] || fail "the keys typed after the warning appeared did not reach the other program ($typed_after)"
 # Left alone, the countdown ends in a request, once.
-wait_for "the countdown's end did not ask logind" 200 test "$(requests)" = 1
+wait_for "the countdown's end did not ask logind" 300 requests_are 1
 wait_for "the warning stayed after the countdown" 50 gone '^Power off$'
 sleep 1
 [ "$(requests)" = 1 ] || fail "logind was asked more than once"
@@ -197,34 +213,34 @@ stop_korvex
 
 # --- 2. Escape in the warning ---
 write_timer
-start_korvex 120
-wait_for "no warning appeared (Escape)" 600 exists '^Power off$'
+start_korvex 100
+wait_for "no warning appeared (Escape)" 1200 exists '^Power off$'
 WARN=$(window_of '^Power off$')
 click_in "$WARN" 10 10   # into the warning, away from its buttons
-wait_for "a click did not make the warning active" 50 test "$(xdotool getactivewindow 2>/dev/null)" = "$WARN"
+wait_for "a click did not make the warning active" 50 active_is "$WARN"
 xdotool key Escape
 wait_for "Escape did not close the warning" 30 gone '^Power off$'
-sleep 8  # past the end of the 60 s (fake) countdown
+sleep "$PAST_COUNTDOWN"  # nothing may happen: past the (fake) 60 s
 no_requests "Escape in the warning did not cancel"
 stop_korvex
 
 # --- 3. the time zone picker open, a real click on Cancel ---
 write_timer
-start_korvex 120
+start_korvex 100
 # "Add" of the "Time zone" group: it keeps its distance from the window's
 # right edge and top.
 size_of "$KWID"
 click_in "$KWID" $((WIDTH - 76)) 163
 wait_for "the time zone picker did not open" 50 exists '^Select timezone$'
 PICKER=$(window_of '^Select timezone$')
-wait_for "no warning appeared over the picker" 600 exists '^Power off$'
+wait_for "no warning appeared over the picker" 1200 exists '^Power off$'
 WARN=$(window_of '^Power off$')
 sleep 0.5
-shot warning-over-picker
+shot warning-over-picker "$KWID" "$PICKER" "$WARN"
 size_of "$WARN"
 click_in "$WARN" $((WIDTH - 45)) $((HEIGHT - 22))   # Cancel: the right of the two buttons
 wait_for "a click on Cancel did not close the warning over the picker" 30 gone '^Power off$'
-sleep 8
+sleep "$PAST_COUNTDOWN"
 no_requests "Cancel with the picker open did not cancel"
 exists '^Select timezone$' || fail "the picker closed with the warning"
 xdotool windowactivate --sync "$PICKER" 2>/dev/null || true
@@ -234,14 +250,14 @@ stop_korvex
 
 # --- 4. the close box ---
 write_timer
-start_korvex 120
-wait_for "no warning appeared (close box)" 600 exists '^Power off$'
+start_korvex 100
+wait_for "no warning appeared (close box)" 1200 exists '^Power off$'
 WARN=$(window_of '^Power off$')
 click_in "$WARN" 10 10
-wait_for "a click did not make the warning active (close box)" 50 test "$(xdotool getactivewindow 2>/dev/null)" = "$WARN"
+wait_for "a click did not make the warning active (close box)" 50 active_is "$WARN"
 xdotool key alt+F4   # openbox closes the active window as its close box does
 wait_for "the close box did not close the warning" 30 gone '^Power off$'
-sleep 8
+sleep "$PAST_COUNTDOWN"
 no_requests "the warning's close box did not cancel"
 stop_korvex
 echo "x11 power-off warning: all cases passed"
