@@ -1,10 +1,20 @@
 #include "app/KorvexApp.h"
-#include "app/AppSettings.h"
-#include "app/Utils.h"
+#include "base/AppSettings.h"
+#include "base/Utils.h"
+#include "cleaner/Trash.h"
+#include "clock/LogindPowerOff.h"
+#include "core/Clock.h"
+#include "hash/HashEngineLoader.h"
+#include "media/MediaLoader.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/OpenUrl.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
+#include "tqarith/HashEngine.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -122,20 +132,57 @@ void CKorvexApp::WatchTermination()
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) { RequestClose(); });
 }
 
-CKorvexApp::CKorvexApp(std::string dir, CKorvexDlg::PageFactory f) : exeDir(std::move(dir)), factory(std::move(f)) {}
+CKorvexApp::CKorvexApp(std::string dir, PageTable table)
+    : exeDir(std::move(dir))
+    , pages(std::move(table))
+    , powerOff(std::make_unique<kx::AsyncLogindPowerOff>())
+    , trash(std::make_unique<CTrash>())
+{
+    // Each piece is only made here; none opens a library or a connection
+    // before a page first uses it.
+    context.settings = &AppSettings();
+    context.configDir = JoinPath(exeDir, "config");
+    context.clock = &kx::SystemClockInstance();
+    context.powerOff = powerOff.get();
+    context.media = [] { return kx::NewMediaControl(); };
+    context.trash = [t = trash.get()](const std::string& path, std::string& reason) { return t->Move(path, reason); };
+    context.hashEngine = [](std::string& why) { return kx::NewHashEngine(why); };
+    if (kx::SessionBusConfigured())
+        context.sessionBus = [] { return QDBusConnection::sessionBus(); };
+    context.application = this;
+    context.ui.messageBox = &kx::SystemMessageBox();
+    context.ui.fileDialog = &kx::SystemFileDialog();
+    context.ui.urlOpener = &kx::SystemUrlOpener();
+    context.ui.modal = &kx::ShowingModalRunner();
+}
 
 CKorvexApp::~CKorvexApp() = default;
 
+void CKorvexApp::RequestRestart()
+{
+    restartRequested = true;
+    // Posted: the main window's loop ends once the page's handler has returned.
+    QTimer::singleShot(0, qApp, [] {
+        if (runningDialog)
+            runningDialog->EndDialog(kx::IDCANCEL);
+    });
+}
+
 bool CKorvexApp::InitInstance()
 {
-    CSettingsErrorBox errorBox(*services.messageBox);
+    kx::IMessageBox& boxes = kx::Need(context.ui.messageBox, "message box");
+    CSettingsErrorBox errorBox(boxes);
     EnsureConfigFolder(exeDir);
     LoadAppSettings(AppSettings(), exeDir, errorBox);
+    if (!context.settingsErrors) {
+        settingsErrors = std::make_unique<CSettingsErrorBox>(boxes);
+        context.settingsErrors = settingsErrors.get();
+    }
 
     bool quitPosted = false;
     if (!companion.Load(JoinPath(exeDir, CIconLibrary::kFileName))) {
-        services.messageBox->Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
-                                  kx::MB_ICONINFORMATION);
+        boxes.Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
+                   kx::MB_ICONINFORMATION);
         quitPosted = true;
     }
 
@@ -145,8 +192,7 @@ bool CKorvexApp::InitInstance()
         return false;
     }
 
-    CKorvexDlg dlg(&companion, factory);
-    dlg.SetServices(services);
+    CKorvexDlg dlg(&companion, context, pages);
     dlg.OnInitDialog();
     if (quitPosted)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -163,7 +209,7 @@ int CKorvexApp::ExitInstance()
 {
     if (mutex)
         mutex->Release();
-    CSettingsErrorBox errorBox(*services.messageBox);
+    CSettingsErrorBox errorBox(kx::Need(context.ui.messageBox, "message box"));
     SaveAppSettings(AppSettings(), exeDir, errorBox);
     companion.Unload();
     // The request has been met; a later run in this process starts afresh.
@@ -176,8 +222,8 @@ int CKorvexApp::Run()
 {
     InitInstance();
     int code = ExitInstance();
-    if (RestartRequested() && !secondInstance) {
-        ClearRestartRequest();
+    if (restartRequested && !secondInstance) {
+        restartRequested = false;
         // The lock is released and the settings are saved: the new instance
         // starts clean.
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {});

@@ -3,18 +3,37 @@
 // single-instance lock and the main window's run.
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
+#include "base/AppContext.h"
 
 #include <memory>
 #include <string>
 
-namespace kx { class SingleInstance; }
+class CSettingsErrorBox;
+class CTrash;
+namespace kx {
+class AsyncLogindPowerOff;
+class SingleInstance;
+}
 
-class CKorvexApp {
+// Builds the one context every page is made from: the real clock,
+// power-off, sound controls, trash, hash engine, session bus and
+// user-interface services, the settings record and the config folder.
+class CKorvexApp : public kx::IApplication {
 public:
     static const char* const kMutexName;
 
-    explicit CKorvexApp(std::string exeDir, CKorvexDlg::PageFactory factory);
-    ~CKorvexApp();
+    CKorvexApp(std::string exeDir, PageTable pages);
+    ~CKorvexApp() override;
+
+    // What the pages and the window are handed; tests may replace a piece
+    // before InitInstance. The settings record, the config folder and the
+    // application are the application's own.
+    kx::AppContext& Context() { return context; }
+
+    // The settings page's "Apply": the run ends as through "Exit" (after the
+    // handler has returned) and Run starts a new instance.
+    void RequestRestart() override;
+    bool RestartRequested() const { return restartRequested; }
 
     // Start-up and the main window's run. Always false, as the run is over.
     bool InitInstance();
@@ -23,8 +42,6 @@ public:
     int Run();
 
     bool SecondInstance() const { return secondInstance; }
-    // What the application and its window show and open through.
-    void SetServices(const kx::Services& s) { services = s; }
 
     // A termination request (SIGTERM, SIGINT, the end of the desktop
     // session): open modal dialogs, message boxes and menus are cancelled,
@@ -40,12 +57,13 @@ public:
 
 private:
     std::string exeDir;
-    CKorvexDlg::PageFactory factory;
-    kx::Services services;
+    PageTable pages;
+    std::unique_ptr<kx::AsyncLogindPowerOff> powerOff;
+    std::unique_ptr<CTrash> trash;
+    std::unique_ptr<CSettingsErrorBox> settingsErrors;
+    kx::AppContext context;
     std::unique_ptr<kx::SingleInstance> mutex;
     CIconLibrary companion;
     bool secondInstance = false;
+    bool restartRequested = false;
 };
-
-// The real pages of the program.
-CPageBase* CreateKorvexPage(int templateId, QWidget* parent);

@@ -1,5 +1,6 @@
 #include "app/KorvexApp.h"
-#include "app/Utils.h"
+#include "app/PageTable.h"
+#include "base/Utils.h"
 #include "platform/SessionBus.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     // The window hides to the tray; closing a dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CKorvexApp::WatchTermination();
-    CKorvexApp theApp(GetExeDir(), CreateKorvexPage);
+    CKorvexApp theApp(GetExeDir(), KorvexPages());
     const int code = theApp.Run();
     fonts.join();
     bus.join();

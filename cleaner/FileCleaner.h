@@ -82,7 +82,6 @@ public:
     std::string lastFileReason; // with lastFileError: why, when the removal said more
     // Empty means UnlinkAt. The page sets a move to the trash here.
     CleanerRemoveProc removeFile;
-    std::thread thread;
 
     // Empties dirs and patterns, zeroes mode and counters, state CLEAN_IDLE,
     // empties currentPath. Must not run while a worker runs.
@@ -116,6 +115,7 @@ private:
     void Notify(uint32_t code);
     bool StopRequested();
 
+    std::thread thread;
     std::atomic<bool> workerActive{false};
     std::string walkPath; // the folder being listed; grows and shrinks in place
 };

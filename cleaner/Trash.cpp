@@ -9,11 +9,7 @@
 // nothing never loads it.
 #include <gio/gio.h>
 
-namespace {
-
-std::string gioLibrary = "libgio-2.0.so.0";
-
-struct Gio {
+struct CTrash::Gio {
     GFile* (*newForPath)(const char*) = nullptr;
     gboolean (*trash)(GFile*, GCancellable*, GError**) = nullptr;
     void (*unref)(gpointer) = nullptr;
@@ -22,6 +18,8 @@ struct Gio {
     std::string failure; // why GIO cannot be used; "" when it can
 };
 
+namespace {
+
 template <typename F>
 bool Resolve(void* lib, const char* name, F& fn)
 {
@@ -29,30 +27,7 @@ bool Resolve(void* lib, const char* name, F& fn)
     return fn != nullptr;
 }
 
-// Loaded once, by whichever thread trashes first; never unloaded.
-const Gio& LoadGio()
-{
-    static Gio gio;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* lib = dlopen(gioLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* text = dlerror();
-            gio.failure = "GIO could not be loaded: " + std::string(text ? text : gioLibrary);
-            return;
-        }
-        // The GObject and GLib functions come through GIO's own dependencies.
-        if (!Resolve(lib, "g_file_new_for_path", gio.newForPath) || !Resolve(lib, "g_file_trash", gio.trash) ||
-            !Resolve(lib, "g_object_unref", gio.unref) || !Resolve(lib, "g_error_free", gio.errorFree) ||
-            !Resolve(lib, "g_io_error_quark", gio.ioErrorQuark)) {
-            const char* text = dlerror();
-            gio.failure = "GIO could not be loaded: " + std::string(text ? text : "a function is missing");
-        }
-    });
-    return gio;
-}
-
-int ErrnoOf(const Gio& gio, const GError* error)
+int ErrnoOf(const CTrash::Gio& gio, const GError* error)
 {
     if (!error || error->domain != gio.ioErrorQuark())
         return EIO;
@@ -70,14 +45,38 @@ int ErrnoOf(const Gio& gio, const GError* error)
 
 } // namespace
 
-void SetGioLibrary(const std::string& soname)
+CTrash::CTrash(std::string gioLibrary) : library(std::move(gioLibrary)) {}
+
+CTrash::~CTrash() = default;
+
+// Loaded once, by whichever thread trashes first; the library is never
+// unloaded.
+const CTrash::Gio& CTrash::Load()
 {
-    gioLibrary = soname;
+    std::call_once(once, [this] {
+        gio = std::make_unique<Gio>();
+        Gio* loaded = gio.get();
+        void* lib = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* text = dlerror();
+            loaded->failure = "GIO could not be loaded: " + std::string(text ? text : library);
+            return;
+        }
+        // The GObject and GLib functions come through GIO's own dependencies.
+        if (!Resolve(lib, "g_file_new_for_path", loaded->newForPath) ||
+            !Resolve(lib, "g_file_trash", loaded->trash) || !Resolve(lib, "g_object_unref", loaded->unref) ||
+            !Resolve(lib, "g_error_free", loaded->errorFree) ||
+            !Resolve(lib, "g_io_error_quark", loaded->ioErrorQuark)) {
+            const char* text = dlerror();
+            loaded->failure = "GIO could not be loaded: " + std::string(text ? text : "a function is missing");
+        }
+    });
+    return *gio;
 }
 
-int MoveToTrash(const std::string& path, std::string& reason)
+int CTrash::Move(const std::string& path, std::string& reason)
 {
-    const Gio& gio = LoadGio();
+    const Gio& gio = Load();
     if (!gio.failure.empty()) {
         reason = gio.failure;
         return ENOTSUP;
@@ -93,9 +92,4 @@ int MoveToTrash(const std::string& path, std::string& reason)
     if (error)
         gio.errorFree(error);
     return code;
-}
-
-int TrashTarget(const CleanerTarget& target, std::string& reason)
-{
-    return MoveToTrash(target.path, reason);
 }

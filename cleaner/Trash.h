@@ -5,19 +5,36 @@
 
 #include "cleaner/FileCleaner.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
 
-// Returns 0 when the file is in the trash; otherwise an errno value, reason
-// says why in GIO's words, and the file is where it was. GIO is loaded on the
-// first call; when it cannot be, every call returns ENOTSUP and says so.
-int MoveToTrash(const std::string& path, std::string& reason);
+class CTrash {
+public:
+    static constexpr const char* kGioLibrary = "libgio-2.0.so.0";
 
-// The GIO library the first MoveToTrash loads (libgio-2.0.so.0). Only before
-// that call; tests name one that is missing.
-void SetGioLibrary(const std::string& soname);
+    // gioLibrary is opened on the first Move, not here; tests name one that
+    // is missing.
+    explicit CTrash(std::string gioLibrary = kGioLibrary);
+    ~CTrash();
 
-// The delete walk's removal for "Move to Trash". GIO goes by path, so a
-// folder swapped for a link during the walk could redirect it; the worst that
-// can do is move a file of the user's own into the user's own trash, where it
-// can be restored, never remove it.
-int TrashTarget(const CleanerTarget& target, std::string& reason);
+    // Returns 0 when the file is in the trash; otherwise an errno value,
+    // reason says why in GIO's words, and the file is where it was. When GIO
+    // cannot be opened every call returns ENOTSUP and says so. Any thread.
+    int Move(const std::string& path, std::string& reason);
+
+    // The delete walk's removal for "Move to Trash". GIO goes by path, so a
+    // folder swapped for a link during the walk could redirect it; the worst
+    // that can do is move a file of the user's own into the user's own
+    // trash, where it can be restored, never remove it.
+    int MoveTarget(const CleanerTarget& target, std::string& reason) { return Move(target.path, reason); }
+
+    struct Gio;
+
+private:
+    const Gio& Load();
+
+    std::string library;
+    std::once_flag once;
+    std::unique_ptr<Gio> gio;  // set once, by whichever thread trashes first
+};

@@ -8,7 +8,7 @@
 // starts, shown or hidden: the local time line, the city times, the alarms
 // and the power-off rule. timer.xml is written after every change and by
 // OnClose, which the shell calls on every way out.
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 #include "clock/AlarmScheduler.h"
 #include "clock/SecondTimer.h"
 #include "clock/ShutdownTimer.h"
@@ -33,20 +33,6 @@ class IClock;
 class IMediaControl;
 class IPowerOff;
 }
-
-// Media controls of the page and its dialogs come from here.
-using MediaFactory = std::function<std::unique_ptr<kx::IMediaControl>()>;
-// The real sound control.
-MediaFactory DefaultMediaFactory();
-
-// What the page is handed. Empty members take the real thing.
-struct PageTimeDeps {
-    const kx::IClock* clock = nullptr;   // the system clock
-    kx::IPowerOff* powerOff = nullptr;   // logind, asked without waiting for its answer
-    MediaFactory media;                  // the GStreamer control
-    std::string configPath;              // <executable's folder>/config/timer.xml
-    IXmlErrorReporter* xmlErrors = nullptr;  // the settings file's error box
-};
 
 // The window on top that counts the power-off down. Closing it by its
 // close box counts as "Cancel": nothing is powered off unasked.
@@ -74,14 +60,10 @@ private:
 class CPageTime : public CPageBase {
     Q_OBJECT
 public:
-    explicit CPageTime(QWidget* parent, PageTimeDeps deps = {});
+    // Takes the clock, the power-off, the sound controls, the config folder
+    // (timer.xml) and its error box from context.
+    CPageTime(const kx::AppContext& context, QWidget* parent);
     ~CPageTime() override;
-
-    // The three dialogs, answered by tests; true on OK. The defaults run
-    // CDlgTimeZoneSet, CDlgAlarmSet and CDlgTimerSet.
-    std::function<bool(int& selIndex)> runTimeZoneSet;
-    std::function<bool(kx::AlarmDialogValues& values)> runAlarmSet;
-    std::function<bool(std::int32_t& enable, std::int64_t& time)> runTimerSet;
 
     // Timer 1: one tick.
     void OnTimer();
@@ -111,12 +93,9 @@ public:
 
     const kx::CityList& Cities() const { return cities; }
     const kx::AlarmScheduler& Scheduler() const { return *scheduler; }
-    const kx::ShutdownTimer& Shutdown() const { return *shutdown; }
-    kx::IMediaControl& SoundPlayer() const { return *soundPlayer; }
     CPowerOffWarning* Warning() const { return warning; }
     const kx::SecondTimer& Timer1() const { return timer1; }
     const std::string& ConfigPath() const { return configPath; }
-    MediaFactory Media() const { return media; }
 
     QString localTimeText;
     QString shutdownText;
@@ -134,12 +113,10 @@ private:
     bool RunAlarmSetDialog(kx::AlarmDialogValues& values);
     bool RunTimerSetDialog(std::int32_t& enable, std::int64_t& time);
 
-    std::unique_ptr<kx::IPowerOff> ownPowerOff;
-    std::unique_ptr<IXmlErrorReporter> ownXmlErrors;
     IXmlErrorReporter& xmlErrors;
     const kx::IClock& clock;
     kx::IPowerOff& powerOff;
-    MediaFactory media;
+    kx::MediaControlFactory media;
     std::string configPath;
     std::unique_ptr<kx::IMediaControl> soundPlayer;
     kx::CityList cities;

@@ -16,7 +16,6 @@ public:
     // taken for another reason (no runtime folder) does not stop a start.
     bool AlreadyRunning() const { return heldElsewhere; }
     void Release();
-    std::string LockPath() const { return path; }
 
 private:
     std::string path;

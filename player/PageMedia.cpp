@@ -1,41 +1,21 @@
 #include "player/PageMedia.h"
 
-#include "app/AppSettings.h"
-#include "app/Utils.h"
+#include "base/AppSettings.h"
+#include "base/Utils.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/SessionBus.h"
 #include "player/MediaWidgets.h"
 #include "res/Templates.h"
+#include "res/ids/MediaIds.h"
 
-#ifdef KX_HAVE_GST
-#include "media/MediaLoader.h"
-#endif
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QSlider>
 
-namespace {
+using namespace MediaIds;
 
-enum : int {
-    IDC_OPEN = 1074,
-    IDC_START = 1036,
-    IDC_PAUSE = 1038,
-    IDC_PREVIOUS = 1041,
-    IDC_NEXT = 1042,
-    IDC_STOP = 1037,
-    IDC_REPEAT = 1084,
-    IDC_RANDOM = 1085,
-    IDC_VOLUME = 1083,
-    IDC_POSITION = 1082,
-    IDC_STATUS = 1087,
-    IDC_LIST_FRAME = 1078,
-    IDC_ADD = 1066,
-    IDC_REMOVE = 1031,
-    IDC_SHOW_HOST = 1032,
-    IDC_LIST = 1077,
-};
+namespace {
 
 const AnchorEntry kAnchors[] = {
     {IDC_LIST_FRAME, ANCHOR_SIZE_Y, 100, 100},
@@ -46,27 +26,12 @@ const AnchorEntry kAnchors[] = {
 // (Ogg, Opus, FLAC) through the second.
 const char kMusicFilter[] = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files (*.*)|*.*|";
 
-kx::MediaControlFactory DefaultControlFactory()
-{
-#ifdef KX_HAVE_GST
-    return [] { return kx::NewMediaControl(); };
-#else
-    return [] { return std::unique_ptr<kx::IMediaControl>(); };
-#endif
-}
-
 } // namespace
 
-CPageMedia::CPageMedia(QWidget* parent) : CPageMedia(parent, Options()) {}
-
-CPageMedia::CPageMedia(QWidget* parent, Options o) : CPageBase(IDD_MEDIA, parent), options(std::move(o))
+CPageMedia::CPageMedia(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_MEDIA, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Media;
-    if (!options.makeControl)
-        options.makeControl = DefaultControlFactory();
-    if (options.configDir.empty())
-        options.configDir = JoinPath(GetExeDir(), "config");
     mpris = std::make_unique<kx::MprisService>(*this);
     pollTimer.setInterval(kPollMs);
     connect(&pollTimer, &QTimer::timeout, this, &CPageMedia::OnTimer);
@@ -81,7 +46,7 @@ CPageMedia::~CPageMedia()
 
 std::string CPageMedia::SettingsPath() const
 {
-    return JoinPath(options.configDir, "media.xml");
+    return JoinPath(Context().configDir, "media.xml");
 }
 
 QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
@@ -95,9 +60,8 @@ QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent
 
 void CPageMedia::OnInitDialog()
 {
-    core = std::make_unique<kx::MediaPlayerCore>(*this, *Services().clock, SettingsPath());
-    settingsErrors = std::make_unique<CSettingsErrorBox>(*Services().messageBox);
-    core->SetSettingsErrors(settingsErrors.get());
+    core = std::make_unique<kx::MediaPlayerCore>(*this, kx::Need(Context().clock, "clock"), SettingsPath());
+    core->SetSettingsErrors(&SettingsErrors());
     core->LoadSettings();
     EnsureHost();
     ShowList();
@@ -153,8 +117,8 @@ void CPageMedia::OnInitDialog()
     if (auto* random = Item<QCheckBox>(IDC_RANDOM))
         random->setChecked(core->RandomOn());
 
-    if (options.mpris && kx::SessionBusConfigured())
-        RegisterMpris(QDBusConnection::sessionBus());
+    if (Context().sessionBus)
+        RegisterMpris(Context().sessionBus());
 }
 
 bool CPageMedia::RegisterMpris(const QDBusConnection& bus)
@@ -170,7 +134,7 @@ kx::IPlayerHost* CPageMedia::Host()
 kx::IPlayerHost* CPageMedia::EnsureHost()
 {
     if (!host) {
-        auto* window = new CDlgMedia(this, options.makeControl);
+        auto* window = new CDlgMedia(this, Context().media);
         if (!window->Create()) {
             delete window;
             return nullptr;
@@ -230,7 +194,7 @@ void CPageMedia::OpenAndPlay()
     request.filter = kMusicFilter;
     request.initialName = "Music Files";
     std::vector<std::string> chosen;
-    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
+    if (!FileDialog().GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     std::string reason;
     Report(core->OpenAndPlay(chosen.front(), &reason), reason);
@@ -268,7 +232,7 @@ void CPageMedia::AddFiles()
     request.filter = kMusicFilter;
     request.multiple = true;
     std::vector<std::string> chosen;
-    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen))
+    if (!FileDialog().GetOpenFileNames(this, request, chosen))
         return;
     for (const std::string& path : core->AddFiles(chosen))
         list->addItem(QString::fromStdString(path));

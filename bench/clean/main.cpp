@@ -117,8 +117,11 @@ int main(int argc, char** argv)
     cleaner.state.store(CLEAN_RUNNING);
     cleaner.mode = mode;
     cleaner.notify = quiet ? Ignore : PrintRow;
+    CTrash gio;
     if (trash)
-        cleaner.removeFile = &TrashTarget;
+        cleaner.removeFile = [&gio](const CleanerTarget& target, std::string& reason) {
+            return gio.MoveTarget(target, reason);
+        };
     if (!cleaner.Start()) {
         std::fprintf(stderr, "korvex-clean: cannot start the worker thread\n");
         return 1;

@@ -1,9 +1,10 @@
-#include "app/AppSettings.h"
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
-#include "app/PlaceholderPage.h"
+#include "app/PageTable.h"
+#include "tests/common/PlaceholderPage.h"
 #include "platform/HotKey.h"
 #include "res/Templates.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 
 #include <QAction>
@@ -15,7 +16,8 @@ std::vector<int>* closedLog = nullptr;
 
 class RecordingPage : public CPlaceholderPage {
 public:
-    RecordingPage(int id, QWidget* parent) : CPlaceholderPage(id, "::/page.htm", parent), templateId(id)
+    RecordingPage(int id, const kx::AppContext& context, QWidget* parent)
+        : CPlaceholderPage(context, id, "::/page.htm", parent), templateId(id)
     {
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -27,13 +29,20 @@ public:
     int templateId;
 };
 
-CPageBase* makePage(int id, QWidget* parent) { return new RecordingPage(id, parent); }
+// The real page table with stand-in pages, over a context of fakes.
+std::unique_ptr<FakeContext> fx;
+PageTable recordingPages()
+{
+    return WithMaker(KorvexPages(), [](int id, const kx::AppContext& context, QWidget* parent) {
+        return new RecordingPage(id, context, parent);
+    });
+}
 
 int templateOf(CPageBase* p) { return p ? static_cast<RecordingPage*>(p)->templateId : 0; }
 
 void setFlags(int timer, int hash, int del, int media)
 {
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord& s = fx->settings;
     s = AppSettingsRecord{};
     s.bTimer = timer;
     s.bHash = hash;
@@ -62,11 +71,16 @@ QStringList panelButtons(CGuiFolder* folder, int index)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init() { setFlags(1, 1, 1, 1); }
+    void init()
+    {
+        fx = std::make_unique<FakeContext>();
+        setFlags(1, 1, 1, 1);
+    }
+    void cleanup() { fx.reset(); }
 
     void startsOnTheAlarmClockWithConfigOpen()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         QCOMPARE(dlg.Sheet()->Pages().size(), size_t(6));
         // Container order: alarm, hash, delete, media, settings, about.
@@ -100,16 +114,36 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, toolButtons);
         setFlags(timer, hash, hash, hash);
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), first);
         QCOMPARE(dlg.Folder()->Panel(0)->ButtonCount(), toolButtons);
         QCOMPARE(dlg.Page(ID_PAGE_TIME), nullptr);
     }
 
+    // The window reads its pages from the table alone: without the hash row
+    // there is no hash button, page or tray item, and Ctrl+Numpad2 shows the
+    // row that is now second.
+    void pagesComeFromTheTable()
+    {
+        PageTable table = recordingPages();
+        table.erase(table.begin() + 1);
+        CKorvexDlg dlg(nullptr, *fx, table);
+        dlg.OnInitDialog();
+        QCOMPARE(panelButtons(dlg.Folder(), 0), (QStringList{"Alarm Clock", "Delete File", "Mini Player"}));
+        QCOMPARE(dlg.Sheet()->Pages().size(), size_t(5));
+        QVERIFY(!dlg.Page(ID_PAGE_HASH));
+        QMenu menu;
+        dlg.BuildTrayMenu(menu);
+        QCOMPARE(menuTexts(menu), (QStringList{"Alarm Clock", "Delete File", "Mini player", "-", "Show Window", "Exit"}));
+        dlg.OnCommand(ID_ACCEL_FIRST + 1);
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 105);
+        QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Delete File"));
+    }
+
     void navigation()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_PAGE_HASH);
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 106);
@@ -127,7 +161,7 @@ private slots:
 
     void numpadShortcuts()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -177,7 +211,7 @@ private slots:
     void disabledPageKeepsTheShownPage()
     {
         setFlags(0, 1, 1, 1);
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_PAGE_DELETE);
         dlg.OnCommand(ID_ACCEL_FIRST);  // Ctrl+Numpad1: the disabled alarm clock
@@ -188,9 +222,8 @@ private slots:
 
     void helpFollowsTheChosenPage()
     {
-        OpenUrlRecorder urls;
-        CKorvexDlg dlg(nullptr, makePage);
-        dlg.SetServices(Fakes(nullptr, &urls));
+        OpenUrlRecorder& urls = fx->urls;
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_HELP);
         dlg.OnCommand(ID_PAGE_HASH);
@@ -202,9 +235,8 @@ private slots:
 
     void f1AsksThePageWithTheFocusFirst()
     {
-        OpenUrlRecorder urls;
-        CKorvexDlg dlg(nullptr, makePage);
-        dlg.SetServices(Fakes(nullptr, &urls));
+        OpenUrlRecorder& urls = fx->urls;
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -220,9 +252,8 @@ private slots:
 
     void webButtonOpensTheAddress()
     {
-        OpenUrlRecorder urls;
-        CKorvexDlg dlg(nullptr, makePage);
-        dlg.SetServices(Fakes(nullptr, &urls));
+        OpenUrlRecorder& urls = fx->urls;
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_WEB);
         QCOMPARE(urls.opened, std::vector<std::string>{WebSiteAddress()});
@@ -230,7 +261,7 @@ private slots:
 
     void foldAndUnfold()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.show();
         dlg.OnCommand(ID_SIZE);
@@ -244,7 +275,7 @@ private slots:
 
     void keepsItsStartSizeAsMinimum()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         const QSize start = dlg.size();
         QCOMPARE(dlg.minimumSize(), start);
@@ -281,7 +312,7 @@ private slots:
         std::vector<int> closed;
         closedLog = &closed;
         {
-            CKorvexDlg dlg(nullptr, makePage);
+            CKorvexDlg dlg(nullptr, *fx, recordingPages());
             dlg.OnInitDialog();
             if (openAll)
                 for (int id : {ID_PAGE_ABOUT, ID_PAGE_SET, ID_PAGE_HASH, ID_PAGE_DELETE})
@@ -314,7 +345,7 @@ private slots:
     {
         QFETCH(int, flags);
         QFETCH(QStringList, items);
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         // The menu follows the settings at each right click, not the start.
         setFlags(flags & 1, (flags >> 1) & 1, (flags >> 2) & 1, (flags >> 3) & 1);
@@ -325,7 +356,7 @@ private slots:
 
     void trayPageCommandShowsWindowWithToolsOpen()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.hide();
         dlg.OnCommand(ID_TRAY_TIME);
@@ -337,7 +368,7 @@ private slots:
 
     void trayClicks()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.hide();
         dlg.OnTrayNotification(131, WM_LBUTTONUP);  // another icon: nothing
@@ -350,7 +381,7 @@ private slots:
     // from before it was hidden): the show is asserted again.
     void showOutlastsALateIconify()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.hide();
         dlg.ShowMainWindow();
@@ -367,13 +398,13 @@ private slots:
 
     void hotKey()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.show();
-        AppSettings().bHotKey = 0;
+        fx->settings.bHotKey = 0;
         dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
         QVERIFY(!dlg.isMinimized());
-        AppSettings().bHotKey = 1;
+        fx->settings.bHotKey = 1;
         dlg.OnHotKey(kx::MOD_ALT | kx::MOD_CONTROL, kx::VK_F5);  // not exactly Alt
         QVERIFY(!dlg.isMinimized());
         // No tray here: hiding only minimises, and the next press restores,

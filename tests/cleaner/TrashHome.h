@@ -25,13 +25,15 @@ inline void MakeFile(const QString& path)
     f.write("x");
 }
 
-// A delete walk over folder for "*.tmp" that sends each match to the trash.
-inline void RunTrashWalk(CFileCleaner& cleaner, const QString& folder)
+// A delete walk over folder for "*.tmp" that sends each match to trash.
+inline void RunTrashWalk(CFileCleaner& cleaner, const QString& folder, CTrash& trash)
 {
     cleaner.dirs = {QFile::encodeName(folder).toStdString()};
     cleaner.matchText = "*.tmp";
     cleaner.mode = CLEAN_DELETE;
-    cleaner.removeFile = &TrashTarget;
+    cleaner.removeFile = [&trash](const CleanerTarget& target, std::string& reason) {
+        return trash.MoveTarget(target, reason);
+    };
     cleaner.state.store(CLEAN_RUNNING);
     QVERIFY(cleaner.Start());
     cleaner.Join();

@@ -3,6 +3,7 @@
 #include "cleaner/MatchConfig.h"
 #include "cleaner/DlgMatch.h"
 #include "cleaner/PageDelFile.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
@@ -92,6 +93,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> tmp;
     QString config, tree, outside;
+    std::unique_ptr<FakeContext> fx;
+    // The context's trash; none unless a test gives one. Runs on the worker.
+    kx::TrashFunction trashFile;
     std::unique_ptr<CPageDelFile> page;
 };
 
@@ -114,21 +118,31 @@ void TestCleanerPage::init()
     MakeFile(tree + "/big.tmp", qint64(3221225472));
     MakeFile(tree + "/sub/c.txt", 10);
     MakeFile(tree + "/sub/d.TMP", 0);
+    trashFile = nullptr;
+    fx = std::make_unique<FakeContext>();
+    fx->context.configDir = S(config);
+    fx->context.trash = [this](const std::string& path, std::string& reason) {
+        if (trashFile)
+            return trashFile(path, reason);
+        reason = "no trash in this test";
+        return ENOTSUP;
+    };
 }
 
 void TestCleanerPage::cleanup()
 {
     page.reset();
+    fx.reset();
 }
 
 CPageDelFile* TestCleanerPage::MakePage(IXmlErrorReporter* errors)
 {
     const std::string root = S(tree);
-    page = std::make_unique<CPageDelFile>(nullptr, S(config), [root] {
+    if (errors)
+        fx->context.settingsErrors = errors;
+    page = std::make_unique<CPageDelFile>(*fx, nullptr, [root] {
         return std::vector<CDirTreeCtrl::RootFolder>{{root, "Tree", CDirTreeCtrl::RootKind::Volume}};
     });
-    if (errors)
-        page->SetSettingsErrors(*errors);
     page->Create();
     return page.get();
 }
@@ -191,9 +205,8 @@ void TestCleanerPage::refusals()
     QFETCH(QString, tick);
     QFETCH(QString, match);
     QFETCH(QString, message);
-    MessageBoxRecorder boxes;
+    MessageBoxRecorder& boxes = fx->boxes;
     MakePage();
-    page->SetServices(Fakes(&boxes));
     if (tick == "computer")
         page->dirTree->RootItem()->setCheckState(0, Qt::Checked);
     else if (tick == "tree")
@@ -293,7 +306,7 @@ void TestCleanerPage::stopDeleteMidFile()
     SetListFilename(true);
     std::atomic<bool> entered{false}, release{false};
     std::atomic<int> calls{0};
-    page->trashFile = [&](const std::string&, std::string&) {
+    trashFile = [&](const std::string&, std::string&) {
         ++calls;
         entered = true;
         while (!release)
@@ -326,7 +339,7 @@ void TestCleanerPage::deleteFailureShown()
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
-    page->trashFile = [](const std::string& path, std::string& reason) {
+    trashFile = [](const std::string& path, std::string& reason) {
         if (path.find("keep") != std::string::npos) {
             reason = "the trash folder is full of kept files";
             return EACCES;
@@ -465,9 +478,8 @@ void TestCleanerPage::closeSavesAndStops()
 
 void TestCleanerPage::doubleClickOpensFolder()
 {
-    OpenUrlRecorder opened;
+    OpenUrlRecorder& opened = fx->urls;
     MakePage();
-    page->SetServices(Fakes(nullptr, &opened));
     Tick(tree + "/sub");
     SetMatchText("d.tmp");
     SetListFilename(true);
@@ -480,7 +492,7 @@ void TestCleanerPage::doubleClickOpensFolder()
 
 void TestCleanerPage::doubleClickFolderNotUtf8()
 {
-    OpenUrlRecorder opened;
+    OpenUrlRecorder& opened = fx->urls;
     const std::string odd = S(tree) + "/odd\xff\xfe";
     QCOMPARE(::mkdir(odd.c_str(), 0700), 0);
     const std::string file = odd + "/x.tmp";
@@ -493,7 +505,6 @@ void TestCleanerPage::doubleClickFolderNotUtf8()
         ~Remove() { ::unlink(file.c_str()); ::rmdir(folder.c_str()); }
     } remove{file, odd};
     MakePage();
-    page->SetServices(Fakes(nullptr, &opened));
     Tick(tree);
     SetMatchText("/x.tmp");
     SetListFilename(true);
@@ -549,7 +560,7 @@ void TestCleanerPage::enterInFolderTreeSearches()
     std::atomic<bool> release{false};
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
-    page->trashFile = [&](const std::string&, std::string&) {
+    trashFile = [&](const std::string&, std::string&) {
         while (!release)
             QThread::usleep(200);
         return EACCES;
@@ -594,7 +605,7 @@ void TestCleanerPage::longHandEditedListAndBrokenFile()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("<xmlRoot><AUTODEL><match00>");
     }
-    MessageBoxRecorder boxes;
+    MessageBoxRecorder& boxes = fx->boxes;
     ErrorRecorder broken;
     MakePage(&broken);
     QCOMPARE(broken.texts.size(), size_t(1));

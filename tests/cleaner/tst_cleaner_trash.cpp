@@ -44,6 +44,7 @@ QTemporaryDir* fixture = nullptr;
 
 class TestCleanerTrash : public QObject {
     Q_OBJECT
+    CTrash gio;
 
 private slots:
     void initTestCase();
@@ -82,7 +83,7 @@ void TestCleanerTrash::trashedWithValidInfo()
     const QString path = work + "/" + name;
     MakeFile(path);
     std::string reason;
-    QCOMPARE(MoveToTrash(S(path), reason), 0);
+    QCOMPARE(gio.Move(S(path), reason), 0);
     QVERIFY(!Exists(path));
     QVERIFY(Exists(trash + "/files/" + name));
     // Percent-encoded as freedesktop.org trash info files are: one line, no raw
@@ -98,7 +99,7 @@ void TestCleanerTrash::trashedWithValidInfo()
 void TestCleanerTrash::missingFileNotMoved()
 {
     std::string reason;
-    QCOMPARE(MoveToTrash(S(work + "/not-there.tmp"), reason), ENOENT);
+    QCOMPARE(gio.Move(S(work + "/not-there.tmp"), reason), ENOENT);
     QVERIFY(!reason.empty());
 }
 
@@ -110,7 +111,7 @@ void TestCleanerTrash::deleteWalkThroughTrash()
     MakeFile(folder + "/sub/b.tmp");
     MakeFile(folder + "/keep.txt");
     CFileCleaner cleaner;
-    RunTrashWalk(cleaner, folder);
+    RunTrashWalk(cleaner, folder, gio);
     QCOMPARE(cleaner.deleteCounters.found, 2);
     QCOMPARE(cleaner.deleteCounters.failed, 0);
     QVERIFY(Exists(trash + "/files/a.tmp"));
@@ -129,7 +130,7 @@ void TestCleanerTrash::homeTrashUnusable()
     MakeFile(folder + "/c.tmp");
 
     CFileCleaner cleaner;
-    RunTrashWalk(cleaner, folder);
+    RunTrashWalk(cleaner, folder, gio);
     QCOMPARE(cleaner.deleteCounters.found, 1);
     QCOMPARE(cleaner.deleteCounters.failed, 1);
     QVERIFY(cleaner.lastFileError != 0);

@@ -25,6 +25,7 @@ bool Loaded(const char* library)
 }
 
 QTemporaryDir* fixture = nullptr;
+CTrash* trash = nullptr;
 
 } // namespace
 
@@ -49,7 +50,7 @@ void TestCleanerTrashNoGio::fileStaysWithReason()
     // Twice: the failed load is remembered, not retried into another answer.
     for (int i = 0; i < 2; ++i) {
         std::string reason;
-        QCOMPARE(MoveToTrash(QFile::encodeName(path).toStdString(), reason), ENOTSUP);
+        QCOMPARE(trash->Move(QFile::encodeName(path).toStdString(), reason), ENOTSUP);
         QVERIFY2(reason.find("GIO could not be loaded") == 0, reason.c_str());
         QVERIFY2(reason.find(kMissingGio) != std::string::npos, reason.c_str());
         QVERIFY(QFile::exists(path));
@@ -64,7 +65,7 @@ void TestCleanerTrashNoGio::deleteWalkCountsFailures()
     MakeFile(folder + "/a.tmp");
     MakeFile(folder + "/b.tmp");
     CFileCleaner cleaner;
-    RunTrashWalk(cleaner, folder);
+    RunTrashWalk(cleaner, folder, *trash);
     QCOMPARE(cleaner.deleteCounters.found, 2);
     QCOMPARE(cleaner.deleteCounters.failed, 2);
     QCOMPARE(cleaner.lastFileError, ENOTSUP);
@@ -79,7 +80,8 @@ int main(int argc, char** argv)
     if (!dir.isValid() || !UseTestHome(dir))
         return 1;
     fixture = &dir;
-    SetGioLibrary(kMissingGio);
+    CTrash missing(kMissingGio);
+    trash = &missing;
     QCoreApplication app(argc, argv);
     TestCleanerTrashNoGio test;
     return QTest::qExec(&test, argc, argv);

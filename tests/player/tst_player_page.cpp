@@ -4,6 +4,7 @@
 #include "player/MediaSettings.h"
 #include "player/MediaWidgets.h"
 #include "player/PageMedia.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 #include "tests/player/PlayerFakes.h"
 
@@ -28,32 +29,27 @@ namespace {
 // Sets up a page over fakes in a folder of its own; media.xml can be
 // written before the page starts.
 struct Page {
-    QTemporaryDir dir;
+    FakeContext fx;  // no session bus: MPRIS only where a test registers it
     TickClock clock;
     std::vector<RateFake*> controls;  // one per host made
     std::function<void(RateFake&)> setUp;
-    MessageBoxRecorder boxes;
-    FileDialogAnswer dialog{{}};  // set its files before pressing "+" or Open
+    MessageBoxRecorder& boxes = fx.boxes;
+    FileDialogAnswer& dialog = fx.files;  // set its files before pressing "+" or Open
     std::unique_ptr<CPageMedia> page;
 
     void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s)); }
-    std::string Path() const { return dir.filePath("media.xml").toStdString(); }
+    std::string Path() const { return fx.Path("media.xml").toStdString(); }
     void Create()
     {
-        CPageMedia::Options options;
-        options.configDir = dir.path().toStdString();
-        options.mpris = false;
-        options.makeControl = [this] {
+        fx.context.clock = &clock;
+        fx.context.media = [this] {
             auto control = std::make_unique<RateFake>();
             controls.push_back(control.get());
             if (setUp)
                 setUp(*control);
             return std::unique_ptr<IMediaControl>(std::move(control));
         };
-        page = std::make_unique<CPageMedia>(nullptr, options);
-        Services services = Fakes(&boxes, nullptr, &dialog);
-        services.clock = &clock;
-        page->SetServices(services);
+        page = std::make_unique<CPageMedia>(fx, nullptr);
         QVERIFY(page->Create());
     }
     RateFake* fake() const { return controls.empty() ? nullptr : controls.back(); }
@@ -161,12 +157,12 @@ private slots:
     {
         Page p;
         p.Create();
-        const QString file = p.dir.filePath("song.ogg");
+        const QString file = p.fx.dir.filePath("song.ogg");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(p.dir.path()), QUrl("https://example.org/x.mp3"),
+        data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(p.fx.dir.path()), QUrl("https://example.org/x.mp3"),
                       QUrl::fromLocalFile(file)});
         QWidget* target = p.list()->viewport();
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
