@@ -3,6 +3,7 @@
 #include "cleaner/MatchConfig.h"
 #include "cleaner/DlgMatch.h"
 #include "cleaner/PageDelFile.h"
+#include "cleaner/Trash.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
@@ -368,6 +369,8 @@ void TestCleanerPage::deleteFailureShown()
 void TestCleanerPage::moveToTrash()
 {
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    CTrash gio; // the real trash, in this test's own data folder
+    trashFile = [&gio](const std::string& path, std::string& reason) { return gio.Move(path, reason); };
     MakePage();
     Tick(tree + "/sub");
     SetMatchText("*.tmp");

@@ -122,8 +122,10 @@ private slots:
             f.write("<xmlRoot><MEDIA><media000>/m/a.mp3</MEDIA>");
         }
         p.Create();
-        QCOMPARE(p.boxes.boxes.size(), size_t(1));
-        QVERIFY(QString::fromStdString(p.boxes.boxes[0].text).contains(".bad"));
+        // To the context's settings error box, not through a box of the page's.
+        QVERIFY(p.boxes.boxes.empty());
+        QCOMPARE(p.fx.settingsErrors.reports.size(), size_t(1));
+        QVERIFY(QString::fromStdString(p.fx.settingsErrors.reports[0]).contains(".bad"));
         QVERIFY(p.rows().isEmpty());
         QVERIFY(QFile::exists(QString::fromStdString(p.Path()) + ".bad"));
     }
