@@ -1,11 +1,12 @@
 #include "app/IconLibrary.h"
 
+#include "core/Module.h"
+
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
-#include <algorithm>
-#include <QLibrary>
 #include <QPixmap>
+#include <algorithm>
 
 const char* const CIconLibrary::kFileName = "libplosk.so";
 
@@ -15,27 +16,19 @@ CIconLibrary::~CIconLibrary() { Unload(); }
 bool CIconLibrary::Load(const std::string& path)
 {
     Unload();
-    auto l = std::make_unique<QLibrary>(QString::fromStdString(path));
-    if (!l->load())
-        return false;
-    draw = reinterpret_cast<int (*)(int, int, unsigned*)>(l->resolve("plosk_draw_icon"));
-    if (!draw) {
-        l->unload();
-        return false;
-    }
-    lib = std::move(l);
-    return true;
+    kx::Module lib = kx::Module::File(path);
+    return lib.IsOpen() && lib.Symbol("plosk_draw_icon", draw);
 }
 
-bool CIconLibrary::IsLoaded() const { return lib && draw; }
+bool CIconLibrary::IsLoaded() const
+{
+    return draw != nullptr;
+}
 
 void CIconLibrary::Unload()
 {
     draw = nullptr;
     cache.clear();
-    if (lib)
-        lib->unload();
-    lib.reset();
 }
 
 namespace {

@@ -1,12 +1,10 @@
 #pragma once
 // The companion library libplosk.so beside the executable: the tray gauge
-// images 101 to 112, loaded at run time.
+// images 101 to 112, loaded at run time through kx::Module (which never
+// closes it again: Unload only stops using it).
 #include <QHash>
 #include <QIcon>
-#include <memory>
 #include <string>
-
-class QLibrary;
 
 class CIconLibrary {
 public:
@@ -20,7 +18,6 @@ public:
     QIcon Icon(int id) const;
 
 private:
-    std::unique_ptr<QLibrary> lib;
     mutable QHash<int, QIcon> cache;  // drawn once: the tray asks every 900 ms
     int (*draw)(int, int, unsigned*) = nullptr;
 };

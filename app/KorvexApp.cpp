@@ -8,6 +8,7 @@
 #include "media/MediaLoader.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/Notifier.h"
 #include "platform/OpenUrl.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
@@ -126,34 +127,46 @@ void CKorvexApp::WatchTermination()
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    // SIGHUP: the terminal that started Korvex was closed.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
     if (auto* gui = qobject_cast<QGuiApplication*>(qApp))
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) { RequestClose(); });
 }
 
-CKorvexApp::CKorvexApp(std::string dir, PageTable table)
-    : exeDir(std::move(dir))
+CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table)
+    : folders(std::move(f))
     , pages(std::move(table))
     , powerOff(std::make_unique<kx::AsyncLogindPowerOff>())
-    , trash(std::make_unique<CTrash>())
+    , notifier(std::make_unique<kx::DBusNotifier>())
 {
     // Each piece is only made here; none opens a library or a connection
     // before a page first uses it.
     context.settings = &AppSettings();
-    context.configDir = JoinPath(exeDir, "config");
+    context.configDir = folders.config;
     context.clock = &kx::SystemClockInstance();
     context.powerOff = powerOff.get();
     context.media = [] { return kx::NewMediaControl(); };
-    context.trash = [t = trash.get()](const std::string& path, std::string& reason) { return t->Move(path, reason); };
+    context.prepareMedia = [dir = folders.modules] {
+        auto engine = std::make_shared<kx::MediaPreparer>(dir);
+        engine->Start();
+        return std::shared_ptr<void>(engine);
+    };
+    context.trash = [] { return TrashRemoval(); };
     context.hashEngine = [](std::string& why) { return kx::NewHashEngine(why); };
     if (kx::SessionBusConfigured())
         context.sessionBus = [] { return QDBusConnection::sessionBus(); };
+    context.notifier = notifier.get();
     context.application = this;
     context.ui.messageBox = &kx::SystemMessageBox();
     context.ui.fileDialog = &kx::SystemFileDialog();
     context.ui.urlOpener = &kx::SystemUrlOpener();
     context.ui.modal = &kx::ShowingModalRunner();
+}
+
+CKorvexApp::CKorvexApp(const std::string& exeDir, PageTable table)
+    : CKorvexApp(kx::PortableFolders(exeDir), std::move(table))
+{
 }
 
 CKorvexApp::~CKorvexApp() = default;
@@ -172,15 +185,15 @@ bool CKorvexApp::InitInstance()
 {
     kx::IMessageBox& boxes = kx::Need(context.ui.messageBox, "message box");
     CSettingsErrorBox errorBox(boxes);
-    EnsureConfigFolder(exeDir);
-    LoadAppSettings(AppSettings(), exeDir, errorBox);
+    EnsureConfigFolder(folders.config);
+    LoadAppSettings(AppSettings(), folders.config, errorBox);
     if (!context.settingsErrors) {
         settingsErrors = std::make_unique<CSettingsErrorBox>(boxes);
         context.settingsErrors = settingsErrors.get();
     }
 
     bool quitPosted = false;
-    if (!companion.Load(JoinPath(exeDir, CIconLibrary::kFileName))) {
+    if (!companion.Load(JoinPath(folders.modules, CIconLibrary::kFileName))) {
         boxes.Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
                    kx::MB_ICONINFORMATION);
         quitPosted = true;
@@ -188,11 +201,26 @@ bool CKorvexApp::InitInstance()
 
     mutex = std::make_unique<kx::SingleInstance>(kMutexName);
     if (mutex->AlreadyRunning()) {
-        secondInstance = true;  // silent: the running instance is not disturbed
+        // Silent: the running instance shows its window (hidden with no
+        // tray, it has no other way back), and this one ends.
+        secondInstance = true;
+        kx::RequestShow(mutex->SocketPath(), activationToken);
         return false;
     }
+    showRequests = std::make_unique<kx::ShowRequestServer>(mutex->SocketPath());
+    QObject::connect(showRequests.get(), &kx::ShowRequestServer::ShowRequested, qApp, [](const QByteArray& token) {
+        if (!runningDialog)
+            return; // still starting: the window shows anyway
+        // Wayland compositors raise a window only for a
+        // request carrying a launcher's token; Qt takes it
+        // from the environment at the next activation.
+        if (!token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token);
+        runningDialog->ShowMainWindow();
+    });
 
     CKorvexDlg dlg(&companion, context, pages);
+    dlg.SetShortcutPortalFactory(portalFactory);
     dlg.OnInitDialog();
     if (quitPosted)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -207,10 +235,11 @@ bool CKorvexApp::InitInstance()
 
 int CKorvexApp::ExitInstance()
 {
+    showRequests.reset();
     if (mutex)
         mutex->Release();
     CSettingsErrorBox errorBox(kx::Need(context.ui.messageBox, "message box"));
-    SaveAppSettings(AppSettings(), exeDir, errorBox);
+    SaveAppSettings(AppSettings(), folders.config, errorBox);
     companion.Unload();
     // The request has been met; a later run in this process starts afresh.
     closeRequested = false;

@@ -4,16 +4,19 @@
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
 #include "base/AppContext.h"
+#include "core/ProgramFolders.h"
 
+#include <QByteArray>
 #include <memory>
 #include <string>
 
 class CSettingsErrorBox;
-class CTrash;
 namespace kx {
 class AsyncLogindPowerOff;
+class DBusNotifier;
+class ShowRequestServer;
 class SingleInstance;
-}
+} // namespace kx
 
 // Builds the one context every page is made from: the real clock,
 // power-off, sound controls, trash, hash engine, session bus and
@@ -22,7 +25,11 @@ class CKorvexApp : public kx::IApplication {
 public:
     static const char* const kMutexName;
 
-    CKorvexApp(std::string exeDir, PageTable pages);
+    // The program's folders, as kx::RunningFolders() decides them.
+    CKorvexApp(kx::ProgramFolders folders, PageTable pages);
+    // A program in exeDir laid out portably: settings in exeDir/config, the
+    // companion library beside it.
+    CKorvexApp(const std::string& exeDir, PageTable pages);
     ~CKorvexApp() override;
 
     // What the pages and the window are handed; tests may replace a piece
@@ -42,27 +49,36 @@ public:
     int Run();
 
     bool SecondInstance() const { return secondInstance; }
+    // A second start hands the running instance this token (its launcher's
+    // XDG_ACTIVATION_TOKEN, read before Qt may use it up) with the request
+    // to show its window.
+    void SetActivationToken(const QByteArray& token) { activationToken = token; }
+    // Handed to the main window (CKorvexDlg::SetShortcutPortalFactory).
+    void SetShortcutPortalFactory(CKorvexDlg::ShortcutPortalFactory f) { portalFactory = std::move(f); }
 
-    // A termination request (SIGTERM, SIGINT, the end of the desktop
+    // A termination request (SIGTERM, SIGINT, SIGHUP, the end of the desktop
     // session): open modal dialogs, message boxes and menus are cancelled,
     // and any opened later is cancelled at once; the main window's run then
     // ends as through its close box, so every page saves.
     static void RequestClose();
     static bool CloseRequested();
-    // SIGTERM and SIGINT reach RequestClose on the main thread (through a
+    // SIGTERM, SIGINT and SIGHUP reach RequestClose on the main thread (through a
     // socket pair read by a notifier: the handler only writes a byte); the
     // session manager's commit request does too. Call once a QApplication
     // exists.
     static void WatchTermination();
 
 private:
-    std::string exeDir;
+    kx::ProgramFolders folders;
     PageTable pages;
     std::unique_ptr<kx::AsyncLogindPowerOff> powerOff;
-    std::unique_ptr<CTrash> trash;
     std::unique_ptr<CSettingsErrorBox> settingsErrors;
+    std::unique_ptr<kx::DBusNotifier> notifier;
     kx::AppContext context;
     std::unique_ptr<kx::SingleInstance> mutex;
+    std::unique_ptr<kx::ShowRequestServer> showRequests;
+    QByteArray activationToken;
+    CKorvexDlg::ShortcutPortalFactory portalFactory;
     CIconLibrary companion;
     bool secondInstance = false;
     bool restartRequested = false;

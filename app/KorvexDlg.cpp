@@ -1,8 +1,10 @@
 #include "app/KorvexDlg.h"
 #include "base/AppSettings.h"
 #include "app/IconLibrary.h"
+#include "app/PageSet.h"
 #include "platform/HotKey.h"
 #include "platform/Icons.h"
+#include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
 #include "res/ids/MainIds.h"
 
@@ -114,6 +116,7 @@ void CKorvexDlg::BuildLayout()
     for (CPageBase* p : pages)
         sheet->AddPage(p);
     sheet->SetActivePage(pages.empty() ? nullptr : pages.front());
+    OpenFolderOfShownPage();
 
     splitter->addWidget(folder);
     splitter->addWidget(sheet);
@@ -220,7 +223,49 @@ void CKorvexDlg::AddDesktopHooks()
     if (icons)
         tray.SetImage(icons->Icon(101));
     hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
-    hotKey->Register();  // a key taken by another program fails silently
+    if (hotKey->Register()) {
+        SetHotKeyRoute(HotKeyRoute::X11);
+        return;
+    }
+    // No X11 (Wayland), or the key is taken: the desktop may bind it for
+    // us. Its bus calls wait until the window has been painted.
+    if (!portalFactory) {
+        SetHotKeyRoute(HotKeyRoute::None);
+        return;
+    }
+    portalPending = true;
+    if (QWindow* w = windowHandle(); w && w->isExposed())
+        QTimer::singleShot(0, this, &CKorvexDlg::StartShortcutPortal);
+    else // at the first expose (eventFilter), or a while from now
+        QTimer::singleShot(1000, this, &CKorvexDlg::StartShortcutPortal);
+}
+
+void CKorvexDlg::StartShortcutPortal()
+{
+    if (!portalPending)
+        return;
+    portalPending = false;
+    portal = portalFactory();
+    if (!portal) {
+        SetHotKeyRoute(HotKeyRoute::None);
+        return;
+    }
+    using State = kx::ShortcutPortal::State;
+    connect(portal.get(), &kx::ShortcutPortal::Activated, this, [this] { OnHotKey(kx::MOD_ALT, kx::VK_F5); });
+    connect(portal.get(), &kx::ShortcutPortal::StateChanged, this, [this](State state) {
+        SetHotKeyRoute(state == State::Bound         ? HotKeyRoute::Portal
+                       : state == State::Unavailable ? HotKeyRoute::None
+                                                     : HotKeyRoute::Pending);
+    });
+    portal->Bind();
+}
+
+void CKorvexDlg::SetHotKeyRoute(HotKeyRoute route)
+{
+    hotKeyRoute = route;
+    // While the desktop has not answered, the box stays as it is.
+    if (auto* settings = qobject_cast<CPageSet*>(Page(ID_PAGE_SET)))
+        settings->SetHotKeyAvailable(route != HotKeyRoute::None);
 }
 
 int CKorvexDlg::DoModal()
@@ -312,9 +357,22 @@ void CKorvexDlg::ShowPage(int command)
     currentPage = info->number;
     // A disabled page has no object: the container keeps the page it shows.
     sheet->SetActivePage(Page(command));
+    OpenFolderOfShownPage();
     if (CGuiToolButton* title = TitleButton())
         title->SetCaption(padTitle(info->title));
     titleBar->update();
+}
+
+void CKorvexDlg::OpenFolderOfShownPage()
+{
+    // The navigation bar shows where the page is: a user sees the button of
+    // the page in front of them, and its neighbours.
+    CPageBase* shown = sheet ? sheet->ActivePage() : nullptr;
+    if (!shown || !folder)
+        return;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (pages[i] == shown)
+            folder->SelectFolder(table[i].tools ? 0 : 1);
 }
 
 void CKorvexDlg::ShowHelpForPage()
@@ -386,9 +444,12 @@ void CKorvexDlg::changeEvent(QEvent* e)
 void CKorvexDlg::HideToTray()
 {
     showCheck.stop();
-    // Without a tray icon nothing could bring a hidden window back (a
-    // second start exits silently), so it only goes to the task bar.
-    if (!tray.iconAdded) {
+    // Without a tray icon, on X11 the window only goes to the task bar,
+    // where the user finds it again. A Wayland compositor neither tells a
+    // program that its window is minimised nor restores it when asked, so
+    // Alt+F5 could not bring it back: there it is hidden, and comes back
+    // through Alt+F5 or by starting Korvex again.
+    if (!tray.iconAdded && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         showMinimized();
         return;
     }
@@ -480,6 +541,8 @@ bool CKorvexDlg::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::Expose && showCheck.isActive() && watched == windowHandle()
         && windowHandle()->isExposed() && !isMinimized())
         seenUp = true;
+    if (e->type() == QEvent::Expose && portalPending && watched == windowHandle() && windowHandle()->isExposed())
+        QTimer::singleShot(0, this, &CKorvexDlg::StartShortcutPortal);
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         const int digit = NumpadCommandKey(*static_cast<QKeyEvent*>(e));

@@ -19,7 +19,10 @@ class QKeyEvent;
 class QMenu;
 class QSplitter;
 class CIconLibrary;
-namespace kx { class GlobalHotKey; }
+namespace kx {
+class GlobalHotKey;
+class ShortcutPortal;
+} // namespace kx
 
 // The window's own commands; the pages' are in app/PageTable.h.
 enum : int {
@@ -35,6 +38,16 @@ public:
     // the window uses too; it must outlive the window.
     CKorvexDlg(CIconLibrary* icons, const kx::AppContext& context, PageTable pages, QWidget* parent = nullptr);
     ~CKorvexDlg() override;
+    // Where Alt+F5 comes from when the X11 grab cannot be had (a Wayland
+    // session, or the key taken): the desktop's shortcut portal, made by
+    // this when the window is up. None by default.
+    using ShortcutPortalFactory = std::function<std::unique_ptr<kx::ShortcutPortal>()>;
+    void SetShortcutPortalFactory(ShortcutPortalFactory f) { portalFactory = std::move(f); }
+
+    // How Alt+F5 reaches the window: not settled yet (the desktop has not
+    // answered), the X11 grab, the portal, or not at all.
+    enum class HotKeyRoute { Pending, X11, Portal, None };
+    HotKeyRoute HotKeyAvailability() const { return hotKeyRoute; }
 
     void OnInitDialog();
     // Shows the window and runs until EndDialog or the application quits;
@@ -79,7 +92,11 @@ protected:
 private:
     void BuildLayout();
     void AddDesktopHooks();
+    void StartShortcutPortal();
+    void SetHotKeyRoute(HotKeyRoute route);
     void ReassertShown();
+    // Opens "Tools" or "Config", whichever holds the page shown.
+    void OpenFolderOfShownPage();
     void MakePages();
     CPageBase* MakePage(const PageRow& row);
     const PageRow* Row(int command) const;
@@ -100,6 +117,10 @@ private:
     CTrayIcon tray;
     CCPUInf cpu;
     std::unique_ptr<kx::GlobalHotKey> hotKey;
+    ShortcutPortalFactory portalFactory;
+    std::unique_ptr<kx::ShortcutPortal> portal;
+    HotKeyRoute hotKeyRoute = HotKeyRoute::Pending;
+    bool portalPending = false; // waits for the first paint
     QTimer cpuTimer;
     // After a show, checks that the window manager really shows it.
     QTimer showCheck;

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace SetIds;
@@ -40,12 +41,30 @@ void CPageSet::OnInitDialog()
     deletePage = s.bDelete;
     mediaPage = s.bMedia;
     UpdateData(false);
+    ShowHotKeyAvailability();
 
     connect(Item<QCheckBox>(IDC_AUTO_RUN), &QCheckBox::clicked, this, [this] { OnAutoRun(); });
     connect(Item<QCheckBox>(IDC_HOT_KEY), &QCheckBox::clicked, this, [this] { OnHotKey(); });
     for (int id : {IDC_TIMER_PAGE, IDC_HASH_PAGE, IDC_DELETE_PAGE, IDC_MEDIA_PAGE})
         connect(Item<QCheckBox>(id), &QCheckBox::clicked, this, [this, id] { OnPageFlag(id); });
     connect(Item<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, [this] { OnApply(); });
+}
+
+void CPageSet::SetHotKeyAvailable(bool available)
+{
+    hotKeyAvailable = available;
+    ShowHotKeyAvailability();
+}
+
+void CPageSet::ShowHotKeyAvailability()
+{
+    QCheckBox* box = Item<QCheckBox>(IDC_HOT_KEY);
+    QWidget* note = GetDlgItem(IDC_HOT_KEY_NOTE);
+    if (!box || !note)
+        return; // not built yet: OnInitDialog shows it
+    // The setting itself is kept: it applies again on a desktop that has the key.
+    box->setEnabled(hotKeyAvailable);
+    note->setVisible(!hotKeyAvailable);
 }
 
 void CPageSet::UpdateData(bool save)

@@ -17,8 +17,18 @@ public:
     // Asks the application to end the run and start anew.
     void OnApply();
 
+    // Whether Alt+F5 can work on this desktop (an X11 grab or the desktop's
+    // shortcut portal). Where it cannot, the hot key box is disabled and a
+    // note beside it says why. May come before or after the page is built.
+    void SetHotKeyAvailable(bool available);
+    bool HotKeyAvailable() const { return hotKeyAvailable; }
+
 protected:
     void OnInitDialog() override;
+
+private:
+    void ShowHotKeyAvailability();
+    bool hotKeyAvailable = true;
 };
 
 // Writes or removes the start-at-log-on entry; failures are silent.

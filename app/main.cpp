@@ -1,7 +1,11 @@
 #include "app/KorvexApp.h"
 #include "app/PageTable.h"
 #include "base/Utils.h"
+#include "cleaner/FileCleaner.h"
+#include "core/ProgramFolders.h"
+#include "core/StandardStreams.h"
 #include "platform/SessionBus.h"
+#include "platform/ShortcutPortal.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -12,6 +16,12 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file: no settings file may take the number
+    // of a closed standard error and receive Qt's messages.
+    kx::OpenClosedStandardStreams();
+    // The cleaner's walk holds a descriptor per folder level: a deep tree
+    // must not run out of them at the default soft limit.
+    RaiseOpenFileLimit();
     // Work the first window waits for that needs nothing of the window's
     // thread runs beside it: fontconfig reads its configuration and caches
     // (the first text measured needs them) while Qt connects to the display;
@@ -21,6 +31,9 @@ int main(int argc, char** argv)
     // need them), and another connects the session bus (the first widget
     // given a text asks it for the accessibility service).
     kx::SkipFutileBusAutolaunch();
+    // The launcher's token, should this start only ask a running Korvex to
+    // show itself: read before Qt may consume it.
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
     std::thread fcInit([] { FcInit(); });
     QApplication app(argc, argv);
     fcInit.join();
@@ -34,7 +47,13 @@ int main(int argc, char** argv)
     // The window hides to the tray; closing a dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CKorvexApp::WatchTermination();
-    CKorvexApp theApp(GetExeDir(), KorvexPages());
+    CKorvexApp theApp(kx::RunningFolders(), KorvexPages());
+    theApp.SetActivationToken(activationToken);
+    theApp.SetShortcutPortalFactory([]() -> std::unique_ptr<kx::ShortcutPortal> {
+        if (!kx::SessionBusConfigured())
+            return nullptr;
+        return std::make_unique<kx::ShortcutPortal>(QDBusConnection::sessionBus());
+    });
     const int code = theApp.Run();
     fonts.join();
     bus.join();

@@ -12,6 +12,7 @@
 class CModalDialog;
 class IXmlErrorReporter;
 class QDBusConnection;
+struct CleanerTarget;
 struct AppSettingsRecord;
 namespace tqarith { class IHashEngine; }
 
@@ -20,6 +21,7 @@ namespace kx {
 class IClock;
 class IFileDialog;
 class IMessageBox;
+class INotifier;
 class IPowerOff;
 class IUrlOpener;
 
@@ -54,9 +56,10 @@ struct Services {
     IModalRunner* modal = nullptr;
 };
 
-// Moves one file to the desktop's trash: 0, or an errno value with the
-// reason. Called on the delete walk's worker thread.
-using TrashFunction = std::function<int(const std::string& path, std::string& reason)>;
+// A new removal for one delete walk that moves each matched file to the
+// desktop's trash: 0, or an errno value with the reason. The removal is
+// called on the walk's worker thread.
+using TrashFactory = std::function<std::function<int(const CleanerTarget& target, std::string& reason)>()>;
 // A new hashing engine, or null with the reason in why.
 using HashEngineLoader = std::function<std::unique_ptr<tqarith::IHashEngine>(std::string& why)>;
 // The session bus, asked for only when a page first needs it.
@@ -70,9 +73,13 @@ struct AppContext {
     const IClock* clock = nullptr;
     IPowerOff* powerOff = nullptr;
     MediaControlFactory media;              // a new sound control
-    TrashFunction trash;
+    // Starts setting the sound engine up ahead of the first sound; the page
+    // keeps what it returns while it lives. Empty: nothing to set up.
+    std::function<std::shared_ptr<void>()> prepareMedia;
+    TrashFactory trash;
     HashEngineLoader hashEngine;
     SessionBusFunction sessionBus;          // empty: no session bus to announce on
+    INotifier* notifier = nullptr;          // desktop notifications; null: none are shown
     IXmlErrorReporter* settingsErrors = nullptr;  // a settings file that cannot be used
     IApplication* application = nullptr;
     Services ui;

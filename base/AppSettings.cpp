@@ -3,6 +3,7 @@
 #include "config/XmlFile.h"
 #include "platform/MessageBox.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
@@ -10,27 +11,49 @@
 
 namespace {
 const char kSection[] = "SYSTEM";
-std::string configPath(const std::string& exeDir) { return JoinPath(exeDir, kConfigFileName); }
+std::string configPath(const std::string& configDir) { return JoinPath(configDir, kConfigFileName); }
+
+// Missing folders above a user's settings folder (a fresh ~/.config) are
+// made private, as the base directory rules ask.
+void MakeParents(const std::string& dir)
+{
+    std::string parent;
+    GetParentPath(dir, parent);
+    if (parent.empty() || parent == dir || parent == "/")
+        return;
+    if (::mkdir(parent.c_str(), 0700) == 0 || errno != ENOENT)
+        return;
+    MakeParents(parent);
+    ::mkdir(parent.c_str(), 0700);
+}
+
+// Beside the program the parent always exists and this makes one level, as
+// it always did.
+void MakeFolder(const std::string& dir)
+{
+    if (::mkdir(dir.c_str(), 0755) == 0 || errno != ENOENT)
+        return;
+    MakeParents(dir);
+    ::mkdir(dir.c_str(), 0755);
+}
 } // namespace
 
-void EnsureConfigFolder(const std::string& exeDir)
+void EnsureConfigFolder(const std::string& configDir)
 {
-    const std::string path = configPath(exeDir);
+    const std::string path = configPath(configDir);
     // Without O_NONBLOCK a named pipe in its place would wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return;
     }
-    std::string parent;
-    GetParentPath(path, parent);
-    ::mkdir(parent.c_str(), 0755);  // one level only; failures are ignored
+    MakeFolder(configDir);  // failures are ignored
 }
 
-void LoadAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorReporter& errors)
+void LoadAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErrorReporter& errors)
 {
     s = AppSettingsRecord{};
-    const std::string path = configPath(exeDir);
+    const std::string path = configPath(configDir);
     CXMLFile xml(errors);
     xml.Open(path);
     int count = 0;
@@ -42,11 +65,11 @@ void LoadAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorR
     xml.Save(path);
 }
 
-void SaveAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorReporter& errors)
+void SaveAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErrorReporter& errors)
 {
-    const std::string path = configPath(exeDir);
+    const std::string path = configPath(configDir);
     CXMLFile xml(errors);
-    xml.Open(path);
+    xml.Open(path, CXMLFile::OpenFor::Saving);
     s.bSet = 1;
     s.bAbout = 1;
     int count = 0;

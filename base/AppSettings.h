@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing the application settings (core/AppSettingsRecord.h)
-// in config/config.xml, section "SYSTEM".
+// in config.xml, section "SYSTEM".
 
 #include "config/XmlErrorReporter.h"
 #include "core/AppSettingsRecord.h"
@@ -8,13 +8,15 @@
 
 #include <string>
 
-// config/config.xml under the folder of the executable.
-const char* const kConfigFileName = "config/config.xml";
+// config.xml in the settings folder (kx::ProgramFolders::config).
+const char* const kConfigFileName = "config.xml";
 
-void EnsureConfigFolder(const std::string& exeDir);
+// Makes configDir when configDir/config.xml cannot be opened, with any
+// missing folder above it (a fresh ~/.config); failures are ignored.
+void EnsureConfigFolder(const std::string& configDir);
 // errors: told when config.xml cannot be used (once per read or write).
-void LoadAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorReporter& errors);
-void SaveAppSettings(AppSettingsRecord& s, const std::string& exeDir, IXmlErrorReporter& errors);
+void LoadAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErrorReporter& errors);
+void SaveAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErrorReporter& errors);
 
 // The error box of a settings file that cannot be used: no owner, caption
 // CXMLFile::kErrorCaption, the error icon. What the application hands to

@@ -1,4 +1,5 @@
 #include "base/Utils.h"
+#include "core/ProgramFolders.h"
 #include "platform/DialogBuilder.h"
 #include "platform/OpenUrl.h"
 
@@ -115,7 +116,7 @@ std::string JoinPath(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
-std::string GetHelpFilePath() { return JoinPath(GetExeDir(), "help"); }
+std::string GetHelpFilePath() { return kx::RunningFolders().help; }
 
 int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener)
 {

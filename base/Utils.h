@@ -45,7 +45,8 @@ std::string& GroupDigits(std::string& digits);
 // dir + "/" + name, never doubling the slash.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// The folder of help pages beside the executable (stands in for the help file).
+// The folder of help pages (stands in for the help file): help/ beside the
+// executable, else the installed data folder (kx::RunningFolders).
 std::string GetHelpFilePath();
 // Opens help/<topic after "::/"> in the browser, or help/index.htm without
 // a topic. Returns the launch result (above 32 = opened).

@@ -8,12 +8,18 @@
 #    a fresh process (GStreamer's set-up included), "prepared" has GStreamer
 #    set up first, as Korvex does after start-up. gst-play is read from its
 #    own debug log: from gst_init to its sink holding the first buffer and
-#    going to PLAYING (so its figure always includes the set-up).
+#    going to PLAYING (so its figure always includes the set-up);
+#  - resident memory of one control after 5 and after OPENS opens of the
+#    same MP3 and MIDI file (goal: within a few MB of each other);
+#  - the first open of a session in the player page's own order of events
+#    (engine set up in the background once the window is up, the user's
+#    open a second after start), against the same without that set-up and
+#    against the second open (goal: first about as fast as the second).
 # Both play into the sound server when one answers, otherwise both into a
 # silent sink that keeps real time.
 #
 #   bench/play_bench.sh [BUILD_DIR]   (default: build, a Release build, made when missing)
-# Environment: RUNS (5), PLAY_SECONDS (30)
+# Environment: RUNS (5), PLAY_SECONDS (30), OPENS (100)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +27,7 @@ build=${1:-$root/build}
 driver=$build/bin/korvex-play
 runs=${RUNS:-5}
 play_seconds=${PLAY_SECONDS:-30}
+opens=${OPENS:-100}
 
 die() { echo "play_bench: $*" >&2; exit 1; }
 if [[ ! -x $driver ]]; then
@@ -94,4 +101,28 @@ for f in mp3 wav; do
     warm=$(korvex_latency "$work/short.$f" --prepared)
     peer=$(gst_latency "$work/short.$f")
     printf "  %s: korvex-play cold %6s   prepared %6s   gst-play-1.0 %6s   (goal: <= 50)\n" "$f" "$cold" "$warm" "$peer"
+done
+
+# A format-0 MIDI file: one middle C of a second (192 ticks at 120 bpm).
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x10\x00\xc0\x00\x00\x90\x3c\x64\x81\x40\x80\x3c\x40\x00\xff\x2f\x00' \
+    >"$work/note.mid"
+
+echo "Resident memory of one control, kB, after 5 and after $opens opens of the same file:"
+for f in short.mp3 note.mid; do
+    out=$("$driver" --opens "$opens" "$work/$f" 2>"$work/err") || { echo "  $f: cannot play ($(tail -1 "$work/err"))"; continue; }
+    awk -v f="$f" -v n="$opens" '$1 == "rss_kb" { v[$2] = $3 }
+        END { printf "  %-9s after 5 %8d   after %d %8d   grew %6.1f MB   (goal: a few MB)\n", f, v[5], n, v[n], (v[n] - v[5]) / 1024 }' <<<"$out"
+done
+
+page_open() { # file what [--no-prepare]
+    for _ in $(seq "$runs"); do
+        "$driver" --page-order ${3:-} "$1" 2>/dev/null | awk -v w="$2" '$1 == w "_open_ms" { print $2 }'
+    done | median
+}
+echo "Open call in the page's order of events (ms, median of $runs; ready and playing asked for):"
+for f in short.mp3 short.wav; do
+    first=$(page_open "$work/$f" first)
+    second=$(page_open "$work/$f" second)
+    bare=$(page_open "$work/$f" first --no-prepare)
+    printf "  %-9s first after start-up %6s   second %6s   first without the set-up %6s\n" "$f" "$first" "$second" "$bare"
 done

@@ -47,6 +47,20 @@ void LowerOwnPriority()
 
 } // namespace
 
+long RaiseOpenFileLimit()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        const rlim_t old = limit.rlim_cur;
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            limit.rlim_cur = old;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? -1 : static_cast<long>(limit.rlim_cur);
+}
+
 int UnlinkAt(const CleanerTarget& target)
 {
     return unlinkat(target.dirFd, target.name, 0) == 0 ? 0 : errno;
@@ -69,6 +83,7 @@ void CFileCleaner::Reset()
 {
     dirs.clear();
     patterns.clear();
+    unlistedFolders.clear();
     mode = 0;
     deleteCounters = CleanerCounters();
     searchCounters = CleanerCounters();
@@ -192,6 +207,18 @@ void CFileCleaner::Notify(uint32_t code)
         notify(code, notifyContext, this, nullptr);
 }
 
+// A folder that cannot be opened (no access, gone, out of descriptors) is
+// passed over and counted, so the status can say that the walk was not
+// complete.
+void CFileCleaner::CountUnlisted(const std::string& folder, int error, bool deleting)
+{
+    ++(deleting ? deleteCounters : searchCounters).unlisted;
+    if (unlistedFolders.size() < kMaxUnlistedKept)
+        unlistedFolders.push_back({folder, error});
+    if (deleting)
+        ReportUnlistable(folder);
+}
+
 bool CFileCleaner::StopRequested()
 {
     int32_t expected = CLEAN_STOP;
@@ -205,8 +232,7 @@ bool CFileCleaner::Walk(const std::string& path, bool deleting)
     // a link the user picked); nothing below it ever is.
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        if (deleting)
-            ReportUnlistable(path);
+        CountUnlisted(path, errno, deleting);
         return true;
     }
     walkPath.assign(path);
@@ -219,9 +245,9 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
 {
     DIR* dir = fdopendir(fd);
     if (!dir) {
+        const int error = errno;
         close(fd);
-        if (deleting)
-            ReportUnlistable(walkPath);
+        CountUnlisted(walkPath, error, deleting);
         return true;
     }
     CleanerCounters& counters = deleting ? deleteCounters : searchCounters;
@@ -263,8 +289,8 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
                     walkPath.resize(baseLen);
                     return false;
                 }
-            } else if (deleting) {
-                ReportUnlistable(walkPath);
+            } else {
+                CountUnlisted(walkPath, errno, deleting);
             }
             ++counters.folders;
             Notify(progressCode);

@@ -38,6 +38,13 @@ struct CleanerCounters {
     int32_t folders = 0;  // folders below the chosen ones
     uint64_t foundSize = 0;
     int32_t failed = 0;   // delete walk: matched files that could not be removed
+    int32_t unlisted = 0; // folders that could not be opened or listed
+};
+
+// A folder the walk could not open or list, and why (an errno value).
+struct UnlistedFolder {
+    std::string path;
+    int error = 0;
 };
 
 // Called on the worker thread, which waits for it to return; the record's
@@ -80,11 +87,15 @@ public:
     uint64_t lastFileSize = 0;
     int lastFileError = 0; // delete walk: 0 when lastFile was removed, else errno
     std::string lastFileReason; // with lastFileError: why, when the removal said more
+    // The first kMaxUnlistedKept folders counted in unlisted, in walk order.
+    // Read only once the worker has ended.
+    static constexpr size_t kMaxUnlistedKept = 20;
+    std::vector<UnlistedFolder> unlistedFolders;
     // Empty means UnlinkAt. The page sets a move to the trash here.
     CleanerRemoveProc removeFile;
 
-    // Empties dirs and patterns, zeroes mode and counters, state CLEAN_IDLE,
-    // empties currentPath. Must not run while a worker runs.
+    // Empties dirs, patterns and unlistedFolders, zeroes mode and counters,
+    // state CLEAN_IDLE, empties currentPath. Must not run while a worker runs.
     void Reset();
 
     // Starts CleanerThreadProc on a new worker after joining the previous
@@ -113,12 +124,18 @@ private:
     bool Walk(const std::string& path, bool deleting);
     bool WalkOpenDir(int fd, bool deleting);
     void Notify(uint32_t code);
+    void CountUnlisted(const std::string& folder, int error, bool deleting);
     bool StopRequested();
 
     std::thread thread;
     std::atomic<bool> workerActive{false};
     std::string walkPath; // the folder being listed; grows and shrinks in place
 };
+
+// The walk holds one folder open per level, so a deep tree needs many
+// descriptors: raises the soft limit of open files to the hard one. Returns
+// the soft limit in force afterwards. Called once at start.
+long RaiseOpenFileLimit();
 
 // The default removal: one unlinkat relative to the folder the walk holds
 // open, nothing else. Never by the full path: a folder swapped for a link

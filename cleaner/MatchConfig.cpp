@@ -47,7 +47,7 @@ MatchConfig LoadMatchConfigFile(const std::string& path, IXmlErrorReporter& erro
 void SaveMatchConfigFile(const std::string& path, const MatchConfig& config, IXmlErrorReporter& errors)
 {
     CXMLFile xml(errors);
-    xml.Open(path);
+    xml.Open(path, CXMLFile::OpenFor::Saving);
     int count = 0;
     for (const std::string& entry : config.matchList) {
         xml.WriteString(kSection, EntryKey(count), entry);

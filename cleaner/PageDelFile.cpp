@@ -149,6 +149,7 @@ void CPageDelFile::OnInitDialog()
     // "Search" is the default button: Enter in the match box or the folder
     // tree presses it.
     Item<QPushButton>(IDC_SEARCH)->setDefault(true);
+    combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
     dirTree->installEventFilter(this);
 
@@ -207,6 +208,8 @@ QString CPageDelFile::StatusFormat(int32_t mode, const CleanerCounters& c)
                                      static_cast<int32_t>(c.foundSize >> 20));
     if (mode == CLEAN_DELETE && c.failed > 0)
         text += QString::asprintf(" NotDeleted:%d", c.failed);
+    if (c.unlisted > 0)
+        text += QString::asprintf(" NotListed:%d", c.unlisted);
     return text;
 }
 
@@ -281,15 +284,9 @@ void CPageDelFile::StartWalk(int32_t mode)
     cleaner.notifyContext = &handover;
     cleaner.removeFile = CleanerRemoveProc();
     if (mode == CLEAN_DELETE && moveToTrash) {
-        cleaner.removeFile = [trash = kx::TrashFunction(Context().trash)](const CleanerTarget& target,
-                                                                           std::string& reason) {
-            if (!trash) {
-                reason = "No trash was given.";
-                return ENOTSUP;
-            }
-            // By path, as GIO goes: see CTrash::MoveTarget.
-            return trash(target.path, reason);
-        };
+        if (!Context().trash)
+            kx::NoPiece("trash");
+        cleaner.removeFile = Context().trash();
     }
 
     timer1.start();
@@ -304,6 +301,7 @@ void CPageDelFile::StartWalk(int32_t mode)
         del->setText("StopDelete");
     }
     resultList->clear();
+    Item<QLabel>(IDC_STATUS)->setToolTip(QString());
 
     handover.Begin(listFileName);
     cleaner.Start(); // a worker that cannot start leaves the page waiting for "Stop"
@@ -386,9 +384,23 @@ void CPageDelFile::OnCleanDone()
     del->setEnabled(true);
     Item<QLabel>(IDC_CURRENT_PATH)->clear();
     timer1.stop();
-    statusText = StatusFormat(cleaner.mode,
-                              cleaner.mode == CLEAN_DELETE ? cleaner.deleteCounters : cleaner.searchCounters);
+    const CleanerCounters& counters =
+        cleaner.mode == CLEAN_DELETE ? cleaner.deleteCounters : cleaner.searchCounters;
+    statusText = StatusFormat(cleaner.mode, counters);
     Item<QLabel>(IDC_STATUS)->setText(statusText);
+    Item<QLabel>(IDC_STATUS)->setToolTip(UnlistedText(cleaner.unlistedFolders, counters.unlisted));
+}
+
+QString CPageDelFile::UnlistedText(const std::vector<UnlistedFolder>& folders, int32_t count)
+{
+    if (folders.empty())
+        return QString();
+    QStringList lines{QString("Folders not searched:")};
+    for (const UnlistedFolder& f : folders)
+        lines << QString("%1: %2").arg(QFile::decodeName(f.path.c_str()), QString::fromLocal8Bit(std::strerror(f.error)));
+    if (count > static_cast<int32_t>(folders.size()))
+        lines << QString("and %1 more").arg(count - static_cast<int32_t>(folders.size()));
+    return lines.join('\n');
 }
 
 void CPageDelFile::OnListFilename()
@@ -440,8 +452,11 @@ bool CPageDelFile::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        // A real key reaches the combo box, the focus proxy of its line
+        // edit; a key sent to the line edit itself comes there.
+        auto* combo = Item<QComboBox>(IDC_MATCH);
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            (watched == dirTree || watched == Item<QComboBox>(IDC_MATCH)->lineEdit())) {
+            (watched == dirTree || watched == combo || watched == combo->lineEdit())) {
             PressDefaultButton();
             return true;
         }

@@ -58,6 +58,9 @@ public:
     std::string ConfigPath() const;
 
     static QString StatusFormat(int32_t mode, const CleanerCounters& counters);
+    // The status line's tooltip after a walk: the folders it could not list
+    // and why; count is how many there were in all.
+    static QString UnlistedText(const std::vector<UnlistedFolder>& folders, int32_t count);
 
 protected:
     void OnInitDialog() override;

@@ -1,40 +1,64 @@
-// Moving a file to the desktop's trash in the freedesktop.org trash layout,
-// through GIO (opened at run time): it creates the home trash when missing,
-// uses $topdir/.Trash-$uid on other disks and writes valid info files.
+// Moving matched files to the desktop's trash in the freedesktop.org layout:
+// <trash>/info/NAME.trashinfo first (created exclusively), then the file
+// renamed into <trash>/files/NAME. The rename starts from the folder the walk
+// holds open, so a folder swapped for a link while the walk runs cannot steer
+// it to another file. Only a trash on the file's own file system is used; a
+// file that has none stays where it is.
 #pragma once
 
 #include "cleaner/FileCleaner.h"
 
+#include <functional>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <sys/types.h>
 
-class CTrash {
+// $XDG_DATA_HOME/Trash, or $HOME/.local/share/Trash when XDG_DATA_HOME is
+// unset, empty or relative. Empty when neither gives an absolute folder.
+std::string HomeTrashPath();
+
+// The mount point of device dev among the lines of a /proc/self/mountinfo
+// text. Several mounts of one file system: the longest one that holds
+// pathHint, else the one mounted last. Empty when none has that device.
+std::string MountPointOf(const std::string& mountinfo, dev_t dev, const std::string& pathHint);
+
+// A path as the Path= key of an info file holds it: every byte but letters,
+// digits, "/" and -_.!~*'() written as %XX.
+std::string TrashInfoEscape(const std::string& path);
+
+// Moves the files of one walk; lives on the worker thread that uses it. The
+// trash folders it opens stay open until it is destroyed.
+class CTrashMover {
 public:
-    static constexpr const char* kGioLibrary = "libgio-2.0.so.0";
+    struct Places {
+        std::string homeTrash; // HomeTrashPath() for the real one
+        // The mount point of a file system other than the home trash's (the
+        // $topdir of the other-disk rule); pathHint is the file's path.
+        std::function<std::string(dev_t dev, const std::string& pathHint)> topDirOf;
+    };
+    // The real places: the home trash of the environment, mount points from
+    // /proc/self/mountinfo.
+    CTrashMover();
+    explicit CTrashMover(Places places);
+    ~CTrashMover();
+    CTrashMover(const CTrashMover&) = delete;
+    CTrashMover& operator=(const CTrashMover&) = delete;
 
-    // gioLibrary is opened on the first Move, not here; tests name one that
-    // is missing.
-    explicit CTrash(std::string gioLibrary = kGioLibrary);
-    ~CTrash();
+    // Returns 0 when target's entry is in a trash, else an errno value with
+    // reason saying why; the file then stays where it was.
+    int Move(const CleanerTarget& target, std::string& reason);
 
-    // Returns 0 when the file is in the trash; otherwise an errno value,
-    // reason says why in GIO's words, and the file is where it was. When GIO
-    // cannot be opened every call returns ENOTSUP and says so. Any thread.
-    int Move(const std::string& path, std::string& reason);
-
-    // The delete walk's removal for "Move to Trash". GIO goes by path, so a
-    // folder swapped for a link during the walk could redirect it; the worst
-    // that can do is move a file of the user's own into the user's own
-    // trash, where it can be restored, never remove it.
-    int MoveTarget(const CleanerTarget& target, std::string& reason) { return Move(target.path, reason); }
-
-    struct Gio;
+    struct TrashDir;
 
 private:
-    const Gio& Load();
+    TrashDir* TrashFor(dev_t dev, bool home, const std::string& path, int& error, std::string& reason);
 
-    std::string library;
-    std::once_flag once;
-    std::unique_ptr<Gio> gio;  // set once, by whichever thread trashes first
+    Places places;
+    bool homeDevKnown = false;
+    dev_t homeDev = 0;
+    std::map<std::pair<dev_t, bool>, std::unique_ptr<TrashDir>> trashes;
 };
+
+// The delete walk's removal for "Move to Trash": a mover of the walk's own.
+CleanerRemoveProc TrashRemoval();

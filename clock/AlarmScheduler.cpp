@@ -21,6 +21,17 @@ AlarmScheduler::AlarmScheduler(const IClock& clock, IMediaControl& player)
     player.SetAutoStart(true);
 }
 
+std::int64_t AlarmScheduler::DueDay(const std::tm& local, int secondsOfDay)
+{
+    return DayNumber(local) - (SecondsOfDay(local) >= secondsOfDay ? 0 : 1);
+}
+
+void AlarmScheduler::SeenUpToLastCheck(size_t i)
+{
+    // Before the first check nothing is seen: that check sets the dates.
+    handledDay[i] = checked ? DueDay(LocalTm(lastCheck), SecondsOfDay(LocalTm(alarms[i].time))) : INT64_MIN;
+}
+
 void AlarmScheduler::SetAlarms(std::vector<AlarmItem> list)
 {
     if (list.size() > size_t(kMaxAlarms))
@@ -28,6 +39,9 @@ void AlarmScheduler::SetAlarms(std::vector<AlarmItem> list)
     for (AlarmItem& alarm : list)
         NormaliseRingMode(alarm);
     alarms = std::move(list);
+    handledDay.assign(alarms.size(), INT64_MIN);
+    for (size_t i = 0; i < alarms.size(); ++i)
+        SeenUpToLastCheck(i);
     timedAlarm = -1;
 }
 
@@ -37,6 +51,9 @@ bool AlarmScheduler::AddAlarm(const AlarmItem& alarm)
         return false;
     alarms.push_back(alarm);
     NormaliseRingMode(alarms.back());
+    // A new alarm rings from the next second on, not for one already checked.
+    handledDay.push_back(INT64_MIN);
+    SeenUpToLastCheck(alarms.size() - 1);
     return true;
 }
 
@@ -45,6 +62,7 @@ bool AlarmScheduler::EditAlarm(int index, const AlarmDialogValues& values)
     if (index < 0 || index >= Count())
         return false;
     ApplyAlarmEdit(alarms[size_t(index)], values);
+    SeenUpToLastCheck(size_t(index));
     return true;
 }
 
@@ -53,6 +71,7 @@ bool AlarmScheduler::DeleteAlarm(int index)
     if (index < 0 || index >= Count())
         return false;
     alarms.erase(alarms.begin() + index);
+    handledDay.erase(handledDay.begin() + index);
     if (timedAlarm == index)
         timedAlarm = -1;  // its sound still stops by time: timedActive stays
     else if (timedAlarm > index)
@@ -72,14 +91,18 @@ void AlarmScheduler::SortAlarms()
                      [&](int a, int b) { return seconds[size_t(a)] < seconds[size_t(b)]; });
 
     std::vector<AlarmItem> sorted;
+    std::vector<std::int64_t> sortedDays;
     sorted.reserve(alarms.size());
+    sortedDays.reserve(alarms.size());
     int newTimed = -1;
     for (int from : order) {
         if (from == timedAlarm)
             newTimed = int(sorted.size());
         sorted.push_back(std::move(alarms[size_t(from)]));
+        sortedDays.push_back(handledDay[size_t(from)]);
     }
     alarms = std::move(sorted);
+    handledDay = std::move(sortedDays);
     timedAlarm = newTimed;
 }
 
@@ -95,7 +118,8 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
     // are skipped until the clock passes the last one checked.
     std::int64_t first = now;
     const std::int64_t step = now - lastCheck;
-    if (!checked || step >= kCatchUpSeconds || step <= -kCatchUpSeconds) {
+    const bool restart = !checked || step >= kCatchUpSeconds || step <= -kCatchUpSeconds;
+    if (restart) {
         lastCheck = now;
     } else if (step > 0) {
         first = lastCheck + 1;
@@ -104,6 +128,18 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
         first = now + 1;
     }
     checked = true;
+
+    std::vector<int> dueSeconds;
+    dueSeconds.reserve(alarms.size());
+    for (const AlarmItem& alarm : alarms)
+        dueSeconds.push_back(SecondsOfDay(LocalTm(alarm.time)));
+    if (restart) {
+        // What came before this second (the program was not running, or the
+        // computer slept) is over: only this second may ring.
+        const std::tm before = LocalTm(now - 1);
+        for (size_t i = 0; i < alarms.size(); ++i)
+            handledDay[i] = DueDay(before, dueSeconds[i]);
+    }
 
     bool busy = player.CurrentPosition() != 0;
 
@@ -128,17 +164,22 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
 
     for (size_t i = 0; i < alarms.size(); ++i) {
         const AlarmItem& alarm = alarms[i];
-        if (!alarm.enabled || alarm.sound.empty())
-            continue;
-        const int due = SecondsOfDay(LocalTm(alarm.time));
+        // Each date falls due once, at its first second whose time of day
+        // has reached the alarm's: a time daylight saving skips falls due at
+        // the first second after the jump, and a time the clocks go back
+        // over comes a second time on a date already handled.
         std::int64_t dueAt = -1;
         for (size_t k = 0; k < window.size(); ++k) {
-            const std::tm& t = window[k];
-            if (SecondsOfDay(t) == due && (alarm.days >> t.tm_wday) & 1u) {
+            const std::int64_t day = DueDay(window[k], dueSeconds[i]);
+            if (day <= handledDay[i])
+                continue;
+            handledDay[i] = day;
+            const int weekday = int(((day + 4) % 7 + 7) % 7);  // day 0, 1970-01-01, was a Thursday
+            if (dueAt < 0 && (alarm.days >> weekday) & 1u)
                 dueAt = first + std::int64_t(k);
-                break;
-            }
         }
+        if (!alarm.enabled || alarm.sound.empty())
+            continue;
         if (dueAt < 0 || busy)
             continue;  // not due, or another sound plays: skipped, not queued
 

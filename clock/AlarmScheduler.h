@@ -16,6 +16,7 @@
 #include "clock/AlarmItem.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,15 @@ public:
 
     // The scheduler step, once a second. Stops a timed sound once its
     // mode's minutes have passed since the second it fell due (a whole time:
-    // across the hour and midnight too); then starts, in list order, the first enabled alarm with a sound
-    // whose local time of day and weekday match a second since the previous
-    // check (that second alone after a gap of kCatchUpSeconds or more, or at
-    // the first check). An alarm falling due while a sound plays is skipped.
+    // across the hour and midnight too); then starts, in list order, the
+    // first enabled alarm with a sound that fell due in a second since the
+    // previous check (that second alone after a gap of kCatchUpSeconds or
+    // more, or at the first check). An alarm falls due once per local date,
+    // at the first second of that date whose local time of day reaches its
+    // own, on the weekdays it is set for: when daylight saving skips its time
+    // it falls due at the first second after the jump, and when the clocks
+    // go back over it, only the first time it is shown. An alarm falling due
+    // while a sound plays is skipped.
     CheckResult CheckAlarms();
     // OnStopAlarm: stops the sound and the stop by time; hides "StopAlarm".
     void StopAlarm();
@@ -81,9 +87,19 @@ public:
     int TimedAlarm() const { return timedAlarm; }
 
 private:
+    // The last local date (a DayNumber) whose time of day `secondsOfDay`
+    // has come by the local time `local`: its own date once its time of day
+    // has reached it, else the date before.
+    static std::int64_t DueDay(const std::tm& local, int secondsOfDay);
+    // Marks the dates up to the last second checked as handled for alarm i.
+    void SeenUpToLastCheck(size_t i);
+
     const IClock& clock;
     IMediaControl& player;
     std::vector<AlarmItem> alarms;
+    // Per alarm, the last local date on which it fell due (rung or skipped);
+    // a date never falls due twice.
+    std::vector<std::int64_t> handledDay;
     int timedAlarm = -1;
     bool timedActive = false;          // a timed sound is running towards stopAt
     std::int64_t stopAt = 0;           // UTC second at which it is stopped

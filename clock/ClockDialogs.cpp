@@ -14,6 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLineEdit>
 
 // --- Select timezone ---------------------------------------------------------
@@ -102,12 +105,27 @@ void CDlgAlarmSet::UpdateData(bool save)
         modes->setCurrentIndex(values.ringMode >= 0 && values.ringMode < kx::kRingModeCount ? values.ringMode : 0);
 }
 
+std::string CDlgAlarmSet::SoundFolder(const std::string& current)
+{
+    // Where the sound already is, else where the user keeps music, else home.
+    if (!current.empty()) {
+        const QFileInfo file(QString::fromStdString(current));
+        if (file.absoluteDir().exists())
+            return file.absolutePath().toStdString();
+    }
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (!music.isEmpty() && QFileInfo(music).isDir())
+        return music.toStdString();
+    return QDir::homePath().toStdString();
+}
+
 void CDlgAlarmSet::OnBrowse()
 {
     UpdateData(true);
     kx::OpenFileRequest request;
     request.initialName = "Music Files";
-    request.filter = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|";
+    request.initialDir = SoundFolder(values.soundFile);
+    request.filter = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files|*|";
     std::vector<std::string> chosen;
     if (!FileDialog().GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;

@@ -40,6 +40,9 @@ public:
 
     void UpdateData(bool save);
     void OnBrowse();
+    // Where "..." opens: the folder of the current sound when it exists,
+    // else the user's music folder, else the home folder.
+    static std::string SoundFolder(const std::string& current);
 
 protected:
     void OnInitDialog() override;

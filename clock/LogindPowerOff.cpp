@@ -20,19 +20,12 @@ QDBusMessage PowerOffCall()
     return call;
 }
 
+const char kNoPowerOff[] = "This system offers no power-off to Korvex: ";
+
 QString NoBusText(const QDBusConnection& bus)
 {
-    return QStringLiteral("The system bus cannot be reached: %1").arg(bus.lastError().message());
-}
-
-// The user's words for a failed call.
-QString ErrorText(const QDBusError& error, int timeoutMs)
-{
-    const QDBusError::ErrorType type = error.type();
-    if (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut)
-        return QStringLiteral("No answer from logind within %1 seconds.").arg(timeoutMs / 1000.0);
-    const QString message = error.message().isEmpty() ? error.name() : error.message();
-    return QStringLiteral("The power-off was refused: %1").arg(message);
+    return QString::fromLatin1(kNoPowerOff)
+        + QStringLiteral("the system bus cannot be reached (%1).").arg(bus.lastError().message());
 }
 
 bool Fail(std::string* reason, const QString& why)
@@ -43,6 +36,31 @@ bool Fail(std::string* reason, const QString& why)
 }
 
 } // namespace
+
+QString PowerOffErrorText(const QDBusError& error, int timeoutMs)
+{
+    switch (error.type()) {
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        return QStringLiteral("No answer from logind within %1 seconds.").arg(timeoutMs / 1000.0);
+    // Nobody owns logind's name: the bus's own words ("was not provided by
+    // any .service files") say nothing to a user.
+    case QDBusError::ServiceUnknown:
+        return QString::fromLatin1(kNoPowerOff) + QStringLiteral("logind, which switches the computer off, is not running.");
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+        return QString::fromLatin1(kNoPowerOff) + QStringLiteral("the logind here does not offer it.");
+    default: {
+        if (error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            return QString::fromLatin1(kNoPowerOff)
+                + QStringLiteral("logind, which switches the computer off, is not running.");
+        const QString message = error.message().isEmpty() ? error.name() : error.message();
+        return QStringLiteral("The power-off was refused: %1").arg(message);
+    }
+    }
+}
 
 bool LogindPowerOff::PowerOff(std::string* reason)
 {
@@ -58,7 +76,7 @@ bool LogindPowerOff::PowerOff(std::string* reason)
             reason->clear();
         return true;
     }
-    return Fail(reason, ErrorText(QDBusError(reply), timeoutMs));
+    return Fail(reason, PowerOffErrorText(QDBusError(reply), timeoutMs));
 }
 
 bool AsyncLogindPowerOff::PowerOff(std::string* reason)
@@ -78,7 +96,7 @@ bool AsyncLogindPowerOff::PowerOff(std::string* reason)
                          done->deleteLater();
                          const bool accepted = !reply.isError();
                          const std::string why =
-                             accepted ? std::string() : ErrorText(reply.error(), timeoutMs).toStdString();
+                             accepted ? std::string() : PowerOffErrorText(reply.error(), timeoutMs).toStdString();
                          if (answer)
                              answer(accepted, why);
                      });

@@ -4,11 +4,18 @@
 #include "core/PowerOff.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <string>
 
+class QDBusError;
+
 namespace kx {
+
+// The user's words for a failed PowerOff call (timeoutMs: the call's limit):
+// no logind on the bus reads as this system offering no power-off.
+QString PowerOffErrorText(const QDBusError& error, int timeoutMs);
 
 class LogindPowerOff : public IPowerOff {
 public:

@@ -8,11 +8,11 @@
 #include "core/Clock.h"
 #include "media/MediaControl.h"
 #include "platform/MessageBox.h"
+#include "platform/Notifier.h"
 #include "res/Templates.h"
 #include "res/ids/TimeIds.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <iterator>
 
@@ -70,15 +71,23 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
                                    std::function<void()> cancel)
     // A window of its own, not a child of the page: it shows while the main
     // window sits hidden in the tray.
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint | Qt::Dialog)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , onCancel(std::move(cancel))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Power off"));
+    // Shown over whatever is open, without taking the keyboard: keys the
+    // user is typing elsewhere stay there. A window manager may focus a new
+    // dialog all the same (openbox does): it takes no focus until clicked.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setWindowModality(Qt::ApplicationModal);
     label = new QLabel(this);
     nowButton = new QPushButton(QString::fromLatin1(kx::kPowerOffNowText), this);
     cancelButton = new QPushButton(QString::fromLatin1(kx::kCancelText), this);
-    cancelButton->setDefault(true);  // Enter must not switch the computer off
+    nowButton->setAutoDefault(false);
+    nowButton->setFocusPolicy(Qt::NoFocus);
+    cancelButton->setAutoDefault(true);
+    cancelButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(nowButton);
@@ -86,24 +95,58 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addLayout(buttons);
+    cancelButton->setFocus();
     connect(nowButton, &QPushButton::clicked, this, [this, powerOffNow] {
         answered = true;
         powerOffNow();
     });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { close(); });
+    connect(cancelButton, &QPushButton::clicked, this, &CPowerOffWarning::reject);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(label),
+                       static_cast<QWidget*>(nowButton), static_cast<QWidget*>(cancelButton)})
+        w->installEventFilter(this);
+}
+
+bool CPowerOffWarning::eventFilter(QObject* watched, QEvent* e)
+{
+    // Clicked into: from now on it takes the keyboard, so its keys work.
+    if (e->type() == QEvent::MouseButtonPress && windowHandle()
+        && (windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus)) {
+        // On the window, not the widget: a widget's flags changed while it
+        // is shown would hide it.
+        windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        activateWindow();
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void CPowerOffWarning::SetText(const QString& text) { label->setText(text); }
 QString CPowerOffWarning::Text() const { return label->text(); }
 
-void CPowerOffWarning::closeEvent(QCloseEvent* e)
+void CPowerOffWarning::reject()
 {
+    // Escape, the close box, Cancel and the default button all come here.
     if (!answered) {
         answered = true;
         if (onCancel)
             onCancel();
     }
-    QWidget::closeEvent(e);
+    QDialog::reject();
+}
+
+void CPowerOffWarning::KeepOnTop()
+{
+    if (!isVisible() || QApplication::activeModalWidget() == this)
+        return;
+    // Shown again, it is the modal window shown last.
+    hide();
+    show();
+    raise();
+}
+
+void CPowerOffWarning::Dismiss()
+{
+    answered = true;
+    QDialog::reject();
 }
 
 // --- the page ----------------------------------------------------------------
@@ -116,6 +159,7 @@ CPageTime::CPageTime(const kx::AppContext& context, QWidget* parent)
     , media(context.media)
     , configPath(JoinPath(context.configDir, "timer.xml"))
     , timer1([this] { OnTimer(); }, [this] { return clock.UtcMs(); })
+    , notifier(context.notifier)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Alarm;
@@ -126,6 +170,10 @@ CPageTime::~CPageTime()
 {
     powerOff.SetAnswerHandler({});  // the power-off outlives the page
     timer1.Stop();
+    // Their buttons would call a page that is gone.
+    if (notifier && alarmNotice)
+        notifier->Close(alarmNotice);
+    ClosePowerOffNotice();
     if (warning)
         delete warning.data();
 }
@@ -196,6 +244,9 @@ void CPageTime::BuildLists()
     RebuildCityList();
     scheduler->SortAlarms();
     SetColumns(alarmList, {"Alarm Time", "Date", "Sound", "Mode"}, {90, 140, 100, 60});
+    // A path cut at its right end hides the file name: cut its middle, the
+    // whole path in the row's tooltip.
+    alarmList->setTextElideMode(Qt::ElideMiddle);
     RebuildAlarmList();
     ShowShutdownLine();
     stopButton->hide();
@@ -296,6 +347,7 @@ void CPageTime::SetAlarmRow(int row, const kx::AlarmItem& alarm)
     item->setText(0, Q(text.time));
     item->setText(1, Q(text.date));
     item->setText(2, Q(text.sound));
+    item->setToolTip(2, Q(alarm.sound));
     item->setText(3, Q(text.mode));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, text.checked ? Qt::Checked : Qt::Unchecked);
@@ -350,14 +402,68 @@ void CPageTime::OnStopAlarm()
 {
     scheduler->StopAlarm();
     stopButton->setVisible(scheduler->StopAlarmShown());
+    UpdateAlarmNotice(-1);
 }
 
 void CPageTime::CheckAlarms()
 {
     // A sound the player cannot open stays silent, as a missing one does;
     // the alarm dialog has warned about it when the alarm was set.
-    scheduler->CheckAlarms();
+    const int started = scheduler->CheckAlarms().started;
     stopButton->setVisible(scheduler->StopAlarmShown());
+    UpdateAlarmNotice(started);
+}
+
+// --- notices on the desktop ------------------------------------------------------
+
+bool CPageTime::WindowAway() const
+{
+    const QWidget* top = window();
+    return !top->isVisible() || top->isMinimized() || !top->isActiveWindow();
+}
+
+void CPageTime::UpdateAlarmNotice(int started)
+{
+    if (!notifier)
+        return;
+    // The ring is over: stopped, by the user or by its time, or its sound
+    // has played out.
+    if (alarmNotice && (!scheduler->StopAlarmShown() || soundPlayer->CurrentPosition() == 0)) {
+        notifier->Close(alarmNotice);
+        alarmNotice = 0;
+    }
+    if (started < 0 || started >= scheduler->Count() || !WindowAway())
+        return;
+    if (alarmNotice)
+        notifier->Close(alarmNotice);
+    const kx::AlarmRowText row = kx::AlarmRow(scheduler->Alarms()[size_t(started)]);
+    alarmNotice = notifier->Show("Alarm Clock", "Alarm " + row.time + ": " + row.sound, {{"stop", "Stop"}},
+                                 [this](const std::string& key) {
+                                     if (key == "stop")
+                                         OnStopAlarm();
+                                 });
+}
+
+void CPageTime::ShowPowerOffNotice()
+{
+    if (!notifier)
+        return;
+    ClosePowerOffNotice();
+    powerOffNotice =
+        notifier->Show("Power off", shutdown->WarningText(), {{"cancel", "Cancel"}}, [this](const std::string& key) {
+            if (key != "cancel")
+                return;
+            // As the warning's own Cancel: nothing is powered off.
+            shutdown->CancelWarning();
+            CloseWarning();
+        });
+}
+
+void CPageTime::ClosePowerOffNotice()
+{
+    if (notifier && powerOffNotice)
+        notifier->Close(powerOffNotice);
+    powerOffNotice = 0;
 }
 
 // --- daily power-off -----------------------------------------------------------
@@ -394,29 +500,35 @@ void CPageTime::CheckShutdown()
     case kx::ShutdownTimer::Event::None:
         break;
     }
-    if (!shutdown->WarningShown())
+    if (!shutdown->WarningShown()) {
         CloseWarning();
-    else if (warning)
+    } else if (warning) {
         warning->SetText(Q(shutdown->WarningText()));
+        warning->KeepOnTop();
+    }
 }
 
 void CPageTime::ShowWarning()
 {
+    const bool away = WindowAway(); // before the warning is shown
     CloseWarning();
     warning = new CPowerOffWarning(this, [this] { ShutdownSystem(); },
                                    [this] { shutdown->CancelWarning(); });
+    connect(warning, &QDialog::finished, warning, &QObject::deleteLater);
     warning->SetText(Q(shutdown->WarningText()));
+    // Not exec(): the page's timer goes on counting down. Shown now, it
+    // goes on top of the modal stack, above any dialog already open.
     warning->show();
     warning->raise();
-    warning->activateWindow();
+    if (away)
+        ShowPowerOffNotice();
 }
 
 void CPageTime::CloseWarning()
 {
-    if (!warning)
-        return;
-    warning->answered = true;  // closed by the page: no Cancel
-    warning->close();
+    ClosePowerOffNotice(); // the countdown is over, however it ended
+    if (warning)
+        warning->Dismiss();  // closed by the page: no Cancel
 }
 
 void CPageTime::ShutdownSystem()

@@ -12,8 +12,10 @@
 #include "clock/AlarmScheduler.h"
 #include "clock/SecondTimer.h"
 #include "clock/ShutdownTimer.h"
+#include "clock/TimerConfig.h"
 #include "clock/WorldClock.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -31,12 +33,20 @@ class QTreeWidget;
 namespace kx {
 class IClock;
 class IMediaControl;
+class INotifier;
 class IPowerOff;
 }
 
-// The window on top that counts the power-off down. Closing it by its
-// close box counts as "Cancel": nothing is powered off unasked.
-class CPowerOffWarning : public QWidget {
+// The window on top that counts the power-off down. Nothing typed can
+// power off: it appears without taking the keyboard from the program the
+// user types in (it takes no focus until clicked); once clicked into,
+// Cancel holds the focus and is the
+// default, so Return, Enter, Space and Escape all cancel, and "Power off now"
+// takes no focus and answers only a click. It is application-modal and
+// shown after any dialog or box already open, so it is the top of the modal
+// stack: those block it not, and it works while they wait. Closing it by
+// its close box counts as "Cancel": nothing is powered off unasked.
+class CPowerOffWarning : public QDialog {
     Q_OBJECT
 public:
     CPowerOffWarning(QWidget* owner, std::function<void()> powerOffNow, std::function<void()> cancel);
@@ -44,9 +54,17 @@ public:
     QString Text() const;
     QPushButton* PowerOffNowButton() const { return nowButton; }
     QPushButton* CancelButton() const { return cancelButton; }
+    // Closes the window without counting it as an answer (the page ended
+    // the countdown itself).
+    void Dismiss();
+    // Back to the top of the modal stack when a dialog or box opened since
+    // has taken it, so that one does not block the warning.
+    void KeepOnTop();
+
+    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QLabel* label = nullptr;
@@ -54,7 +72,6 @@ private:
     QPushButton* cancelButton = nullptr;
     std::function<void()> onCancel;
     bool answered = false;
-    friend class CPageTime;
 };
 
 class CPageTime : public CPageBase {
@@ -108,12 +125,18 @@ private:
     void SetAlarmRow(int row, const kx::AlarmItem& alarm);
     void ShowWarning();
     void CloseWarning();
+    // Hidden, minimised or not the active window: a notice is worth showing.
+    bool WindowAway() const;
+    // started: the alarm that just began to ring, or -1.
+    void UpdateAlarmNotice(int started);
+    void ShowPowerOffNotice();
+    void ClosePowerOffNotice();
     int SelectedRow(QTreeWidget* list) const;
     bool RunTimeZoneSetDialog(int& selIndex);
     bool RunAlarmSetDialog(kx::AlarmDialogValues& values);
     bool RunTimerSetDialog(std::int32_t& enable, std::int64_t& time);
 
-    IXmlErrorReporter& xmlErrors;
+    kx::OnceXmlErrors xmlErrors;
     const kx::IClock& clock;
     kx::IPowerOff& powerOff;
     kx::MediaControlFactory media;
@@ -124,6 +147,9 @@ private:
     std::unique_ptr<kx::ShutdownTimer> shutdown;
     kx::SecondTimer timer1;
     QPointer<CPowerOffWarning> warning;
+    kx::INotifier* notifier;
+    int alarmNotice = 0; // handles of the notices shown, 0 for none
+    int powerOffNotice = 0;
 
     QLineEdit* localLine = nullptr;
     QLineEdit* shutdownLine = nullptr;

@@ -11,6 +11,8 @@ namespace kx {
 namespace {
 
 const char kSection[] = "TIMER";
+// "city%02d" and "alarm%02d" name at most 99 entries of a list.
+const int kMaxListKey = 99;
 
 std::string Key(const char* format, int n)
 {
@@ -27,6 +29,12 @@ std::string IntText(std::int64_t value)
 }
 
 } // namespace
+
+void OnceXmlErrors::ReportXmlError(const std::string& text, const std::string& caption)
+{
+    if (told.insert(text).second)
+        to.ReportXmlError(text, caption);
+}
 
 TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors)
 {
@@ -86,6 +94,20 @@ bool SaveTimerConfig(const std::string& path, const TimerConfig& config, IXmlErr
 
     xml.WriteString(kSection, "shut_enable", IntText(config.shutEnable));
     xml.WriteString(kSection, "shut_time", IntText(config.shutTime));
+
+    // A key written for the first time lands at the end of the section (a
+    // second city after "shut_time"): every key goes back to its documented
+    // place, leftovers of longer lists after the entries in use. Keys not
+    // Korvex's stay in front, untouched.
+    xml.MoveKeyToEnd(kSection, "city_num");
+    for (int k = 1; k <= kMaxListKey; ++k)
+        xml.MoveKeyToEnd(kSection, Key("city%02d", k));
+    xml.MoveKeyToEnd(kSection, "alarm_num");
+    for (int k = 1; k <= kMaxListKey; ++k)
+        for (const char* part : {"check", "time", "mode", "sound_type", "sound"})
+            xml.MoveKeyToEnd(kSection, Key("alarm%02d.", k) + part);
+    xml.MoveKeyToEnd(kSection, "shut_enable");
+    xml.MoveKeyToEnd(kSection, "shut_time");
     return xml.Save(path);
 }
 

@@ -1,5 +1,7 @@
 #include "config/XmlFile.h"
 
+#include "core/AtomicFile.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -9,10 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,11 +21,6 @@
 namespace {
 
 const char kDeclaration[] = "<?xml version=\"1.0\" ?>";
-// Temporary files of a save are "<name>.korvex-tmp-XXXXXX" beside the file.
-const char kTempInfix[] = ".korvex-tmp-";
-const int kTempRandomChars = 6;
-// Kept copies: .bad, .bad.1, ... .bad.999.
-const int kMaxKeptCopies = 1000;
 // Far beyond any settings file (50,000 list entries take 2 MB); a larger one
 // (a sparse file, say) would only exhaust memory.
 const off_t kMaxFileSize = off_t(64) << 20;
@@ -434,131 +430,12 @@ std::string parseDocument(pugi::xml_document& doc, const std::string& raw)
     return reason;
 }
 
-// ---- paths and files ------------------------------------------------------
-
-std::string dirOf(const std::string& path)
+// Whether a file that cannot be saved is news: every page saves its file
+// again and again, and the user is told once per file and run.
+bool firstTimeTold(const std::string& file)
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string inDir(const std::string& dir, const std::string& name)
-{
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
-// The file a path finally names, through any symbolic links; the last one
-// may name a file that does not exist yet. Empty on a loop of links.
-std::string finalTarget(std::string path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::vector<char> buf(size_t(std::max<off_t>(st.st_size, 0)) + 256);
-        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
-        if (n < 0 || size_t(n) >= buf.size())
-            return path;
-        const std::string link(buf.data(), size_t(n));
-        path = link[0] == '/' ? link : inDir(dirOf(path), link);
-    }
-    return {};
-}
-
-bool writeAll(int fd, const std::string& data)
-{
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
-// Keeps a copy of a file that cannot be read under the first free name of
-// path.bad, path.bad.1, ...: a hard link where the file system allows one,
-// else a written copy. Never replaces an existing file. Returns the name, or
-// an empty text and the reason in why.
-std::string keepCopy(const std::string& path, const std::string& bytes, mode_t mode, std::string& why)
-{
-    for (int n = 0; n < kMaxKeptCopies; ++n) {
-        const std::string name = path + ".bad" + (n ? "." + std::to_string(n) : std::string());
-        if (::link(path.c_str(), name.c_str()) == 0)
-            return name;
-        if (errno == EEXIST)
-            continue;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            why = std::strerror(errno);
-            return {};
-        }
-        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        if (!ok)
-            why = std::strerror(errno);
-        if (::close(fd) != 0 && ok) {
-            why = std::strerror(errno);
-            ok = false;
-        }
-        if (ok)
-            return name;
-        ::unlink(name.c_str());
-        return {};
-    }
-    why = "the names up to .bad." + std::to_string(kMaxKeptCopies - 1) + " are taken";
-    return {};
-}
-
-// Removes "<base>.korvex-tmp-XXXXXX" files that a killed save left behind. A
-// save holds a lock on its temporary file until it is renamed, so a file
-// that can be locked belongs to nobody.
-void removeStaleTemps(const std::string& dir, const std::string& base)
-{
-    const std::string prefix = base + kTempInfix;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    std::vector<std::string> stale;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() == prefix.size() + kTempRandomChars && name.compare(0, prefix.size(), prefix) == 0)
-            stale.push_back(name);
-    }
-    for (const std::string& name : stale) {
-        const int fd = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(::dirfd(d), name.c_str(), 0);
-        ::close(fd);
-    }
-    ::closedir(d);
-}
-
-void syncDir(const std::string& dir)
-{
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    static std::set<std::string> told; // main thread only, as CXMLFile
+    return told.insert(file).second;
 }
 
 std::string joinPath(const std::string& section, const std::string& key)
@@ -623,8 +500,10 @@ void CXMLFile::reportUnusable(const std::string& text, State what)
     reporter.ReportXmlError(text, kErrorCaption);
 }
 
-bool CXMLFile::Open(const std::string& path)
+bool CXMLFile::Open(const std::string& path, OpenFor purpose)
 {
+    const bool saving = purpose == OpenFor::Saving;
+    const std::string staysOutcome = saving ? "the settings in use are not saved." : "the defaults apply.";
     if (doc)
         return false;
     filePath = path;
@@ -639,7 +518,7 @@ bool CXMLFile::Open(const std::string& path)
     }
     if (file.kind == FileContent::Unusable) {
         startEmpty();
-        reportUnusable(file.why + "\n" + path + "\nIt stays in place and is not overwritten; the defaults apply.",
+        reportUnusable(file.why + "\n" + path + "\nIt stays in place and is not overwritten; " + staysOutcome,
                        State::LeftInPlace);
         return false;
     }
@@ -650,16 +529,15 @@ bool CXMLFile::Open(const std::string& path)
     // Writes from here on go into a fresh document, so a save still holds
     // what the program wrote.
     startEmpty();
-    std::string why;
-    const std::string target = finalTarget(path);
-    const std::string kept = target.empty() ? std::string() : keepCopy(target, file.bytes, file.mode, why);
+    kx::AtomicFile copy(path);
+    const std::string kept = copy.KeepBadCopy(file.bytes, file.mode);
     if (!kept.empty())
         reportUnusable(reason + "\n" + path + "\nThe file is kept with the ending .bad as " + kept +
-                           "; the defaults apply.",
+                           (saving ? "; the settings in use are written to a new file." : "; the defaults apply."),
                        State::BrokenKept);
     else
-        reportUnusable(reason + "\n" + path + "\nNo copy of it could be made (" + why +
-                           "), so it stays in place and is not overwritten; the defaults apply.",
+        reportUnusable(reason + "\n" + path + "\nNo copy of it could be made (" + copy.Error() +
+                           "), so it stays in place and is not overwritten; " + staysOutcome,
                        State::LeftInPlace);
     return false;
 }
@@ -811,31 +689,23 @@ int CXMLFile::WriteString(const std::string& section, const std::string& key, co
     return 0;
 }
 
-namespace {
-
-// True when the regular file at path holds exactly data.
-bool sameContent(const std::string& path, const std::string& data)
+bool CXMLFile::MoveKeyToEnd(const std::string& section, const std::string& key)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const pugi::xml_node found(findKey(section, key));
+    if (!found)
         return false;
-    std::string have(data.size() + 1, '\0');
-    size_t got = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, have.data() + got, have.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-        if (got == have.size())
-            break;
-    }
-    ::close(fd);
-    return got == data.size() && have.compare(0, got, data) == 0;
+    // Same-named keys of the section move together, in their order, so the
+    // one read stays the one read.
+    pugi::xml_node parent = found.parent();
+    std::vector<pugi::xml_node> same;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && std::strcmp(c.name(), found.name()) == 0)
+            same.push_back(c);
+    for (pugi::xml_node& n : same)
+        parent.append_move(n);
+    forgetIndexes();
+    return true;
 }
-
-} // namespace
 
 bool CXMLFile::Save(const std::string& path)
 {
@@ -843,17 +713,6 @@ bool CXMLFile::Save(const std::string& path)
         return false;
     if (state == State::LeftInPlace && path == filePath)
         return false;
-    const std::string target = finalTarget(path);
-    if (target.empty())
-        return false;
-    mode_t mode = 0644;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return false;  // never replace a folder, a pipe or a device
-        mode = st.st_mode & 07777;
-    }
-
     std::ostringstream out;
     out << kDeclaration;
     if (doc->document_element())
@@ -871,33 +730,31 @@ bool CXMLFile::Save(const std::string& path)
             data += c;
     }
 
-    // Every page saves what it read at start and at exit; a file that
-    // already holds these bytes is left alone (no write, no fsync).
-    const std::string dir = dirOf(target);
-    removeStaleTemps(dir, baseOf(target));
-    if (state == State::Usable && sameContent(target, data)) {
+    // Every page saves what it read at start and at exit: a file that
+    // already holds these bytes is left untouched.
+    kx::AtomicFile file(path);
+    switch (file.Write(data)) {
+    case kx::AtomicFile::Result::Written:
+    case kx::AtomicFile::Result::Unchanged:
+        state = State::Usable;
         filePath = path;
         return true;
+    case kx::AtomicFile::Result::ReadOnlyFile:
+        if (firstTimeTold(file.Target()))
+            reporter.ReportXmlError("The settings file is read-only, so changes cannot be saved.\n" + path +
+                                        "\nIt is left as it is.",
+                                    kErrorCaption);
+        return false;
+    case kx::AtomicFile::Result::ReadOnlyFolder:
+        if (firstTimeTold(file.Target()))
+            reporter.ReportXmlError("The folder of the settings file is read-only, so changes cannot be saved.\n" +
+                                        path + "\nNothing is written there.",
+                                    kErrorCaption);
+        return false;
+    case kx::AtomicFile::Result::NotAFile: // never replace a folder, a pipe or a device
+    case kx::AtomicFile::Result::Failed: break;
     }
-
-    // A temporary file beside the target, renamed over it: a crash never
-    // leaves half a settings file, and a link stays a link.
-    std::string tmp = target + kTempInfix + std::string(kTempRandomChars, 'X');
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::flock(fd, LOCK_EX);  // in use: another save's clean-up leaves it alone
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0 &&
-              std::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    ::close(fd);
-    if (!ok)
-        return false;
-    syncDir(dir);
-    state = State::Usable;
-    filePath = path;
-    return true;
+    return false;
 }
 
 int XmlTextToInt(const std::string& text)

@@ -17,10 +17,13 @@
 //     it alone;
 //   * not a regular file, or not readable: it stays in place and Save leaves
 //     it alone.
-// - Save writes UTF-8 through a temporary file beside the target and a
-//   rename, so the file is whole or untouched. A symbolic link stays a link
-//   (its target is replaced), the file's mode is kept, and temporary files
-//   left by a save that was killed midway are removed.
+// - Save writes UTF-8 whole through kx::AtomicFile: the file is whole or
+//   untouched, a symbolic link stays a link (its target is replaced), the
+//   file's mode is kept, and temporary files left by a save that was killed
+//   midway are removed.
+// - A read-only file, or one in a read-only folder, is left alone: Save
+//   returns false and tells the reporter that changes cannot be saved, once
+//   per file in a run (pages save the same file again and again).
 // - Everything WriteString accepts reads back unchanged.
 
 #include "config/XmlErrorReporter.h"
@@ -43,7 +46,12 @@ public:
     CXMLFile(const CXMLFile&) = delete;
     CXMLFile& operator=(const CXMLFile&) = delete;
 
-    bool Open(const std::string& path);
+    // What the caller opens the file for, so that the report of an unusable
+    // file says what happens: reading gets the defaults; saving writes the
+    // settings in use (into a fresh file, when the broken one could be kept
+    // aside) or, when the file stays in place, does not save them.
+    enum class OpenFor { Reading, Saving };
+    bool Open(const std::string& path, OpenFor purpose = OpenFor::Reading);
     // status: 0 = found, -1 = not found (def returned).
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& def, int* status = nullptr) const;
@@ -52,6 +60,11 @@ public:
     // punctuation, invalid UTF-8), -3 = text XML cannot hold (control
     // characters, invalid UTF-8). A refused write changes nothing.
     int WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Moves an existing key behind the last key of its section, value
+    // unchanged (same-named keys of the section with it, in their order):
+    // moving a file's keys in turn writes them in that order. False when the
+    // key does not exist.
+    bool MoveKeyToEnd(const std::string& section, const std::string& key);
     bool Save(const std::string& path);
 
     // The length of a list kept as a count key and one key per entry

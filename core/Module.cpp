@@ -53,42 +53,72 @@ Answer Open(const std::string& folder, const char* file, const char* entryName, 
         a.why = prefix + "the folder of " + file + " is unknown";
         return a;
     }
-    const std::string path = folder + (folder.back() == '/' ? "" : "/") + file;
+    Module module = Module::File(folder + (folder.back() == '/' ? "" : "/") + file);
+    a.entry = module.IsOpen() ? module.Symbol(entryName) : nullptr;
+    if (!a.entry)
+        a.why = prefix + module.Error();
+    return a;
+}
+
+} // namespace
+
+Module Module::File(const std::string& path)
+{
+    Module m;
+    m.name = path;
     // Not blocking: a FIFO in its place would hold the caller until a writer came.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        a.why = prefix + path + (errno == ENOENT ? std::string(" is missing") : ": " + std::string(std::strerror(errno)));
-        return a;
+        m.error = path + (errno == ENOENT ? std::string(" is missing") : ": " + std::string(std::strerror(errno)));
+        return m;
     }
     struct stat st{};
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const std::uint64_t extent = regular ? ElfExtent(fd) : 0;
     close(fd);
     if (!regular) {
-        a.why = prefix + path + " is not a file";
-        return a;
+        m.error = path + " is not a file";
+        return m;
     }
     if (extent > std::uint64_t(st.st_size)) {
-        a.why = prefix + path + " is cut short (" + std::to_string(st.st_size) + " of " + std::to_string(extent) +
-                " bytes)";
-        return a;
+        m.error = path + " is cut short (" + std::to_string(st.st_size) + " of " + std::to_string(extent) + " bytes)";
+        return m;
     }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    m.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m.handle) {
         const char* text = dlerror();
-        a.why = prefix + (text ? std::string(text) : path + " cannot be loaded");
-        return a;
+        m.error = text ? std::string(text) : path + " cannot be loaded";
     }
-    dlerror();
-    a.entry = dlsym(handle, entryName);
-    if (!a.entry) {
-        const char* text = dlerror();
-        a.why = prefix + (text ? std::string(text) : path + " has no " + entryName);
-    }
-    return a;
+    return m;
 }
 
-} // namespace
+Module Module::System(const std::string& soname)
+{
+    if (soname.find('/') != std::string::npos)
+        return File(soname);
+    Module m;
+    m.name = soname;
+    // RTLD_LOCAL: nothing else in the process binds to its symbols by accident.
+    m.handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m.handle) {
+        const char* text = dlerror();
+        m.error = text ? std::string(text) : soname + ": cannot be loaded";
+    }
+    return m;
+}
+
+void* Module::Symbol(const char* symbol)
+{
+    if (!handle) {
+        if (error.empty())
+            error = "no library is open";
+        return nullptr;
+    }
+    void* p = dlsym(handle, symbol);
+    if (!p)
+        error = name + " has no " + symbol;
+    return p;
+}
 
 std::string ExecutableFolder()
 {

@@ -1,6 +1,7 @@
 #include "hash/HashEngineLoader.h"
 
 #include "core/Module.h"
+#include "core/ProgramFolders.h"
 
 namespace kx {
 
@@ -29,7 +30,7 @@ std::unique_ptr<tqarith::IHashEngine> NewHashEngineIn(const std::string& folder,
 
 std::unique_ptr<tqarith::IHashEngine> NewHashEngine(std::string& why)
 {
-    static const std::string folder = ExecutableFolder();
+    static const std::string folder = ModuleFolder();
     return NewHashEngineIn(folder, why);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The hashing engine lives in libTqArith.so beside the executable, which
+// The hashing engine lives in libTqArith.so in the module folder, which
 // korvex does not link: the hash page opens it when it is first built, once
 // per process, and it stays loaded. A start that never shows the page never
 // loads Crypto++.
@@ -12,7 +12,7 @@ namespace kx {
 
 constexpr char kHashModuleFile[] = "libTqArith.so";
 
-// A new engine from the module beside the running executable, or null with
+// A new engine from the module in the program's module folder, or null with
 // the reason in why (naming the file looked for, or in the loader's words).
 std::unique_ptr<tqarith::IHashEngine> NewHashEngine(std::string& why);
 

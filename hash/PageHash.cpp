@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -255,15 +254,8 @@ void CPageHash::OnStart()
             MessageBox(this, "Select file first", "Info", kx::MB_ICONINFORMATION);
             return;
         }
-        const QByteArray path = inputText.toUtf8();
-        // A longer path cut to fit the record would name another file.
-        if (path.size() >= int(sizeof p->fileName)) {
-            Item<QLabel>(IDC_PROGRESS)->setText(
-                QStringLiteral("Cannot hash a file whose path is longer than %1 bytes")
-                    .arg(sizeof p->fileName - 1));
-            return;
-        }
-        std::memcpy(p->fileName, path.constData(), std::size_t(path.size()) + 1);
+        runPath = inputText.toStdString();
+        p->fileName = runPath.c_str();
     } else {
         runText = inputText.toStdString();
         p->text = runText.data();
@@ -318,16 +310,18 @@ void CPageHash::OnTimer()
     Item<QLabel>(IDC_PROGRESS)->setText(QString::fromStdString(engine->GetProgress()));
 }
 
-CPageHash::CompareResult CPageHash::CompareDigests(const QString& expected, const QString& digest,
-                                                   const char* algo)
+CPageHash::CompareResult CPageHash::CompareDigests(const QString& expected, const QString& digest, const char* algo,
+                                                   const QString& hashedFile)
 {
     if (!algo)
         return CompareResult::None;
-    const hashtext::FoundDigest f = hashtext::FindDigest(expected.toStdString(), algo);
-    if (f.kind == hashtext::FoundDigest::Empty)
-        return CompareResult::None;
-    if (f.kind == hashtext::FoundDigest::NotADigest)
-        return CompareResult::NotADigest;
+    const hashtext::FoundDigest f = hashtext::FindDigest(expected.toStdString(), algo, hashedFile.toStdString());
+    switch (f.kind) {
+    case hashtext::FoundDigest::Empty: return CompareResult::None;
+    case hashtext::FoundDigest::NotADigest: return CompareResult::NotADigest;
+    case hashtext::FoundDigest::Several: return f.fileNamed ? CompareResult::SeveralForFile : CompareResult::Several;
+    case hashtext::FoundDigest::Digest: break;
+    }
     const QString shown = digest.trimmed();
     if (shown.isEmpty())
         return CompareResult::None;
@@ -343,26 +337,48 @@ CPageHash::CompareResult CPageHash::ShowCompare()
     if (!mark || !compare)
         return CompareResult::None; // before the controls are built
     const HASH_TABLE* algo = GetSelectedArith();
-    const CompareResult r = CompareDigests(compare->text(), Item<QLineEdit>(IDC_RESULT)->text(),
-                                           algo ? algo->name : nullptr);
+    // The file whose digest is shown: a change of input clears the digest.
+    const QString file = inputType == 0 ? Item<QLineEdit>(IDC_INPUT)->text() : QString();
+    const CompareResult r =
+        CompareDigests(compare->text(), Item<QLineEdit>(IDC_RESULT)->text(), algo ? algo->name : nullptr, file);
+    const QString name = algo ? QString::fromUtf8(algo->name) : QString();
+    QString text, tip, style;
     switch (r) {
-    case CompareResult::None:
-        mark->clear();
-        mark->setStyleSheet(QString());
-        break;
+    case CompareResult::None: break;
     case CompareResult::Match:
-        mark->setText(QString::fromUtf8(kMatchText));
-        mark->setStyleSheet(QStringLiteral("color: #1b7f2a; font-weight: bold;"));
+        text = QString::fromUtf8(kMatchText);
+        style = QStringLiteral("color: #1b7f2a; font-weight: bold;");
         break;
     case CompareResult::Mismatch:
-        mark->setText(QString::fromUtf8(kMismatchText));
-        mark->setStyleSheet(QStringLiteral("color: #c0281e; font-weight: bold;"));
+        text = QString::fromUtf8(kMismatchText);
+        style = QStringLiteral("color: #c0281e; font-weight: bold;");
         break;
     case CompareResult::NotADigest:
-        mark->setText(QStringLiteral("not a %1 digest").arg(QString::fromUtf8(algo->name)));
-        mark->setStyleSheet(QStringLiteral("color: #8a6100;"));
+        text = QStringLiteral("not a %1 digest").arg(name);
+        style = QStringLiteral("color: #8a6100;");
+        break;
+    case CompareResult::Several:
+        text = inputType == 0 ? QStringLiteral("several digests, none for this file")
+                              : QStringLiteral("several digests: keep one");
+        tip = inputType == 0 ? QStringLiteral("The box holds different %1 digests and no line "
+                                              "names %2: keep only the one to compare with.")
+                                   .arg(name, QFileInfo(file).fileName())
+                             : QStringLiteral("The box holds different %1 digests: keep only "
+                                              "the one to compare with.")
+                                   .arg(name);
+        style = QStringLiteral("color: #8a6100;");
+        break;
+    case CompareResult::SeveralForFile:
+        text = QStringLiteral("several digests for this file");
+        tip = QStringLiteral("Lines in the box name %1 with different %2 digests: keep only "
+                             "the one to compare with.")
+                  .arg(QFileInfo(file).fileName(), name);
+        style = QStringLiteral("color: #8a6100;");
         break;
     }
+    mark->setText(text);
+    mark->setToolTip(tip);
+    mark->setStyleSheet(style);
     return r;
 }
 

@@ -32,12 +32,15 @@ public:
     std::unique_ptr<tqarith::IHashEngine> engine;
     QTimer timer1; // 100 ms while a run is under way
 
-    enum class CompareResult { None, Match, Mismatch, NotADigest };
+    // Several: different digests of algo, none on a line that names the
+    // hashed file; SeveralForFile: lines that name it disagree.
+    enum class CompareResult { None, Match, Mismatch, NotADigest, Several, SeveralForFile };
     // What the user pasted into "Compare:" against the shown digest of algo
-    // (see hashtext::FindDigest). NotADigest when the text holds no digest
-    // of algo; None when it is blank, or no digest is shown yet.
-    static CompareResult CompareDigests(const QString& expected, const QString& digest,
-                                        const char* algo);
+    // of hashedFile ("" for a typed text; see hashtext::FindDigest).
+    // NotADigest when the text holds no digest of algo; None when it is
+    // blank, or no digest is shown yet.
+    static CompareResult CompareDigests(const QString& expected, const QString& digest, const char* algo,
+                                        const QString& hashedFile = {});
     static const char* const kMatchText;
     static const char* const kMismatchText;
 
@@ -76,8 +79,10 @@ private:
     // only when none happened since it started.
     unsigned generation = 0;
     unsigned runGeneration = 0;
-    // The bytes handed to the engine in text mode; they stay unchanged
-    // until the run ends, whatever is typed meanwhile.
+    // The bytes handed to the engine in text mode, or the path in file
+    // mode; they stay unchanged until the run ends, whatever is typed
+    // meanwhile.
     std::string runText;
+    std::string runPath;
     QString engineError;
 };

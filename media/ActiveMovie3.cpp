@@ -21,10 +21,11 @@ namespace kx {
 
 namespace {
 
-// playbin's flags (GstPlayFlags is not in a public header): audio only, and
-// the volume applied to the stream itself, never to a system mixer.
+// playbin's flags (GstPlayFlags is not in a public header): audio only. Its
+// own soft volume is left off: GStreamer 1.22 never frees the volume element
+// of each file's chain. The volume is one element of ours in front of the
+// sink, applied to the stream itself, never to a system mixer.
 constexpr unsigned kPlayFlagAudio = 0x2;
-constexpr unsigned kPlayFlagSoftVolume = 0x10;
 
 // Reported while playing when the pipeline still says 0, so callers never
 // take a clip that has just started for an idle one.
@@ -96,6 +97,7 @@ struct CActiveMovie3::Impl {
 
     GstElement* pipeline = nullptr;  // owned; kept across files
     GstElement* audioSink = nullptr; // owned by the pipeline
+    GstElement* gain = nullptr;      // the volume, inside the audio sink bin
 
     // Shared with GStreamer's threads (bus sync handler, about-to-finish).
     std::mutex m;
@@ -104,6 +106,8 @@ struct CActiveMovie3::Impl {
     bool prerolled = false;
     std::string openError;
     GstTagList* openTags = nullptr;
+    std::string missingAudio; // caps of a sound stream no installed decoder takes
+    bool missingOther = false; // a stream of another kind without a decoder
     std::string uri;
     int repeatsLeft = 0; // plays still to start after the current one
 
@@ -141,8 +145,11 @@ struct CActiveMovie3::Impl {
     void Apply(GstState s) { gst_element_set_state(pipeline, s); }
 
     CActiveMovie3* owner = nullptr;
+    std::function<void(void*)> watch; // set before the pipeline exists
     bool Build();
     static GstBusSyncReply OnBusSync(GstBus*, GstMessage* msg, gpointer data);
+    void Handle(GstMessage* msg);
+    void NoteMissingDecoder(const GstStructure* s);
     static void OnAboutToFinish(GstElement* playbin, gpointer data);
     static void OnElementSetup(GstElement* playbin, GstElement* element, gpointer data);
     static GstPadProbeReturn OnSinkBuffer(GstPad*, GstPadProbeInfo*, gpointer data);
@@ -217,19 +224,32 @@ bool CActiveMovie3::Impl::Build()
     if (!pipeline)
         return Fail("GStreamer's playbin is missing (install gstreamer1.0-plugins-base)");
     gst_object_ref_sink(pipeline);
-    audioSink = MakeAudioSink();
-    if (!audioSink) {
+    GstElement* sink = MakeAudioSink();
+    gain = gst_element_factory_make("volume", "gain");
+    if (!sink || !gain) {
+        if (sink)
+            gst_object_unref(gst_object_ref_sink(sink));
+        if (gain)
+            gst_object_unref(gst_object_ref_sink(gain));
         gst_object_unref(pipeline);
         pipeline = nullptr;
+        gain = nullptr;
         return Fail("GStreamer has no audio sink (install gstreamer1.0-plugins-base/-good)");
     }
-    g_object_set(pipeline, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, "audio-sink", audioSink, "volume",
-                 GainForVolume(volume), nullptr);
+    // volume ! sink, kept across files: the sink is made once.
+    audioSink = gst_bin_new("korvex-audio");
+    gst_bin_add_many(GST_BIN(audioSink), gain, sink, nullptr);
+    gst_element_link(gain, sink);
+    GstPad* in = gst_element_get_static_pad(gain, "sink");
+    gst_element_add_pad(audioSink, gst_ghost_pad_new("sink", in));
+    gst_object_unref(in);
+    g_object_set(gain, "volume", GainForVolume(volume), nullptr);
+    g_object_set(pipeline, "flags", kPlayFlagAudio, "audio-sink", audioSink, nullptr);
     // Pictures are never shown; a sink of our own keeps playbin from probing
     // the desktop's video outputs (some crash without a display).
     if (GstElement* none = gst_element_factory_make("fakesink", nullptr))
         g_object_set(pipeline, "video-sink", none, nullptr);
-    if (GstPad* pad = gst_element_get_static_pad(audioSink, "sink")) {
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnSinkBuffer, this, nullptr);
         gst_object_unref(pad);
     }
@@ -243,11 +263,18 @@ bool CActiveMovie3::Impl::Build()
 
 // Any thread that posts: records what a waiting open needs, hands the end of
 // play and errors to the owner's thread stamped with the generation they
-// belong to, and leaves nothing on the bus.
+// belong to, and leaves nothing on the bus. The handler owns every message it
+// drops: each one holds its source element (a whole decoding chain) alive.
 GstBusSyncReply CActiveMovie3::Impl::OnBusSync(GstBus*, GstMessage* msg, gpointer data)
 {
-    auto* d = static_cast<Impl*>(data);
-    const unsigned gen = d->generation.load();
+    static_cast<Impl*>(data)->Handle(msg);
+    gst_message_unref(msg);
+    return GST_BUS_DROP;
+}
+
+void CActiveMovie3::Impl::Handle(GstMessage* msg)
+{
+    const unsigned gen = generation.load();
     int type = GST_MESSAGE_TYPE(msg);
     std::string text;
     switch (GST_MESSAGE_TYPE(msg)) {
@@ -257,52 +284,81 @@ GstBusSyncReply CActiveMovie3::Impl::OnBusSync(GstBus*, GstMessage* msg, gpointe
         text = err ? err->message : "unknown error";
         if (err)
             g_error_free(err);
-        std::lock_guard<std::mutex> lock(d->m);
-        if (d->opening) {
-            if (d->openError.empty())
-                d->openError = text;
-            d->cv.notify_all();
-            return GST_BUS_DROP;
+        std::lock_guard<std::mutex> lock(m);
+        if (opening) {
+            if (openError.empty())
+                openError = text;
+            cv.notify_all();
+            return;
         }
-        d->endedGeneration.store(gen);
+        endedGeneration.store(gen);
         break;
     }
     case GST_MESSAGE_ASYNC_DONE:
-        if (GST_MESSAGE_SRC(msg) == GST_OBJECT(d->pipeline)) {
-            std::lock_guard<std::mutex> lock(d->m);
-            d->prerolled = true;
-            d->cv.notify_all();
+        if (GST_MESSAGE_SRC(msg) == GST_OBJECT(pipeline)) {
+            std::lock_guard<std::mutex> lock(m);
+            prerolled = true;
+            cv.notify_all();
         }
-        return GST_BUS_DROP;
+        return;
+    case GST_MESSAGE_ELEMENT:
+        NoteMissingDecoder(gst_message_get_structure(msg));
+        return;
     case GST_MESSAGE_TAG: {
-        std::lock_guard<std::mutex> lock(d->m);
-        if (d->opening) {
+        std::lock_guard<std::mutex> lock(m);
+        if (opening) {
             GstTagList* tags = nullptr;
             gst_message_parse_tag(msg, &tags);
             if (tags) {
-                if (!d->openTags)
-                    d->openTags = tags;
+                if (!openTags)
+                    openTags = tags;
                 else {
-                    d->openTags = gst_tag_list_make_writable(d->openTags);
-                    gst_tag_list_insert(d->openTags, tags, GST_TAG_MERGE_KEEP);
+                    openTags = gst_tag_list_make_writable(openTags);
+                    gst_tag_list_insert(openTags, tags, GST_TAG_MERGE_KEEP);
                     gst_tag_list_unref(tags);
                 }
             }
         }
-        return GST_BUS_DROP;
+        return;
     }
     case GST_MESSAGE_EOS:
-        d->endedGeneration.store(gen);
+        endedGeneration.store(gen);
         break;
     case GST_MESSAGE_DURATION_CHANGED:
         break;
     default:
-        return GST_BUS_DROP;
+        return;
     }
     QMetaObject::invokeMethod(
-        d->owner, [owner = d->owner, gen, type, text] { owner->OnBusMessage(gen, type, text); },
-        Qt::QueuedConnection);
-    return GST_BUS_DROP;
+        owner, [o = owner, gen, type, text] { o->OnBusMessage(gen, type, text); }, Qt::QueuedConnection);
+}
+
+// A decoder that is not installed: only one for sound matters. A file whose
+// streams all lack one for other kinds (a video without sound) holds no
+// sound, whatever GStreamer's own error says.
+void CActiveMovie3::Impl::NoteMissingDecoder(const GstStructure* s)
+{
+    if (!s || !gst_structure_has_name(s, "missing-plugin"))
+        return;
+    const gchar* kind = gst_structure_get_string(s, "type");
+    if (!kind || std::strcmp(kind, "decoder") != 0)
+        return;
+    GstCaps* caps = nullptr;
+    if (!gst_structure_get(s, "detail", GST_TYPE_CAPS, &caps, nullptr) || !caps)
+        return;
+    std::string media;
+    if (gst_caps_get_size(caps) > 0)
+        media = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    gst_caps_unref(caps);
+    std::lock_guard<std::mutex> lock(m);
+    if (!opening)
+        return;
+    if (media.rfind("audio/", 0) == 0) {
+        if (missingAudio.empty())
+            missingAudio = media;
+    } else {
+        missingOther = true;
+    }
 }
 
 // Streaming thread, when the clip's data has all been read: queueing the same
@@ -322,8 +378,11 @@ void CActiveMovie3::Impl::OnAboutToFinish(GstElement* playbin, gpointer data)
         g_object_set(playbin, "uri", again.c_str(), nullptr);
 }
 
-void CActiveMovie3::Impl::OnElementSetup(GstElement*, GstElement* element, gpointer)
+void CActiveMovie3::Impl::OnElementSetup(GstElement*, GstElement* element, gpointer data)
 {
+    auto* d = static_cast<Impl*>(data);
+    if (d->watch)
+        d->watch(element);
     GstElementFactory* f = gst_element_get_factory(element);
     if (!f || std::strcmp(GST_OBJECT_NAME(f), "fluiddec") != 0)
         return;
@@ -473,6 +532,8 @@ bool CActiveMovie3::SetFileName(const std::string& path)
         d->opening = true;
         d->prerolled = false;
         d->openError.clear();
+        d->missingAudio.clear();
+        d->missingOther = false;
         if (d->openTags) {
             gst_tag_list_unref(d->openTags);
             d->openTags = nullptr;
@@ -498,6 +559,12 @@ bool CActiveMovie3::SetFileName(const std::string& path)
             error = ret == GST_STATE_CHANGE_FAILURE ? "it cannot be played" : "it took too long to open";
         tags = d->openTags;
         d->openTags = nullptr;
+        // GStreamer's own words blame the installation even when the file
+        // simply has no sound for an installed decoder to take.
+        if (!error.empty() && !d->missingAudio.empty())
+            error = "no decoder for its sound (" + d->missingAudio + ") is installed";
+        else if (!error.empty() && d->missingOther)
+            error = "it holds no sound";
     }
     if (error.empty()) {
         // Sound reached the audio sink during preroll, or the clip has an
@@ -664,17 +731,17 @@ double CActiveMovie3::GainForVolume(int hundredthsDb)
 bool CActiveMovie3::SetVolume(int hundredthsDb)
 {
     d->volume = hundredthsDb > 0 ? 0 : hundredthsDb;
-    if (d->pipeline)
-        g_object_set(d->pipeline, "volume", GainForVolume(d->volume), nullptr);
+    if (d->gain)
+        g_object_set(d->gain, "volume", GainForVolume(d->volume), nullptr);
     return true;
 }
 
 double CActiveMovie3::StreamGain() const
 {
-    if (!d->pipeline)
+    if (!d->gain)
         return 1.0;
     gdouble v = 1.0;
-    g_object_get(d->pipeline, "volume", &v, nullptr);
+    g_object_get(d->gain, "volume", &v, nullptr);
     return v;
 }
 
@@ -685,6 +752,7 @@ std::string CActiveMovie3::Title() const { return d->title; }
 std::string CActiveMovie3::Copyright() const { return d->copyright; }
 std::string CActiveMovie3::Rating() const { return d->rating; }
 std::string CActiveMovie3::LastError() const { return d->lastError; }
+void CActiveMovie3::WatchElements(std::function<void(void*)> watch) { d->watch = std::move(watch); }
 void CActiveMovie3::SetOpenTimeoutMs(int ms) { d->openTimeoutMs = ms > 0 ? ms : 1; }
 
 int64_t CActiveMovie3::StartLatencyUs() const

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,11 @@ public:
     // reached the audio sink with the pipeline asked to play; -1 while that
     // has not happened. GStreamer's set-up is included on the first open.
     int64_t StartLatencyUs() const;
+
+    // Called with each element (a GstElement*) made inside the pipeline, on
+    // the thread that makes it; set before the first open. Lets a check see
+    // whether the elements of earlier clips are freed.
+    void WatchElements(std::function<void(void* element)> watch);
 
 private:
     struct Impl;

@@ -1,6 +1,9 @@
 #include "media/MediaLoader.h"
 
 #include "core/Module.h"
+#include "core/ProgramFolders.h"
+
+#include <dlfcn.h>
 
 #include <optional>
 
@@ -111,9 +114,47 @@ NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why)
     return reinterpret_cast<NewMediaControlFn>(ModuleEntry(folder, kMediaModuleFile, kMediaModuleEntry, kCannotPlay, why));
 }
 
+bool PrepareMediaModule(const std::string& folder, std::string& why)
+{
+    if (!LoadMediaModule(folder, why))
+        return false;
+    // The module is loaded and checked by now: this only finds it again.
+    const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kMediaModuleFile;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) {
+        why = std::string(kCannotPlay) + path + " is not loaded";
+        return false;
+    }
+    auto prepare = reinterpret_cast<PrepareMediaFn>(dlsym(handle, kMediaPrepareEntry));
+    const bool ok = prepare && prepare() == 1;
+    dlclose(handle);  // only the reference NOLOAD took; the module stays
+    if (!ok)
+        why = std::string(kCannotPlay) + (prepare ? "GStreamer cannot start" : "the module has no preparation");
+    return ok;
+}
+
+MediaPreparer::MediaPreparer(std::string folder) : folder(std::move(folder)) {}
+
+MediaPreparer::~MediaPreparer()
+{
+    if (thread.joinable())
+        thread.join();
+}
+
+void MediaPreparer::Start()
+{
+    if (thread.joinable())
+        return;
+    thread = std::thread([this] {
+        std::string why;
+        succeeded.store(PrepareMediaModule(folder, why));
+        finished.store(true);
+    });
+}
+
 std::unique_ptr<IMediaControl> NewMediaControl()
 {
-    static const std::string folder = ExecutableFolder();
+    static const std::string folder = ModuleFolder();
     return NewMediaControlIn(folder);
 }
 

@@ -1,10 +1,10 @@
 #include "platform/Autostart.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 namespace kx {
 
@@ -43,14 +43,12 @@ std::string DesktopExecValue(const std::string& executable)
 
 bool SetAutostartEntry(bool on, const std::string& executable)
 {
-    const QString path = QString::fromStdString(AutostartEntryPath());
+    const std::string entry = AutostartEntryPath();
+    const QString path = QString::fromStdString(entry);
     if (!on)
         return !QFile::exists(path) || QFile::remove(path);
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     const std::string text = "[Desktop Entry]\n"
                              "Type=Application\n"
@@ -60,8 +58,8 @@ bool SetAutostartEntry(bool on, const std::string& executable)
                              "Icon=korvex\n"
                              "Terminal=false\n"
                              "X-GNOME-Autostart-enabled=true\n";
-    file.write(text.data(), qint64(text.size()));
-    return file.commit();
+    const AtomicFile::Result written = AtomicFile(entry).Write(text);
+    return written == AtomicFile::Result::Written || written == AtomicFile::Result::Unchanged;
 }
 
 } // namespace kx

@@ -1,21 +1,12 @@
 #include "player/MediaPlayerCore.h"
 
 #include "player/MediaSettings.h"
+#include "player/PathText.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace kx {
-
-namespace {
-
-std::string BaseName(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 
 MediaPlayerCore::MediaPlayerCore(IHostProvider& hosts, const IClock& clock, std::string settingsPath)
     : hosts(hosts), clock(clock), settingsPath(std::move(settingsPath))
@@ -129,22 +120,68 @@ bool MediaPlayerCore::PlayEntry(int index, std::string* reason)
     return StartPlay(reason);
 }
 
-bool MediaPlayerCore::PlayPrevious(std::string* reason)
+bool MediaPlayerCore::PlayPrevious(std::string* reason, OnFailure failure)
 {
     if (playList.empty())
         return false;
     const int last = int(playList.size()) - 1;
     const int i = IndexOf(currentFile);
-    return PlayEntry(i < 0 ? 0 : i == 0 ? last : i - 1, reason);
+    const int chosen = i < 0 ? 0 : i == 0 ? last : i - 1;
+    if (failure == OnFailure::Skip)
+        return TryEntries(chosen, -1, int(playList.size()), 0, {}, {});
+    return PlayEntry(chosen, reason);
 }
 
-bool MediaPlayerCore::PlayNext(std::string* reason)
+bool MediaPlayerCore::PlayNext(std::string* reason, OnFailure failure)
 {
     if (playList.empty())
         return false;
     const int last = int(playList.size()) - 1;
     const int i = IndexOf(currentFile);
-    return PlayEntry(i < 0 || i == last ? 0 : i + 1, reason);
+    const int chosen = i < 0 || i == last ? 0 : i + 1;
+    if (failure == OnFailure::Skip)
+        return TryEntries(chosen, +1, int(playList.size()), 0, {}, {});
+    return PlayEntry(chosen, reason);
+}
+
+bool MediaPlayerCore::StartPlaySkipping()
+{
+    std::string reason;
+    skipNote.clear();
+    if (Start(&reason))
+        return true;
+    const int i = IndexOf(currentFile);
+    if (i < 0 || playList.size() < 2)
+        return TryEntries(0, +1, 0, 1, currentFile, reason);
+    const int count = int(playList.size());
+    return TryEntries((i + 1) % count, +1, count - 1, 1, currentFile, reason);
+}
+
+bool MediaPlayerCore::TryEntries(int first, int step, int tries, int skipped, std::string lastPath,
+                                 std::string lastReason)
+{
+    const int count = int(playList.size());
+    for (int k = 0; k < tries; ++k) {
+        const int index = ((first + k * step) % count + count) % count;
+        currentFile = playList[size_t(index)];
+        if (playState == PLAY_PAUSED)
+            playState = PLAY_STOPPED;
+        std::string reason;
+        if (Start(&reason)) {
+            skipNote = skipped ? SkipText(skipped, lastPath, ReasonWithoutPath(lastReason, lastPath)) : "";
+            return true;
+        }
+        ++skipped;
+        lastPath = currentFile;
+        lastReason = reason;
+    }
+    skipNote = skipped ? SkipText(skipped, lastPath, ReasonWithoutPath(lastReason, lastPath)) : "";
+    // Not one entry plays: stop, instead of retrying every second.
+    if (IPlayerHost* host = hosts.Host())
+        host->StopPlayer();
+    playState = PLAY_STOPPED;
+    startGuard = false;
+    return false;
 }
 
 std::vector<std::string> MediaPlayerCore::AddFiles(const std::vector<std::string>& paths)
@@ -213,49 +250,36 @@ bool MediaPlayerCore::Poll(ClipInfo& info)
     host->GetClipInfo(info);
     if (startGuard && !StartGuard())
         startGuard = false;
-    if (info.position == 0.0 && !startGuard && repeatOn)
-        AdvanceAfterEnd();
+    if (info.position == 0.0 && !startGuard) {
+        if (repeatOn)
+            AdvanceAfterEnd();
+        else
+            playState = PLAY_STOPPED;  // ended: "Start" (or Play) plays it again
+    }
     return true;
 }
 
 bool MediaPlayerCore::AdvanceAfterEnd()
 {
-    std::string reason;
     if (playList.empty()) {
         // Nothing to go on to: the clip that ended plays once more.
         skipNote.clear();
+        std::string reason;
         if (Start(&reason))
             return true;
-        skipNote = BaseName(currentFile) + ": " + reason;
-    } else {
-        const int count = int(playList.size());
-        int first;
-        if (randomOn) {
-            std::srand(unsigned(clock.TickMs()));
-            first = std::rand() % count;
-        } else {
-            const int i = IndexOf(currentFile);
-            first = i < 0 || i == count - 1 ? 0 : i + 1;
-        }
-        std::string note;
-        // Each entry is tried once, going on in list order from the choice.
-        for (int k = 0; k < count; ++k) {
-            const int index = (first + k) % count;
-            currentFile = playList[size_t(index)];
-            if (Start(&reason)) {
-                skipNote = note;
-                return true;
-            }
-            note = "Skipped " + BaseName(currentFile) + ": " + reason;
-        }
-        skipNote = note;
+        return TryEntries(0, +1, 0, 1, currentFile, reason);
     }
-    // Not one entry plays: stop, instead of retrying every second.
-    if (IPlayerHost* host = hosts.Host())
-        host->StopPlayer();
-    playState = PLAY_STOPPED;
-    startGuard = false;
-    return false;
+    const int count = int(playList.size());
+    int first;
+    if (randomOn) {
+        std::srand(unsigned(clock.TickMs()));
+        first = std::rand() % count;
+    } else {
+        const int i = IndexOf(currentFile);
+        first = i < 0 || i == count - 1 ? 0 : i + 1;
+    }
+    // Each entry is tried once, going on in list order from the choice.
+    return TryEntries(first, +1, count, 0, {}, {});
 }
 
 PlayButtons MediaPlayerCore::Buttons() const

@@ -39,6 +39,12 @@ struct StatusTexts {
     std::string right;  // "position / duration"
 };
 
+// What a start that fails does: a request the user made at the window
+// reports the reason (the page shows it in a box); one from elsewhere (the
+// desktop's media keys) skips to the next entry that plays, as the advance
+// after the end of a track does, and notes what it skipped.
+enum class OnFailure { Report, Skip };
+
 class MediaPlayerCore {
 public:
     // A freshly started clip may still report position 0 this long.
@@ -62,8 +68,13 @@ public:
     // row: the list's selected row (its index in the play list).
     bool PlaySelected(int row, std::string* reason = nullptr);
     // While paused they load and play the chosen entry, not resume the old.
-    bool PlayPrevious(std::string* reason = nullptr);
-    bool PlayNext(std::string* reason = nullptr);
+    // With Skip, "<<" goes on backwards and ">>" forwards past entries that
+    // cannot be opened, each tried once.
+    bool PlayPrevious(std::string* reason = nullptr, OnFailure failure = OnFailure::Report);
+    bool PlayNext(std::string* reason = nullptr, OnFailure failure = OnFailure::Report);
+    // StartPlay that skips: a current file that cannot be opened is noted
+    // and the entries after it are tried, as after the end of a track.
+    bool StartPlaySkipping();
 
     // The "+" rule: a path already in the list (exact text) is skipped.
     // Returns the paths appended, in order.
@@ -80,7 +91,8 @@ public:
 
     // The once-a-second poll. True when it read the clip into info (the page
     // then moves the position slider and draws the status); it also runs the
-    // end-of-track test and, with Repeat on, AdvanceAfterEnd.
+    // end-of-track test: with Repeat on, AdvanceAfterEnd; with it off the
+    // state becomes PLAY_STOPPED, so a start plays the clip again.
     bool Poll(ClipInfo& info);
     // Plays the entry after the one that ended (or a random one); an entry
     // that cannot be opened is skipped for the next, its reason kept for the
@@ -97,12 +109,17 @@ public:
     bool RepeatOn() const { return repeatOn; }
     bool RandomOn() const { return randomOn; }
     int Volume() const { return volume; }
-    // Why the last entries were skipped; "" after a clean start.
+    // Which entries were skipped and why (names, never whole paths); ""
+    // after a clean start.
     const std::string& SkipNote() const { return skipNote; }
 
 private:
     bool Start(std::string* reason);
     bool PlayEntry(int index, std::string* reason);
+    // Starts the first of `tries` entries from first (going by step, with
+    // wrap-around) that opens; `skipped` entries already failed, the last
+    // being lastPath for lastReason. Sets skipNote; when none opens, stops.
+    bool TryEntries(int first, int step, int tries, int skipped, std::string lastPath, std::string lastReason);
     int IndexOf(const std::string& path) const;
     void Changed() const;
     IXmlErrorReporter& SettingsErrors() const { return settingsErrors ? *settingsErrors : XmlErrorsToStderr(); }

@@ -1,6 +1,7 @@
 #include "player/MediaSettings.h"
 
 #include "config/XmlFile.h"
+#include "player/PathText.h"
 
 #include <cstdio>
 #include <string>
@@ -30,7 +31,7 @@ MediaSettings LoadMediaSettings(const std::string& path, IXmlErrorReporter& erro
     const int count = xml.ReadCount(kSection, "media_num", 0, kMaxMediaEntries, EntryKey);
     settings.volumn = xml.ReadInt(kSection, "volumn", 0);
     for (int i = 0; i < count; ++i) {
-        std::string entry = xml.ReadString(kSection, EntryKey(i), "");
+        std::string entry = StoredPath(xml.ReadString(kSection, EntryKey(i), ""));
         if (!entry.empty())
             settings.list.push_back(std::move(entry));
     }
@@ -46,7 +47,7 @@ bool SaveMediaSettings(const std::string& path, const MediaSettings& settings, I
     xml.Open(path);
     int written = 0;
     for (const std::string& entry : settings.list) {
-        if (xml.WriteString(kSection, EntryKey(written), entry) == 0)
+        if (xml.WriteString(kSection, EntryKey(written), PathToStore(entry)) == 0)
             ++written;
     }
     xml.WriteString(kSection, "random", std::to_string(settings.random));

@@ -2,15 +2,18 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
-#include <QUrl>
+
+#include <sys/stat.h>
 
 void CStatusArea::SetTexts(const QString& l, const QString& r)
 {
     left = l;
     right = r;
+    // The left rectangle holds two thirds of a line: the whole text is a
+    // hover away.
+    setToolTip(left.trimmed());
     update();
 }
 
@@ -35,17 +38,28 @@ CPlayListBox::CPlayListBox(QWidget* parent) : QListWidget(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-QStringList CPlayListBox::DroppedFiles(const QMimeData* data)
+QList<QByteArray> CPlayListBox::DroppedFiles(const QMimeData* data)
 {
-    QStringList files;
-    if (!data || !data->hasUrls())
+    QList<QByteArray> files;
+    if (!data)
         return files;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
+    const QByteArray uriList = data->data(QStringLiteral("text/uri-list"));
+    for (QByteArray line : uriList.split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#') || !line.toLower().startsWith("file://"))
             continue;
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isDir())
-            files << path;
+        // "file://host/path": only this machine's files.
+        const int slash = line.indexOf('/', 7);
+        if (slash < 0)
+            continue;
+        const QByteArray host = line.mid(7, slash - 7);
+        if (!host.isEmpty() && host != "localhost")
+            continue;
+        const QByteArray path = QByteArray::fromPercentEncoding(line.mid(slash));
+        struct stat st{};
+        if (path.isEmpty() || path.contains('\0') || stat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        files << path;
     }
     return files;
 }
@@ -68,7 +82,7 @@ void CPlayListBox::dragMoveEvent(QDragMoveEvent* e)
 
 void CPlayListBox::dropEvent(QDropEvent* e)
 {
-    const QStringList files = DroppedFiles(e->mimeData());
+    const QList<QByteArray> files = DroppedFiles(e->mimeData());
     if (files.isEmpty()) {
         e->ignore();
         return;

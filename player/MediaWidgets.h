@@ -1,6 +1,8 @@
 #pragma once
 // The two controls of the player page with behaviour of their own: the
 // silver status area and the play list that takes files dropped on it.
+#include <QByteArray>
+#include <QList>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -24,16 +26,18 @@ private:
 };
 
 // The play list box; local files dropped from a file manager come out of
-// FilesDropped, in the order dropped (folders are left out).
+// FilesDropped as the file system's own bytes, in the order dropped
+// (folders are left out).
 class CPlayListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit CPlayListBox(QWidget* parent = nullptr);
-    // The local, non-folder files of a drop's data.
-    static QStringList DroppedFiles(const class QMimeData* data);
+    // The local, non-folder files of a drop's data. Read from the raw URI
+    // list: a name that is not UTF-8 survives only there.
+    static QList<QByteArray> DroppedFiles(const class QMimeData* data);
 
 signals:
-    void FilesDropped(const QStringList& paths);
+    void FilesDropped(const QList<QByteArray>& paths);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QFileInfo>
+#include <QTimer>
 #include <QStringList>
 #include <QUrl>
 
@@ -102,10 +103,17 @@ signals:
     void Seeked(qlonglong position);
 
 private:
+    // The caller (the desktop's media key handler) gets its answer first:
+    // the call runs from the event loop once this slot has returned, so
+    // neither a slow open nor anything the player does can hold the reply.
     void Run(void (IMprisPlayer::*call)())
     {
-        (service->Player().*call)();
-        service->Update();
+        // The service is the timer's context: a call left over when it goes
+        // away is dropped.
+        QTimer::singleShot(0, service, [s = service, call] {
+            (s->Player().*call)();
+            s->Update();
+        });
     }
     MprisService* service;
 };

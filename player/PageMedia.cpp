@@ -5,13 +5,17 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "player/MediaWidgets.h"
+#include "player/PathText.h"
 #include "res/Templates.h"
 #include "res/ids/MediaIds.h"
 
-
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
 #include <QSlider>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 using namespace MediaIds;
 
@@ -26,12 +30,61 @@ const AnchorEntry kAnchors[] = {
 // (Ogg, Opus, FLAC) through the second.
 const char kMusicFilter[] = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files (*.*)|*.*|";
 
+QString RowText(const std::string& path)
+{
+    return QString::fromStdString(kx::DisplayPath(path));
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The file dialog hands back text: a name that is not UTF-8 comes back with
+// replacement characters and names no file. Each such part of the path is
+// found again among its folder's entries by the same decoding; a part that
+// matches no entry, or more than one, is left as it is.
+std::string FileSystemPath(const std::string& chosen)
+{
+    if (chosen.empty() || chosen[0] != '/' || Exists(chosen))
+        return chosen;
+    std::string done;
+    size_t from = 1;
+    while (from <= chosen.size()) {
+        size_t slash = chosen.find('/', from);
+        if (slash == std::string::npos)
+            slash = chosen.size();
+        std::string part = chosen.substr(from, slash - from);
+        std::string next = done + "/" + part;
+        if (!part.empty() && !Exists(next)) {
+            if (DIR* dir = opendir(done.empty() ? "/" : done.c_str())) {
+                std::string found;
+                int matches = 0;
+                while (dirent* e = readdir(dir)) {
+                    if (QFile::decodeName(QByteArray(e->d_name)).toStdString() == part) {
+                        found = e->d_name;
+                        ++matches;
+                    }
+                }
+                closedir(dir);
+                if (matches == 1)
+                    next = done + "/" + found;
+            }
+        }
+        done = next;
+        from = slash + 1;
+    }
+    return done;
+}
+
 } // namespace
 
 CPageMedia::CPageMedia(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_MEDIA, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Media;
+    prepareEngine = bool(Context().prepareMedia);
     mpris = std::make_unique<kx::MprisService>(*this);
     pollTimer.setInterval(kPollMs);
     connect(&pollTimer, &QTimer::timeout, this, &CPageMedia::OnTimer);
@@ -39,6 +92,7 @@ CPageMedia::CPageMedia(const kx::AppContext& context, QWidget* parent) : CPageBa
 
 CPageMedia::~CPageMedia()
 {
+    prepareTimer.stop();
     mpris.reset();
     if (host)
         delete host.data();
@@ -119,6 +173,22 @@ void CPageMedia::OnInitDialog()
 
     if (Context().sessionBus)
         RegisterMpris(Context().sessionBus());
+
+    if (prepareEngine) {
+        // Once the window is up and the start-up work is done, the sound
+        // engine is set up on a thread of its own, so the first sound (a
+        // click or an alarm) starts as fast as later ones. A window kept
+        // hidden at start gets it a little later all the same.
+        prepareTimer.setInterval(kPrepareCheckMs);
+        connect(&prepareTimer, &QTimer::timeout, this, [this] {
+            if (!window()->isVisible() && ++prepareChecks < kPrepareChecksHidden)
+                return;
+            prepareTimer.stop();
+            if (!preparer)
+                preparer = Context().prepareMedia();
+        });
+        prepareTimer.start();
+    }
 }
 
 bool CPageMedia::RegisterMpris(const QDBusConnection& bus)
@@ -154,7 +224,7 @@ void CPageMedia::ShowList()
         return;
     list->clear();
     for (const std::string& path : core->PlayList())
-        list->addItem(QString::fromStdString(path));
+        list->addItem(RowText(path));
 }
 
 void CPageMedia::Report(bool started, const std::string& reason)
@@ -166,6 +236,10 @@ void CPageMedia::Report(bool started, const std::string& reason)
 void CPageMedia::Changed()
 {
     UpdatePlayButtons();
+    // What a skipping start passed over shows at once, also when nothing
+    // plays now and no poll will draw it.
+    if (status && !core->SkipNote().empty() && status->LeftText().toStdString() != core->SkipNote())
+        DrawStatus(lastInfo);
     mpris->Update();
 }
 
@@ -197,7 +271,7 @@ void CPageMedia::OpenAndPlay()
     if (!FileDialog().GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     std::string reason;
-    Report(core->OpenAndPlay(chosen.front(), &reason), reason);
+    Report(core->OpenAndPlay(FileSystemPath(chosen.front()), &reason), reason);
     Changed();
 }
 
@@ -234,18 +308,20 @@ void CPageMedia::AddFiles()
     std::vector<std::string> chosen;
     if (!FileDialog().GetOpenFileNames(this, request, chosen))
         return;
+    for (std::string& path : chosen)
+        path = FileSystemPath(path);
     for (const std::string& path : core->AddFiles(chosen))
-        list->addItem(QString::fromStdString(path));
+        list->addItem(RowText(path));
     Changed();
 }
 
-void CPageMedia::AddDroppedFiles(const QStringList& paths)
+void CPageMedia::AddDroppedFiles(const QList<QByteArray>& paths)
 {
     std::vector<std::string> files;
-    for (const QString& p : paths)
+    for (const QByteArray& p : paths)
         files.push_back(p.toStdString());
     for (const std::string& path : core->AddFiles(files))
-        list->addItem(QString::fromStdString(path));
+        list->addItem(RowText(path));
     Changed();
 }
 
@@ -328,16 +404,20 @@ void CPageMedia::DrawStatus(const kx::ClipInfo& info)
     status->SetTexts(QString::fromStdString(texts.left), QString::fromStdString(texts.right));
 }
 
+// The desktop's media keys: a file that cannot be opened never brings up a
+// box (nobody may be looking); it is passed over as after the end of a track
+// and named in the status area.
 void CPageMedia::MprisPlay()
 {
     if (core->State() == kx::PLAY_RUNNING)
         return;
-    if (core->CurrentFile().empty()) {
-        if (!core->PlayList().empty())
-            PlayNext();  // the first entry
-        return;
-    }
-    StartPlay();
+    if (core->CurrentFile().empty())
+        core->PlayNext(nullptr, kx::OnFailure::Skip);  // the first entry
+    else if (core->State() == kx::PLAY_PAUSED)
+        core->StartPlay();
+    else
+        core->StartPlaySkipping();
+    Changed();
 }
 
 void CPageMedia::MprisPause()
@@ -361,12 +441,14 @@ void CPageMedia::MprisStop()
 
 void CPageMedia::MprisNext()
 {
-    PlayNext();
+    core->PlayNext(nullptr, kx::OnFailure::Skip);
+    Changed();
 }
 
 void CPageMedia::MprisPrevious()
 {
-    PlayPrevious();
+    core->PlayPrevious(nullptr, kx::OnFailure::Skip);
+    Changed();
 }
 
 void CPageMedia::MprisRaise()

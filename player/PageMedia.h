@@ -40,7 +40,7 @@ public:
     void PlayNext();
     void PlaySelected();
     void AddFiles();
-    void AddDroppedFiles(const QStringList& paths);
+    void AddDroppedFiles(const QList<QByteArray>& paths);  // the files' own bytes
     void RemoveSelected();
     void OnOptions();           // either check box
     void OnPositionReleased();  // the position slider let go
@@ -61,6 +61,7 @@ public:
     kx::MediaPlayerCore& Core() { return *core; }
     // Puts MPRIS on bus (tests hand a private one); false when it refuses.
     bool RegisterMpris(const QDBusConnection& bus);
+    kx::MprisService& Mpris() { return *mpris; }
 
     // IMprisPlayer: the desktop's media keys and widget.
     void MprisPlay() override;
@@ -94,6 +95,14 @@ private:
     QPointer<CDlgMedia> host;
     QTimer pollTimer;
     kx::ClipInfo lastInfo;  // what the last poll read
+
+    // Sets the sound engine up after start-up (the real control only).
+    static constexpr int kPrepareCheckMs = 250;
+    static constexpr int kPrepareChecksHidden = 20;
+    bool prepareEngine = false;
+    int prepareChecks = 0;
+    QTimer prepareTimer;
+    std::shared_ptr<void> preparer;  // a MediaPreparer where the build has GStreamer
 
     CStatusArea* status = nullptr;
     CPlayListBox* list = nullptr;

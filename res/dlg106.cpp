@@ -16,8 +16,8 @@ static const ControlTemplate c[] = {
     {IDC_RESULT_LABEL, Ctl::Text, "MD5:", 12, 60, 42, 8, S_None},
     {IDC_RESULT, Ctl::Edit, "", 58, 57, 279, 14, S_ReadOnly},
     {IDC_COMPARE_LABEL, Ctl::Text, "Compare:", 12, 77, 42, 8, S_None},
-    {IDC_COMPARE, Ctl::Edit, "", 58, 74, 200, 14, S_None},
-    {IDC_COMPARE_MARK, Ctl::Text, "", 264, 77, 102, 8, S_None},
+    {IDC_COMPARE, Ctl::Edit, "", 58, 74, 184, 14, S_None},
+    {IDC_COMPARE_MARK, Ctl::Text, "", 248, 77, 118, 8, S_None},
     {IDC_PROGRESS, Ctl::Text, "", 4, 95, 314, 13, S_None},
     {IDC_START, Ctl::Button, "Start", 322, 94, 50, 14, S_None},
 };

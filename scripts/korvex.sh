@@ -2,6 +2,7 @@
 # Set up, build and run Korvex, or its tests, on Debian 12.
 #   scripts/korvex.sh run    install what is missing, build, start Korvex
 #   scripts/korvex.sh test   install what is missing, build with sanitizers, run every test
+#   scripts/korvex.sh package  install what is missing, build, make the Debian package
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -9,17 +10,18 @@ MODE=${1:-run}
 
 PACKAGES=(
   cmake g++ make pkg-config git ccache
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins qt6-wayland libgl-dev libxkbcommon-dev
   libx11-dev libxcb1-dev libfontconfig-dev
   libpugixml-dev libglib2.0-dev
   libcrypto++-dev libssl-dev librhash-dev zlib1g-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps timgm6mb-soundfont lame
-  tzdata dbus
-  xvfb xauth xdotool trayer openbox x11-apps x11-utils
+  tzdata dbus faketime
+  xvfb xauth xdotool trayer openbox x11-apps x11-utils weston
   rhash openssl coreutils findutils time hyperfine
   desktop-file-utils fonts-dejavu-core fonts-wqy-microhei
+  dpkg-dev file appstream
 )
 
 install_missing() {
@@ -49,8 +51,18 @@ case "$MODE" in
     cmake --build "$ROOT/build-test" -j"$JOBS"
     ctest --test-dir "$ROOT/build-test" --output-on-failure -j"$JOBS"
     ;;
+  package)
+    # The same Release build as run; CPack lays it out under /usr.
+    cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF
+    cmake --build "$ROOT/build" -j"$JOBS"
+    rm -f "$ROOT"/build/package/korvex_*.deb
+    (cd "$ROOT/build" && cpack -G DEB)
+    deb=$(ls "$ROOT"/build/package/korvex_*.deb)
+    dpkg-deb --info "$deb"
+    echo "Built $deb; install it with: sudo apt-get install $deb"
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac

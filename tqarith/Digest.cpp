@@ -21,19 +21,6 @@ namespace tqarith {
 
 namespace {
 
-struct AlgoInfo {
-    Algo algo;
-    const char* name;
-};
-
-constexpr AlgoInfo kAlgos[] = {
-    {Algo::Crc32, "crc32"},   {Algo::Sha1, "sha1"},     {Algo::Sha224, "sha224"},
-    {Algo::Sha256, "sha256"}, {Algo::Sha384, "sha384"}, {Algo::Sha512, "sha512"},
-    {Algo::Md2, "md2"},       {Algo::Md4, "md4"},       {Algo::Md5, "md5"},
-    {Algo::Rmd128, "rmd128"}, {Algo::Rmd160, "rmd160"}, {Algo::Rmd256, "rmd256"},
-    {Algo::Rmd320, "rmd320"}, {Algo::Tiger, "tiger"},   {Algo::Whirlpool, "whirlpool"},
-};
-
 // ---- Crypto++ -------------------------------------------------------------
 
 template <class H>
@@ -321,14 +308,14 @@ const char* BackendName(Backend b)
 
 const char* AlgoName(int id)
 {
-    for (const AlgoInfo& a : kAlgos) {
-        if (static_cast<int>(a.algo) == id)
-            return a.name;
-    }
-    return nullptr;
+    const AlgoInfo* a = AlgoInfoById(id);
+    return a ? a->name : nullptr;
 }
 
-bool IsKnownAlgo(int id) { return AlgoName(id) != nullptr; }
+bool IsKnownAlgo(int id)
+{
+    return AlgoInfoById(id) != nullptr;
+}
 
 std::unique_ptr<Digest> CreateDigest(Algo algo, Backend backend)
 {

@@ -1,31 +1,14 @@
 // Digest algorithms and the libraries that compute them (internal to TqArith).
 #pragma once
 
+#include "tqarith/Algorithms.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace tqarith {
-
-// Ids are those of the engine's name table; they never change.
-enum class Algo : int {
-    Crc32 = 1,
-    Sha1 = 3,
-    Sha224 = 4,
-    Sha256 = 5,
-    Sha384 = 6,
-    Sha512 = 7,
-    Md2 = 8,
-    Md4 = 9,
-    Md5 = 10,
-    Rmd128 = 11,
-    Rmd160 = 12,
-    Rmd256 = 13,
-    Rmd320 = 14,
-    Tiger = 15,
-    Whirlpool = 16,
-};
 
 enum class Backend { CryptoPP, OpenSSL, RHash, Zlib };
 
@@ -40,7 +23,8 @@ std::string LibraryFile(Backend b);
 // is loaded or not yet needed, and always for Crypto++ and zlib.
 std::string LibraryError(Backend b);
 
-// Name as the page lists it ("sha256"), or null for an unknown id.
+// Name as the page lists it ("sha256"), or null for an unknown id (see
+// kAlgorithms).
 const char* AlgoName(int id);
 bool IsKnownAlgo(int id);
 

@@ -5,16 +5,18 @@
 #include <cstdint>
 #include <string>
 
-// What to hash, filled by the caller between InitParam and StartArithThread.
+// What to hash, filled by the caller between InitParam and StartArithThread,
+// which copies the text and the path: they need live only until it returns.
 struct ARITH_PARAM {
     // 0 = the file fileName, 1 = textLength bytes at text, 2 = the open
     // descriptor fd, read from where it stands and left open
     std::int32_t type;
     std::int32_t textLength; // text mode only
     const char* text;        // text mode only; no terminator needed
-    char fileName[260];      // file mode only; zero-terminated path
-    std::int32_t arithId;    // id from HASH_TABLE
-    std::int32_t fd;         // type 2 only
+    // File mode only: the zero-terminated path, as long as the system takes.
+    const char* fileName;
+    std::int32_t arithId; // id from HASH_TABLE
+    std::int32_t fd;      // type 2 only
 };
 
 // One algorithm of the engine.

@@ -3,22 +3,28 @@
 #include "tqarith/Digest.h"
 #include "tqarith/HashRun.h"
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <system_error>
+#include <utility>
+
+#include <fcntl.h>
 
 namespace {
 
-// In the order the hash page lists them; the end row has no name.
-const HASH_TABLE kNameTable[] = {
-    {"sha1", "sha1", 3},       {"sha224", "sha224", 4},         {"sha256", "sha256", 5},
-    {"sha384", "sha384", 6},   {"sha512", "sha512", 7},         {"md2", "md2", 8},
-    {"md4", "md4", 9},         {"md5", "md5", 10},              {"rmd128", "rmd128", 11},
-    {"rmd160", "rmd160", 12},  {"rmd256", "rmd256", 13},        {"rmd320", "rmd320", 14},
-    {"tiger", "tiger", 15},    {"whirlpool", "whirlpool", 16},  {"crc32", "crc32", 1},
-    {nullptr, nullptr, 0},
-};
+// The rows of kAlgorithms, in the order the hash page lists them, then an
+// end row with no name.
+template <std::size_t... I> constexpr std::array<HASH_TABLE, sizeof...(I) + 1> MakeNameTable(std::index_sequence<I...>)
+{
+    using tqarith::kAlgorithms;
+    return {{{kAlgorithms[I].name, kAlgorithms[I].name, static_cast<std::int32_t>(kAlgorithms[I].algo)}...,
+             {nullptr, nullptr, 0}}};
+}
+
+constexpr auto kNameTable = MakeNameTable(std::make_index_sequence<tqarith::kAlgorithmCount>());
 
 // Text is fed in slices so that a stop request is seen within one slice.
 constexpr std::size_t kTextSlice = std::size_t(1) << 20;
@@ -47,19 +53,23 @@ struct CHashInterface::Run {
     tqarith::StopToken stop;
     ARITH_PARAM job{};
     std::string text; // a copy of the caller's text
+    std::string path; // a copy of the caller's file name
 };
 
 CHashInterface::CHashInterface() = default;
 
 CHashInterface::~CHashInterface() { StopArith(kStopWaitMs); }
 
-const HASH_TABLE* CHashInterface::NameTable() { return kNameTable; }
+const HASH_TABLE* CHashInterface::NameTable()
+{
+    return kNameTable.data();
+}
 
 const HASH_TABLE* CHashInterface::GetNameTable(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    for (const HASH_TABLE* row = kNameTable; row->name; ++row) {
+    for (const HASH_TABLE* row = kNameTable.data(); row->name; ++row) {
         if (std::strcmp(row->name, name) == 0)
             return row;
     }
@@ -91,14 +101,26 @@ bool CHashInterface::StartArithThread()
             return false;
         thread_.join();
     }
+    resultValid = 0;
+    result[0] = '\0';
+    progress.Clear();
+    // A closed descriptor is refused before the run makes descriptors of
+    // its own: the first of them would take its number, and the run would
+    // wait on its own stop event for good.
+    if (param_.type == 2 && fcntl(param_.fd, F_GETFD) < 0) {
+        char buf[128];
+        // GNU strerror_r: returns the text, in buf or not.
+        progress.Set("Cannot read descriptor " + std::to_string(param_.fd) + ": " + strerror_r(errno, buf, sizeof buf));
+        state.store(StateEnded);
+        return false;
+    }
     auto run = std::make_shared<Run>();
     run->owner = this;
     run->job = param_;
     if (run->job.type == 1 && run->job.text && run->job.textLength > 0)
         run->text.assign(run->job.text, static_cast<std::size_t>(run->job.textLength));
-    resultValid = 0;
-    result[0] = '\0';
-    progress.Clear();
+    if (run->job.type == 0 && run->job.fileName)
+        run->path = run->job.fileName;
     state.store(StateRunning);
     try {
         thread_ = std::thread(&CHashInterface::RunThread, run);
@@ -160,7 +182,8 @@ void CHashInterface::RunThread(std::shared_ptr<Run> run)
     std::string error;
     bool ok = false;
     try {
-        const char* name = tqarith::AlgoName(job.arithId);
+        const tqarith::AlgoInfo* algo = tqarith::AlgoInfoById(job.arithId);
+        const char* name = algo ? algo->name : nullptr;
         std::unique_ptr<tqarith::Digest> d;
         auto report = [&run](std::uint64_t done, std::uint64_t total, double seconds,
                              bool waiting) {
@@ -196,11 +219,10 @@ void CHashInterface::RunThread(std::shared_ptr<Run> run)
                     error = "Stopped";
             }
         } else if (job.type == 0) {
-            const std::string path(job.fileName, strnlen(job.fileName, sizeof job.fileName));
-            if (path.empty())
+            if (run->path.empty())
                 error = "No file to hash";
             else
-                ok = tqarith::HashFile(path, *d, tqarith::ReadOptions{}, run->stop, report, &error);
+                ok = tqarith::HashFile(run->path, *d, tqarith::ReadOptions{}, run->stop, report, &error);
         } else if (job.type == 2) {
             ok = tqarith::HashDescriptor(job.fd, "descriptor " + std::to_string(job.fd), *d,
                                          tqarith::ReadOptions{}, run->stop, report, &error);
@@ -209,7 +231,7 @@ void CHashInterface::RunThread(std::shared_ptr<Run> run)
         }
         if (ok) {
             digest = d->Final();
-            if (digest.empty() || digest.size() >= sizeof result) {
+            if (digest.size() != algo->hexDigits || digest.size() >= sizeof result) {
                 ok = false;
                 error = std::string("The ") + name + " digest could not be computed";
             }

@@ -57,8 +57,10 @@ public:
     // run is under way (then only the record is cleared).
     int InitParam(ARITH_PARAM* param);
 
-    // Copies the record (and the text it points to) and starts the run.
-    // Returns false, changing nothing, while a run is under way.
+    // Copies the record (and the text and path it points to) and starts
+    // the run. Returns false, changing nothing, while a run is under way;
+    // also false, with the run ended and the reason in the progress line,
+    // for a descriptor (type 2) that is not open.
     bool StartArithThread();
 
     // Waits for the run to end; true when it has (or none was started).

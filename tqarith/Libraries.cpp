@@ -2,11 +2,11 @@
 
 #include "tqarith/Digest.h"
 
+#include "core/Module.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
-
-#include <dlfcn.h>
 
 #ifndef TQARITH_LIBCRYPTO_FILE
 #error "TQARITH_LIBCRYPTO_FILE (the SONAME of the libcrypto the build found) is not set"
@@ -53,52 +53,34 @@ Lib* LibOf(Backend b)
     return nullptr;
 }
 
-template <class Fn>
-bool Bind(void* handle, const char* name, Fn& fn, const std::string& file, std::string* error)
+#define TQARITH_BIND(fn) lib.Symbol(#fn, api.fn)
+
+bool Bind(kx::Module& lib, OpenSSLApi& api)
 {
-    void* p = dlsym(handle, name);
-    if (!p) {
-        *error = file + " has no " + name;
-        return false;
-    }
-    fn = reinterpret_cast<Fn>(p);
-    return true;
+    return TQARITH_BIND(OSSL_LIB_CTX_new) && TQARITH_BIND(OSSL_PROVIDER_load) && TQARITH_BIND(EVP_MD_fetch) &&
+           TQARITH_BIND(EVP_MD_CTX_new) && TQARITH_BIND(EVP_MD_CTX_free) && TQARITH_BIND(EVP_DigestInit_ex2) &&
+           TQARITH_BIND(EVP_DigestUpdate) && TQARITH_BIND(EVP_DigestFinal_ex);
 }
 
-#define TQARITH_BIND(api, fn) Bind(handle, #fn, (api).fn, file, &error)
-
-bool Open(const std::string& file, OpenSSLApi& api, std::string& error)
+bool Bind(kx::Module& lib, RHashApi& api)
 {
-    // RTLD_LOCAL: nothing else in the process should bind to these symbols
-    // by accident. A failed or partial load is left open, never closed: a
-    // library's constructors may have registered exit handlers.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = why ? why : file + ": cannot be loaded";
-        return false;
-    }
-    return TQARITH_BIND(api, OSSL_LIB_CTX_new) && TQARITH_BIND(api, OSSL_PROVIDER_load)
-        && TQARITH_BIND(api, EVP_MD_fetch) && TQARITH_BIND(api, EVP_MD_CTX_new)
-        && TQARITH_BIND(api, EVP_MD_CTX_free) && TQARITH_BIND(api, EVP_DigestInit_ex2)
-        && TQARITH_BIND(api, EVP_DigestUpdate) && TQARITH_BIND(api, EVP_DigestFinal_ex);
-}
-
-bool Open(const std::string& file, RHashApi& api, std::string& error)
-{
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = why ? why : file + ": cannot be loaded";
-        return false;
-    }
-    return TQARITH_BIND(api, rhash_library_init) && TQARITH_BIND(api, rhash_init)
-        && TQARITH_BIND(api, rhash_update) && TQARITH_BIND(api, rhash_final)
-        && TQARITH_BIND(api, rhash_free) && TQARITH_BIND(api, rhash_get_digest_size)
-        && TQARITH_BIND(api, rhash_transmit);
+    return TQARITH_BIND(rhash_library_init) && TQARITH_BIND(rhash_init) && TQARITH_BIND(rhash_update) &&
+           TQARITH_BIND(rhash_final) && TQARITH_BIND(rhash_free) && TQARITH_BIND(rhash_get_digest_size) &&
+           TQARITH_BIND(rhash_transmit);
 }
 
 #undef TQARITH_BIND
+
+// By soname through the system's library search, as the build found it. A
+// failed or partial load stays open, as every kx::Module does.
+template <class Api> bool Open(const std::string& file, Api& api, std::string& error)
+{
+    kx::Module lib = kx::Module::System(file);
+    if (lib.IsOpen() && Bind(lib, api))
+        return true;
+    error = lib.Error();
+    return false;
+}
 
 template <class Api>
 const Api* Load(Lib& lib)

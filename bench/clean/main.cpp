@@ -117,11 +117,8 @@ int main(int argc, char** argv)
     cleaner.state.store(CLEAN_RUNNING);
     cleaner.mode = mode;
     cleaner.notify = quiet ? Ignore : PrintRow;
-    CTrash gio;
     if (trash)
-        cleaner.removeFile = [&gio](const CleanerTarget& target, std::string& reason) {
-            return gio.MoveTarget(target, reason);
-        };
+        cleaner.removeFile = TrashRemoval();
     if (!cleaner.Start()) {
         std::fprintf(stderr, "korvex-clean: cannot start the worker thread\n");
         return 1;

@@ -1,21 +1,21 @@
 // korvex-hash NAME FILE: the digest of FILE ("-" for standard input) as the
 // hash page computes it, printed alone on one line. NAME in any case.
+#include "core/StandardStreams.h"
+#include "tqarith/Algorithms.h"
 #include "tqarith/HashInterface.h"
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
 
 int Usage()
 {
-    std::fputs("usage: korvex-hash NAME FILE\n"
-               "NAME: sha1 sha224 sha256 sha384 sha512 md2 md4 md5 rmd128 rmd160\n"
-               "      rmd256 rmd320 tiger whirlpool crc32\n"
-               "FILE: a path, or - for standard input\n",
-               stderr);
+    std::fputs("usage: korvex-hash NAME FILE\nNAME:", stderr);
+    for (std::size_t i = 0; i < tqarith::kAlgorithmCount; ++i)
+        std::fprintf(stderr, "%s %s", i == 10 ? "\n     " : "", tqarith::kAlgorithms[i].name);
+    std::fputs("\nFILE: a path, or - for standard input\n", stderr);
     return 2;
 }
 
@@ -23,6 +23,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    const unsigned closed = kx::OpenClosedStandardStreams();
     if (argc != 3)
         return Usage();
     std::string name = argv[1];
@@ -34,6 +35,16 @@ int main(int argc, char** argv)
         return Usage();
     }
     const std::string path = argv[2];
+    // As md5sum does: a closed input is no empty one, and a digest
+    // printed into nothing is no success.
+    if (path == "-" && (closed & 1u)) {
+        std::fputs("korvex-hash: -: Bad file descriptor\n", stderr);
+        return 1;
+    }
+    if (closed & 2u) {
+        std::fputs("korvex-hash: standard output: Bad file descriptor\n", stderr);
+        return 1;
+    }
 
     CHashInterface engine;
     ARITH_PARAM* p = engine.GetParam();
@@ -45,13 +56,9 @@ int main(int argc, char** argv)
         // partly read file from its beginning.
         p->type = 2;
         p->fd = 0;
-    } else if (path.size() >= sizeof p->fileName) {
-        std::fprintf(stderr, "korvex-hash: path longer than %zu bytes: %s\n",
-                     sizeof p->fileName - 1, path.c_str());
-        return 1;
     } else {
         p->type = 0;
-        std::memcpy(p->fileName, path.c_str(), path.size() + 1);
+        p->fileName = path.c_str();
     }
     if (!engine.StartArithThread()) {
         std::fprintf(stderr, "korvex-hash: %s\n", engine.GetProgress().c_str());

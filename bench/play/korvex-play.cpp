@@ -2,33 +2,119 @@
 // Plays FILE through the media control (AutoStart, PlayCount N) until its
 // last repetition has ended, then prints the clip's duration in seconds.
 // --latency adds a second line: milliseconds from the open to the first
-// sound at the audio sink; --prepared sets GStreamer up before the open, as
-// Korvex does after start-up, so the figure leaves that out. A file that cannot be played: its reason on
+// sound at the audio sink; --prepared sets GStreamer up before the open, so
+// the figure leaves that out. A file that cannot be played: its reason on
 // standard error and exit 1; an error while playing: exit 2.
+//
+// korvex-play --opens N FILE
+// Opens FILE N times in one control, as a long session of playing does, and
+// prints the resident memory after 5 opens and after N ("rss_kb 5 ...").
+//
+// korvex-play --page-order [--no-prepare] FILE
+// The first open of a session in the order the player page meets it: the
+// control comes from libkorvex_gst.so beside this program, the engine is set
+// up on a thread of its own a quarter second after the event loop starts
+// (the window is up), and the user's first open comes a second after the
+// start. Prints the milliseconds the first and the second open call took
+// (clip ready and playing asked for). --no-prepare leaves the set-up out, as
+// before the page did it.
+#include "core/Module.h"
 #include "media/ActiveMovie3.h"
+#include "media/MediaLoader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: korvex-play [--count N] [--latency] [--prepared] FILE\n");
+    std::fprintf(stderr, "usage: korvex-play [--count N] [--latency] [--prepared] FILE\n"
+                         "       korvex-play --opens N FILE\n"
+                         "       korvex-play --page-order [--no-prepare] FILE\n");
     return 64;
+}
+
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+// Lets the bus messages of the clip just opened reach this thread.
+void Settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ms - int(t.elapsed()));
+}
+
+int ManyOpens(const std::string& file, int opens)
+{
+    kx::CActiveMovie3 player;
+    player.SetAutoStart(true);
+    for (int i = 1; i <= opens; ++i) {
+        if (!player.SetFileName(file)) {
+            std::fprintf(stderr, "korvex-play: %s\n", player.LastError().c_str());
+            return 1;
+        }
+        Settle(30);
+        if (i == 5 || i == opens)
+            std::printf("rss_kb %d %ld\n", i, ResidentKb());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int PageOrder(QCoreApplication& app, const std::string& file, bool prepare)
+{
+    const std::string folder = kx::ExecutableFolder();
+    std::unique_ptr<kx::IMediaControl> player = kx::NewMediaControlIn(folder);
+    player->SetAutoStart(true);
+    kx::MediaPreparer preparer(folder);
+    int rc = 0;
+    if (prepare)
+        QTimer::singleShot(250, &app, [&] { preparer.Start(); });
+    QTimer::singleShot(1000, &app, [&] {
+        for (const char* which : {"first", "second"}) {
+            QElapsedTimer t;
+            t.start();
+            if (!player->SetFileName(file)) {
+                std::fprintf(stderr, "korvex-play: %s\n", player->LastError().c_str());
+                rc = 1;
+                break;
+            }
+            std::printf("%s_open_ms %.1f\n", which, t.nsecsElapsed() / 1e6);
+            Settle(200);
+        }
+        if (prepare)
+            std::printf("prepared_in_time %d\n", preparer.Finished() ? 1 : 0);
+        app.exit(rc);
+    });
+    app.exec();
+    return rc;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int count = 1;
-    bool latency = false, prepared = false;
+    int count = 1, opens = 0;
+    bool latency = false, prepared = false, pageOrder = false, noPrepare = false;
     std::string file;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
@@ -37,6 +123,16 @@ int main(int argc, char** argv)
             if (*end != '\0' || n < 1 || n > 100000)
                 return Usage();
             count = int(n);
+        } else if (std::strcmp(argv[i], "--opens") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || n < 5 || n > 100000)
+                return Usage();
+            opens = int(n);
+        } else if (std::strcmp(argv[i], "--page-order") == 0) {
+            pageOrder = true;
+        } else if (std::strcmp(argv[i], "--no-prepare") == 0) {
+            noPrepare = true;
         } else if (std::strcmp(argv[i], "--latency") == 0) {
             latency = true;
         } else if (std::strcmp(argv[i], "--prepared") == 0) {
@@ -53,6 +149,10 @@ int main(int argc, char** argv)
         return Usage();
 
     QCoreApplication app(argc, argv);
+    if (opens > 0)
+        return ManyOpens(file, opens);
+    if (pageOrder)
+        return PageOrder(app, file, !noPrepare);
     std::string why;
     if (prepared && !kx::CActiveMovie3::Prepare(&why)) {
         std::fprintf(stderr, "korvex-play: %s\n", why.c_str());

@@ -1,12 +1,40 @@
 // The real program: a second start beside a running one ends at once and
-// shows nothing; a polite termination saves the settings.
+// shows nothing itself; the running one brings its window back. A polite
+// termination saves the settings.
+#include "app/KorvexApp.h"
+#include "app/PageTable.h"
+#include "tests/common/PlaceholderPage.h"
+#include "tests/common/TestHooks.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <csignal>
+#include <functional>
+
+namespace {
+PageTable placeholders()
+{
+    return WithMaker(KorvexPages(), [](int id, const kx::AppContext& context, QWidget* parent) {
+        return new CPlaceholderPage(context, id, nullptr, parent);
+    });
+}
+
+// Runs the event loop until done() or ms have passed; done()'s last answer.
+bool Until(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+} // namespace
 
 class TestInstance : public QObject {
     Q_OBJECT
@@ -25,6 +53,9 @@ private slots:
     void initTestCase()
     {
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The instance run inside this test shares the folder with the
+        // program started beside it.
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         // A copy of the program, so that its config folder is made here.
         QDir bin(KORVEX_BIN_DIR);
         for (const QString& f : bin.entryList({"korvex", "*.so"}, QDir::Files))
@@ -60,6 +91,72 @@ private slots:
         QVERIFY(cfg.open(QIODevice::ReadOnly));
         QVERIFY(cfg.readAll().contains("<hash_arith>0</hash_arith>"));
         QVERIFY(!QFile::exists(lock));
+    }
+
+    // With no tray, a hidden window has no other way back: starting Korvex
+    // again shows it, activated with the second start's token.
+    void secondStartShowsTheWindow_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QByteArray>("token");
+        QTest::newRow("hidden, launcher's token") << "hidden" << QByteArray("launcher-token-7");
+        QTest::newRow("minimised, no token") << "minimised" << QByteArray();
+    }
+    void secondStartShowsTheWindow()
+    {
+        QFETCH(QString, away);
+        QFETCH(QByteArray, token);
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        QTemporaryDir exeDir;
+        QVERIFY(QFile::copy(install.filePath("libplosk.so"), exeDir.filePath("libplosk.so")));
+        MessageBoxRecorder boxes;
+        CKorvexApp app(exeDir.path().toStdString(), placeholders());
+        app.Context().ui.messageBox = &boxes;
+
+        QString failure;
+        int secondExit = -1;
+        bool wasAway = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto end = [&](const QString& why) {
+                failure = why;
+                CKorvexApp::RequestClose();
+            };
+            CKorvexDlg* dlg = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<CKorvexDlg*>(w))
+                    dlg = d;
+            if (!dlg || !Until([dlg] { return dlg->isVisible(); }, 20000))
+                return end("the window did not come up");
+            if (away == "hidden")
+                dlg->hide();
+            else
+                dlg->showMinimized();
+            wasAway = !dlg->isVisible() || dlg->isMinimized();
+
+            QProcess second;
+            QProcessEnvironment e = env();
+            if (!token.isEmpty())
+                e.insert("XDG_ACTIVATION_TOKEN", QString::fromLatin1(token));
+            second.setProcessEnvironment(e);
+            second.start(install.filePath("korvex"), {});
+            // This loop answers the second start while it waits.
+            if (!Until([&] { return second.state() == QProcess::NotRunning; }, 30000)) {
+                second.kill();
+                second.waitForFinished(5000);
+                return end("the second start did not end");
+            }
+            secondExit = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
+            if (!Until([dlg] { return dlg->isVisible() && !dlg->isMinimized(); }, 10000))
+                return end("the window did not come back");
+            CKorvexApp::RequestClose();
+        });
+        QCOMPARE(app.Run(), 0);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(wasAway);
+        QCOMPARE(secondExit, 0);
+        QVERIFY(!app.SecondInstance());
+        QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), token);
+        QVERIFY(boxes.boxes.empty());
     }
 
     // The box about a broken config.xml is open when SIGTERM comes: it is
@@ -99,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInstance)
+QTEST_MAIN(TestInstance)
 #include "tst_instance.moc"

@@ -1,15 +1,24 @@
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
+#include "app/PageSet.h"
 #include "app/PageTable.h"
 #include "tests/common/PlaceholderPage.h"
 #include "platform/HotKey.h"
+#include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
 #include "tests/common/FakeContext.h"
+#include "tests/common/PrivateBus.h"
+#include "tests/common/StandInPortal.h"
 #include "tests/common/TestHooks.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 std::vector<int>* closedLog = nullptr;
@@ -51,6 +60,16 @@ void setFlags(int timer, int hash, int del, int media)
     s.bSet = s.bAbout = 1;
 }
 
+// Runs the event loop until done() or ms have passed; done()'s last answer.
+bool Until(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
 QStringList menuTexts(QMenu& menu)
 {
     QStringList out;
@@ -78,7 +97,7 @@ private slots:
     }
     void cleanup() { fx.reset(); }
 
-    void startsOnTheAlarmClockWithConfigOpen()
+    void startsOnTheAlarmClockWithToolsOpen()
     {
         CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
@@ -92,7 +111,7 @@ private slots:
         QCOMPARE(dlg.CurrentPage(), 0);
         QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Alarm Clock"));
         QCOMPARE(dlg.TitleButton()->Caption().size(), 200);
-        QCOMPARE(dlg.Folder()->OpenFolder(), 1);
+        QCOMPARE(dlg.Folder()->OpenFolder(), 0);
         QCOMPARE(panelButtons(dlg.Folder(), 0), (QStringList{"Alarm Clock", "Hash Calculate", "Delete File", "Mini Player"}));
         QCOMPARE(panelButtons(dlg.Folder(), 1), (QStringList{"Setting", "About"}));
         QCOMPARE(dlg.NavWidth(), 110);
@@ -139,6 +158,42 @@ private slots:
         dlg.OnCommand(ID_ACCEL_FIRST + 1);
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 105);
         QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Delete File"));
+    }
+
+    // The navigation bar opens the folder of the page shown: at start and
+    // after every change of page, whichever way it came.
+    void folderFollowsTheShownPage_data()
+    {
+        QTest::addColumn<int>("tools");  // the four tool page flags
+        QTest::addColumn<QList<int>>("commands");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("folder");
+        QTest::newRow("start: alarm clock") << 1 << QList<int>{} << 109 << 0;
+        QTest::newRow("start without tool pages: settings") << 0 << QList<int>{} << 107 << 1;
+        QTest::newRow("Ctrl+Numpad6: about") << 1 << QList<int>{ID_ACCEL_FIRST + 5} << 103 << 1;
+        QTest::newRow("Ctrl+Numpad5, then Ctrl+Numpad2")
+            << 1 << QList<int>{ID_ACCEL_FIRST + 4, ID_ACCEL_FIRST + 1} << 106 << 0;
+        QTest::newRow("about, then the tray's Mini player")
+            << 1 << QList<int>{ID_PAGE_ABOUT, ID_TRAY_MEDIA} << 113 << 0;
+        QTest::newRow("Setting button") << 1 << QList<int>{ID_PAGE_SET} << 107 << 1;
+        QTest::newRow("a page switched off keeps the shown one's folder")
+            << 0 << QList<int>{ID_PAGE_ABOUT, ID_ACCEL_FIRST} << 103 << 1;
+    }
+    void folderFollowsTheShownPage()
+    {
+        QFETCH(int, tools);
+        QFETCH(QList<int>, commands);
+        QFETCH(int, page);
+        QFETCH(int, folder);
+        setFlags(tools, tools, tools, tools);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        dlg.OnInitDialog();
+        for (int command : commands)
+            dlg.OnCommand(command);
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), page);
+        QCOMPARE(dlg.Folder()->OpenFolder(), folder);
+        QVERIFY(!dlg.Folder()->Panel(folder)->isHidden());
+        QVERIFY(dlg.Folder()->Panel(1 - folder)->isHidden());
     }
 
     void navigation()
@@ -421,6 +476,67 @@ private slots:
         dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
         QVERIFY(dlg.isVisible());
         QVERIFY(!dlg.isMinimized());
+    }
+
+    // No X11 grab here: Alt+F5 comes from the desktop's shortcut portal
+    // when it binds it, and the settings page says so when nothing can.
+    void hotKeyRoute_data()
+    {
+        QTest::addColumn<int>("portal"); // a StandInPortal::Mode, or -1: no portal at all
+        QTest::addColumn<int>("route");
+        QTest::newRow("no portal") << -1 << int(CKorvexDlg::HotKeyRoute::None);
+        QTest::newRow("portal binds Alt+F5") << int(StandInPortal::Mode::Bind) << int(CKorvexDlg::HotKeyRoute::Portal);
+        QTest::newRow("portal refuses") << int(StandInPortal::Mode::CancelBind) << int(CKorvexDlg::HotKeyRoute::None);
+    }
+    void hotKeyRoute()
+    {
+        QFETCH(int, portal);
+        QFETCH(int, route);
+        std::unique_ptr<PrivateBus> bus;
+        std::unique_ptr<StandInPortal> desktop;
+        auto factory = [](int id, const kx::AppContext& context, QWidget* parent) -> CPageBase* {
+            if (id == IDD_SET)
+                return new CPageSet(context, parent);
+            return new RecordingPage(id, context, parent);
+        };
+        CKorvexDlg dlg(nullptr, *fx, WithMaker(KorvexPages(), factory));
+        if (portal >= 0) {
+            bus = std::make_unique<PrivateBus>();
+            QVERIFY2(bus->Ok(), qPrintable(bus->Error()));
+            desktop = std::make_unique<StandInPortal>(bus->Connect("desktop"), StandInPortal::Mode(portal));
+            const QDBusConnection client = bus->Connect("korvex");
+            dlg.SetShortcutPortalFactory([client] { return std::make_unique<kx::ShortcutPortal>(client); });
+        }
+        fx->settings.bHotKey = 1;
+        dlg.OnInitDialog();
+
+        int settled = -1;
+        bool toggled = false, boxEnabled = false, noteShown = false;
+        QTimer::singleShot(0, &dlg, [&] {
+            Until([&] { return dlg.HotKeyAvailability() != CKorvexDlg::HotKeyRoute::Pending; }, 10000);
+            settled = int(dlg.HotKeyAvailability());
+            if (desktop && settled == int(CKorvexDlg::HotKeyRoute::Portal)) {
+                // The desktop's Activated does what Alt+F5 does: away and back.
+                desktop->Press();
+                const bool away = Until([&] { return dlg.isMinimized(); }, 10000);
+                desktop->Press();
+                toggled = away && Until([&] { return dlg.isVisible() && !dlg.isMinimized(); }, 10000);
+            }
+            dlg.ShowPage(ID_PAGE_SET);
+            if (CPageBase* set = dlg.Page(ID_PAGE_SET)) {
+                boxEnabled = set->Item<QCheckBox>(1060)->isEnabled();
+                noteShown = !set->GetDlgItem(1090)->isHidden();
+            }
+            dlg.EndDialog(kx::IDCANCEL);
+        });
+        QTimer::singleShot(30000, &dlg, [&] { dlg.EndDialog(-1); });
+        QCOMPARE(dlg.DoModal(), int(kx::IDCANCEL));
+        QCOMPARE(settled, route);
+        const bool available = route != int(CKorvexDlg::HotKeyRoute::None);
+        QCOMPARE(toggled, available);
+        QCOMPARE(boxEnabled, available);
+        QCOMPARE(noteShown, !available);
+        QCOMPARE(fx->settings.bHotKey, 1); // the setting is kept either way
     }
 
     void hotKeyRegistrationFailsSilentlyOffscreen()

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +43,39 @@ private slots:
         QVERIFY(page.Item<QCheckBox>(1061)->isChecked());
         QVERIFY(!page.Item<QCheckBox>(1063)->isChecked());
         QCOMPARE(page.Item<QCheckBox>(1060)->text(), QStringLiteral("Show/Hide use hot key \"Alt+F5\""));
+    }
+
+    // Where Alt+F5 cannot be had the box does nothing: it is disabled and a
+    // note beside it says why, whether that is known before the page is
+    // built or after. The setting itself is kept.
+    void hotKeyAvailability_data()
+    {
+        QTest::addColumn<bool>("beforeCreate");
+        QTest::newRow("told before the page is built") << true;
+        QTest::newRow("told after") << false;
+    }
+    void hotKeyAvailability()
+    {
+        QFETCH(bool, beforeCreate);
+        AppSettings().bHotKey = 1;
+        CPageSet page(nullptr);
+        if (beforeCreate)
+            page.SetHotKeyAvailable(false);
+        page.Create();
+        if (!beforeCreate) {
+            QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
+            QVERIFY(page.GetDlgItem(1090)->isHidden());
+            page.SetHotKeyAvailable(false);
+        }
+        QVERIFY(!page.Item<QCheckBox>(1060)->isEnabled());
+        QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
+        QVERIFY(!page.GetDlgItem(1090)->isHidden());
+        QCOMPARE(qobject_cast<QLabel*>(page.GetDlgItem(1090))->text(),
+                 QString("Not available on this desktop: no X11 key grab, no global shortcuts portal."));
+        page.SetHotKeyAvailable(true);
+        QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
+        QVERIFY(page.GetDlgItem(1090)->isHidden());
+        QCOMPARE(AppSettings().bHotKey, 1);
     }
 
     void autostartEntryWrittenAndRemovedAtOnce()

@@ -68,7 +68,7 @@ struct Answers {
     int laterBox = -100;
 };
 
-enum Way { CloseBox, TrayExit, Sigterm, Sigint, SigtermInBox, SigtermInDialogAndBox, SigtermThenLaterBox, Apply };
+enum Way { CloseBox, TrayExit, Sigterm, Sigint, Sighup, SigtermInBox, SigtermInDialogAndBox, SigtermThenLaterBox, Apply };
 
 void terminate(int sig) { ::kill(::getpid(), sig); }
 
@@ -83,6 +83,7 @@ void takeWayOut(Way way, Answers& answers)
     case TrayExit: dlg->OnCommand(ID_TRAY_EXIT); break;
     case Sigterm: terminate(SIGTERM); break;
     case Sigint: terminate(SIGINT); break;
+    case Sighup: terminate(SIGHUP); break;
     case SigtermInBox:
         QTimer::singleShot(50, [] { terminate(SIGTERM); });
         answers.box = kx::SystemMessageBox().Show(dlg, "Delete?", "Korvex", kx::MB_YESNO | kx::MB_ICONQUESTION);
@@ -141,6 +142,7 @@ private slots:
         QTest::newRow("tray Exit") << int(TrayExit) << none << none << none;
         QTest::newRow("SIGTERM") << int(Sigterm) << none << none << none;
         QTest::newRow("SIGINT") << int(Sigint) << none << none << none;
+        QTest::newRow("SIGHUP (its terminal closed)") << int(Sighup) << none << none << none;
         QTest::newRow("SIGTERM over a yes/no box") << int(SigtermInBox) << none << int(kx::IDNO) << none;
         QTest::newRow("SIGTERM over a box on a dialog")
             << int(SigtermInDialogAndBox) << int(QDialog::Rejected) << int(kx::IDCANCEL) << none;

@@ -43,7 +43,7 @@ private slots:
         QFile::copy(QCoreApplication::applicationDirPath() + "/../bin/libplosk.so", exeDir.filePath("libplosk.so"));
         MessageBoxRecorder boxes;
         CKorvexApp app(exeDir.path().toStdString(), placeholders());
-        app.Context().ui = Fakes(&boxes);
+        app.Context().ui.messageBox = &boxes;
         QCOMPARE(app.Run(), 0);
         QVERIFY(app.SecondInstance());
         QVERIFY(boxes.boxes.empty());
@@ -87,7 +87,7 @@ private slots:
         QTemporaryDir exeDir;
         MessageBoxRecorder boxes;
         CKorvexApp app(exeDir.path().toStdString(), placeholders());
-        app.Context().ui = Fakes(&boxes);
+        app.Context().ui.messageBox = &boxes;
         QCOMPARE(app.Run(), 0);
         QVERIFY(!app.SecondInstance());
         QCOMPARE(boxes.boxes.size(), size_t(1));

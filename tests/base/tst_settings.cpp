@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,14 +43,14 @@ private slots:
     void firstRun()
     {
         QTemporaryDir dir;
-        const std::string exeDir = dir.path().toStdString();
-        EnsureConfigFolder(exeDir);
+        const std::string configDir = dir.filePath("config").toStdString();
+        EnsureConfigFolder(configDir);
         QVERIFY(QDir(dir.filePath("config")).exists());
 
         AppSettingsRecord s;
         s.crcnum = 55;  // cleared before reading
         ErrorRecorder errors;
-        LoadAppSettings(s, exeDir, errors);
+        LoadAppSettings(s, configDir, errors);
         // The load creates the file, holding only the empty root.
         QVERIFY(readConfig(dir).find("<xmlRoot") != std::string::npos);
         QVERIFY(readConfig(dir).find("SYSTEM") == std::string::npos);
@@ -61,7 +62,7 @@ private slots:
         QCOMPARE(s.hash_intype, 0);
         QCOMPARE(s.hash_arith, 0);
 
-        SaveAppSettings(s, exeDir, errors);
+        SaveAppSettings(s, configDir, errors);
         QVERIFY(errors.texts.empty());
         QCOMPARE(readConfig(dir),
                  std::string("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><bStartUp>0</bStartUp><bStartHide>0</bStartHide>"
@@ -71,11 +72,58 @@ private slots:
                              "</SYSTEM></xmlRoot>\n"));
     }
 
+    // A user's settings folder may sit under a ~/.config that is not there
+    // yet; the folders above it are made private.
+    void ensureConfigFolderMakesWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("existing");  // made before, under the temp folder
+        QTest::addColumn<QString>("folder");    // the settings folder asked for
+        QTest::addColumn<QString>("madePrivate"); // a folder made on the way, 0700; empty: none
+        QTest::newRow("beside the program") << "" << "config" << "";
+        QTest::newRow("fresh home") << "" << ".config/korvex" << ".config";
+        QTest::newRow("deeper XDG_CONFIG_HOME") << "" << "a/b/korvex" << "a/b";
+        QTest::newRow("~/.config there") << ".config" << ".config/korvex" << "";
+    }
+    void ensureConfigFolderMakesWhatIsMissing()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QString, folder);
+        QFETCH(QString, madePrivate);
+        QTemporaryDir dir;
+        if (!existing.isEmpty())
+            QVERIFY(QDir(dir.path()).mkpath(existing));
+        const std::string configDir = dir.filePath(folder).toStdString();
+        EnsureConfigFolder(configDir);
+        QVERIFY(QFileInfo(dir.filePath(folder)).isDir());
+        if (!madePrivate.isEmpty()) {
+            struct stat st{};
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(madePrivate)).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        }
+        AppSettingsRecord s;
+        ErrorRecorder errors;
+        LoadAppSettings(s, configDir, errors);
+        QVERIFY(errors.texts.empty());
+        QVERIFY(QFile::exists(dir.filePath(folder + "/config.xml")));
+    }
+
+    void ensureConfigFolderUnderAFileChangesNothing()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("home"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        EnsureConfigFolder(dir.filePath("home/.config/korvex").toStdString());
+        QVERIFY(QFileInfo(dir.filePath("home")).isFile());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"home"});
+    }
+
     void existingFileIsKeptByEnsureConfigFolder()
     {
         QTemporaryDir dir;
         writeConfig(dir, "<bHash>0</bHash>");
-        EnsureConfigFolder(dir.path().toStdString());
+        EnsureConfigFolder(dir.filePath("config").toStdString());
         QVERIFY(readConfig(dir).find("<bHash>0</bHash>") != std::string::npos);
     }
 
@@ -86,7 +134,7 @@ private slots:
                          "<hash_arith>20</hash_arith><crcnum>-4</crcnum><unknown>9</unknown>");
         AppSettingsRecord s;
         ErrorRecorder errors;
-        LoadAppSettings(s, dir.path().toStdString(), errors);
+        LoadAppSettings(s, dir.filePath("config").toStdString(), errors);
         QCOMPARE(s.bSet, 1);
         QCOMPARE(s.bAbout, 1);
         QCOMPARE(s.bTimer, 0);
@@ -97,7 +145,7 @@ private slots:
         QCOMPARE(s.crcnum, -4);
 
         s.bSet = 0;
-        SaveAppSettings(s, dir.path().toStdString(), errors);
+        SaveAppSettings(s, dir.filePath("config").toStdString(), errors);
         const std::string text = readConfig(dir);
         QVERIFY(text.find("<bSet>1</bSet>") != std::string::npos);
         QVERIFY(text.find("<bAbout>1</bAbout>") != std::string::npos);
@@ -116,11 +164,11 @@ private slots:
         }
         ErrorRecorder errors;
         AppSettingsRecord s;
-        LoadAppSettings(s, dir.path().toStdString(), errors);
+        LoadAppSettings(s, dir.filePath("config").toStdString(), errors);
         QCOMPARE(errors.texts.size(), size_t(1));
         QCOMPARE(s.bTimer, 1);
         QVERIFY(QFile::exists(dir.filePath("config/config.xml.bad")));
-        SaveAppSettings(s, dir.path().toStdString(), errors);
+        SaveAppSettings(s, dir.filePath("config").toStdString(), errors);
         QCOMPARE(errors.texts.size(), size_t(1));
         QVERIFY(readConfig(dir).find("<bTimer>1</bTimer>") != std::string::npos);
     }
@@ -128,11 +176,11 @@ private slots:
     void fileBrokenWhileRunningKeepsTheRunningSettings()
     {
         QTemporaryDir dir;
-        const std::string exeDir = dir.path().toStdString();
+        const std::string configDir = dir.filePath("config").toStdString();
         writeConfig(dir, "<bHotKey>1</bHotKey><hash_arith>7</hash_arith>");
         ErrorRecorder errors;
         AppSettingsRecord s;
-        LoadAppSettings(s, exeDir, errors);
+        LoadAppSettings(s, configDir, errors);
         QCOMPARE(s.bHotKey, 1);
         s.hash_arith = 9;
         // An editor breaks the file while the program runs.
@@ -142,14 +190,18 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(broken);
         }
-        SaveAppSettings(s, exeDir, errors);
+        SaveAppSettings(s, configDir, errors);
         QCOMPARE(errors.texts.size(), size_t(1));
+        // The box says what happens at a save: the settings in use are written.
+        QVERIFY2(errors.texts[0].find("the settings in use are written to a new file") != std::string::npos,
+                 errors.texts[0].c_str());
+        QVERIFY2(errors.texts[0].find("defaults") == std::string::npos, errors.texts[0].c_str());
         QFile bad(dir.filePath("config/config.xml.bad"));
         QVERIFY(bad.open(QIODevice::ReadOnly));
         QCOMPARE(bad.readAll(), broken);
         // The fresh file holds what the program was running with.
         AppSettingsRecord again;
-        LoadAppSettings(again, exeDir, errors);
+        LoadAppSettings(again, configDir, errors);
         QCOMPARE(errors.texts.size(), size_t(1));
         QCOMPARE(again.bHotKey, 1);
         QCOMPARE(again.hash_arith, 9);
@@ -162,15 +214,15 @@ private slots:
         QDir(dir.path()).mkpath("config");
         const QByteArray pipe = QFile::encodeName(dir.filePath("config/config.xml"));
         QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
-        const std::string exeDir = dir.path().toStdString();
+        const std::string configDir = dir.filePath("config").toStdString();
         ErrorRecorder errors;
         AppSettingsRecord s;
         std::atomic<bool> done{false};
         std::thread run([&] {
-            EnsureConfigFolder(exeDir);
-            LoadAppSettings(s, exeDir, errors);
+            EnsureConfigFolder(configDir);
+            LoadAppSettings(s, configDir, errors);
             s.bHotKey = 1;
-            SaveAppSettings(s, exeDir, errors);
+            SaveAppSettings(s, configDir, errors);
             done = true;
         });
         QDeadlineTimer deadline(2000);
@@ -188,6 +240,9 @@ private slots:
         QCOMPARE(s.bTimer, 1);  // the defaults apply
         QCOMPARE(errors.texts.size(), size_t(2));  // one box per open
         QVERIFY(QString::fromStdString(errors.texts[0]).contains("named pipe"));
+        QVERIFY(QString::fromStdString(errors.texts[0]).endsWith("the defaults apply."));  // at start
+        QVERIFY2(QString::fromStdString(errors.texts[1]).endsWith("the settings in use are not saved."),
+                 errors.texts[1].c_str());  // at the save
         struct stat st;
         QCOMPARE(::lstat(pipe.constData(), &st), 0);
         QVERIFY(S_ISFIFO(st.st_mode));
@@ -219,13 +274,13 @@ private slots:
     void missingFolderMeansDefaultsEveryRun()
     {
         QTemporaryDir dir;
-        const std::string exeDir = dir.filePath("not/there").toStdString();
+        const std::string configDir = dir.filePath("not/there/config").toStdString();
         AppSettingsRecord s;
         ErrorRecorder errors;
-        LoadAppSettings(s, exeDir, errors);
+        LoadAppSettings(s, configDir, errors);
         s.bHotKey = 1;
-        SaveAppSettings(s, exeDir, errors);
-        LoadAppSettings(s, exeDir, errors);
+        SaveAppSettings(s, configDir, errors);
+        LoadAppSettings(s, configDir, errors);
         QCOMPARE(s.bHotKey, 0);
     }
 };

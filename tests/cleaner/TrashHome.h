@@ -25,15 +25,13 @@ inline void MakeFile(const QString& path)
     f.write("x");
 }
 
-// A delete walk over folder for "*.tmp" that sends each match to trash.
-inline void RunTrashWalk(CFileCleaner& cleaner, const QString& folder, CTrash& trash)
+// A delete walk over folder for "*.tmp" that sends each match to the trash.
+inline void RunTrashWalk(CFileCleaner& cleaner, const QString& folder)
 {
     cleaner.dirs = {QFile::encodeName(folder).toStdString()};
     cleaner.matchText = "*.tmp";
     cleaner.mode = CLEAN_DELETE;
-    cleaner.removeFile = [&trash](const CleanerTarget& target, std::string& reason) {
-        return trash.MoveTarget(target, reason);
-    };
+    cleaner.removeFile = TrashRemoval();
     cleaner.state.store(CLEAN_RUNNING);
     QVERIFY(cleaner.Start());
     cleaner.Join();

@@ -3,8 +3,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <set>
 #include <sys/resource.h>
@@ -141,6 +143,8 @@ private slots:
     void removalFailureReported();
     void folderSwappedForLinkMidWalk();
     void workerLowersItsPriority();
+    void treeDeeperThanFileLimit_data();
+    void treeDeeperThanFileLimit();
 };
 
 void TestCleanerEngine::searchCountsAndReports()
@@ -591,6 +595,81 @@ void TestCleanerEngine::workerLowersItsPriority()
     QVERIFY(!rec.events.empty());
     QVERIFY2(rec.workerPriority > mine, qPrintable(QString("%1 vs %2").arg(rec.workerPriority).arg(mine)));
     QCOMPARE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mine); // only its own thread
+}
+
+// The walk holds one folder open per level. Below a soft limit of open
+// files smaller than the depth, the folders it cannot open are counted and
+// named with the reason, in both walks; with the limit raised to the hard
+// one, as the program does at start, the whole tree is walked.
+void TestCleanerEngine::treeDeeperThanFileLimit_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("search") << int(CLEAN_SEARCH);
+    QTest::newRow("delete") << int(CLEAN_DELETE);
+}
+
+void TestCleanerEngine::treeDeeperThanFileLimit()
+{
+    QFETCH(int, mode);
+    const int depth = 300;
+    QTemporaryDir tmp;
+    // d/d/d/... with one match at each level, made relative to each level
+    // so no path grows long.
+    int fd = ::open(S(tmp.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    for (int level = 0; level < depth; ++level) {
+        const int file = ::openat(fd, "f.tmp", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(file >= 0);
+        ::close(file);
+        QCOMPARE(::mkdirat(fd, "d", 0700), 0);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        QVERIFY(fd >= 0);
+    }
+    ::close(fd);
+
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+    struct rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 40);
+    QVERIFY(low.rlim_cur < static_cast<rlim_t>(depth));
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    CFileCleaner cleaner;
+    Recorder rec;
+    QByteArray out = CaptureStdout([&] { RunWalk(cleaner, rec, mode, {S(tmp.path())}, "*.tmp"); });
+    const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.searchCounters : cleaner.deleteCounters;
+    QVERIFY2(c.found > 0 && c.found < depth, qPrintable(QString::number(c.found)));
+    QCOMPARE(c.unlisted, 1); // the one level it could not open; the rest was never reached
+    QCOMPARE(cleaner.unlistedFolders.size(), size_t(1));
+    QCOMPARE(cleaner.unlistedFolders[0].error, EMFILE);
+    // The level below the last one walked, which is counted as a folder.
+    const std::string failed = cleaner.unlistedFolders[0].path;
+    QCOMPARE(failed, S(tmp.path()) + QString("/d").repeated(c.found).toStdString());
+    QCOMPARE(c.folders, c.found);
+    const int firstFound = c.found;
+    QCOMPARE(out, mode == CLEAN_DELETE ? "path " + QByteArray::fromStdString(failed) + "/*.* have no files.\n"
+                                       : QByteArray());
+
+    // Raised to the hard limit, the same walk reaches every level.
+    const long raised = RaiseOpenFileLimit();
+    struct rlimit now;
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &now), 0);
+    QCOMPARE(now.rlim_cur, saved.rlim_max);
+    QCOMPARE(raised, now.rlim_cur == RLIM_INFINITY ? -1L : static_cast<long>(now.rlim_cur));
+    if (now.rlim_cur != RLIM_INFINITY && now.rlim_cur < static_cast<rlim_t>(OpenDescriptors() + depth + 10))
+        QSKIP("the hard limit of open files is below the depth of the tree");
+    Recorder again;
+    RunWalk(cleaner, again, mode, {S(tmp.path())}, "*.tmp");
+    QCOMPARE(c.found, mode == CLEAN_DELETE ? depth - firstFound : depth); // a delete left the rest
+    QCOMPARE(c.folders, depth);
+    QCOMPARE(c.unlisted, 0);
+    QVERIFY(cleaner.unlistedFolders.empty());
 }
 
 QTEST_APPLESS_MAIN(TestCleanerEngine)

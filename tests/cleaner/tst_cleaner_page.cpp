@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,7 @@ private slots:
     void longHandEditedListAndBrokenFile();
     void statusFormat_data();
     void statusFormat();
+    void unlistedFolderShown();
 
 private:
     CPageDelFile* MakePage(IXmlErrorReporter* errors = nullptr);
@@ -95,8 +97,9 @@ private:
     std::unique_ptr<QTemporaryDir> tmp;
     QString config, tree, outside;
     std::unique_ptr<FakeContext> fx;
-    // The context's trash; none unless a test gives one. Runs on the worker.
-    kx::TrashFunction trashFile;
+    // The removal of the context's trash; none unless a test gives one.
+    // Runs on the worker.
+    CleanerRemoveProc trashFile;
     std::unique_ptr<CPageDelFile> page;
 };
 
@@ -122,11 +125,13 @@ void TestCleanerPage::init()
     trashFile = nullptr;
     fx = std::make_unique<FakeContext>();
     fx->context.configDir = S(config);
-    fx->context.trash = [this](const std::string& path, std::string& reason) {
-        if (trashFile)
-            return trashFile(path, reason);
-        reason = "no trash in this test";
-        return ENOTSUP;
+    fx->context.trash = [this] {
+        return CleanerRemoveProc([this](const CleanerTarget& target, std::string& reason) {
+            if (trashFile)
+                return trashFile(target, reason);
+            reason = "no trash in this test";
+            return ENOTSUP;
+        });
     };
 }
 
@@ -307,7 +312,7 @@ void TestCleanerPage::stopDeleteMidFile()
     SetListFilename(true);
     std::atomic<bool> entered{false}, release{false};
     std::atomic<int> calls{0};
-    trashFile = [&](const std::string&, std::string&) {
+    trashFile = [&](const CleanerTarget&, std::string&) {
         ++calls;
         entered = true;
         while (!release)
@@ -340,12 +345,12 @@ void TestCleanerPage::deleteFailureShown()
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
-    trashFile = [](const std::string& path, std::string& reason) {
-        if (path.find("keep") != std::string::npos) {
+    trashFile = [](const CleanerTarget& target, std::string& reason) {
+        if (target.path.find("keep") != std::string::npos) {
             reason = "the trash folder is full of kept files";
             return EACCES;
         }
-        return ::unlink(path.c_str()) == 0 ? 0 : errno;
+        return UnlinkAt(target);
     };
     QTest::mouseClick(Button(1031), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
@@ -369,8 +374,7 @@ void TestCleanerPage::deleteFailureShown()
 void TestCleanerPage::moveToTrash()
 {
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
-    CTrash gio; // the real trash, in this test's own data folder
-    trashFile = [&gio](const std::string& path, std::string& reason) { return gio.Move(path, reason); };
+    trashFile = TrashRemoval(); // the real trash, in this test's own data folder
     MakePage();
     Tick(tree + "/sub");
     SetMatchText("*.tmp");
@@ -563,7 +567,7 @@ void TestCleanerPage::enterInFolderTreeSearches()
     std::atomic<bool> release{false};
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
-    trashFile = [&](const std::string&, std::string&) {
+    trashFile = [&](const CleanerTarget&, std::string&) {
         while (!release)
             QThread::usleep(200);
         return EACCES;
@@ -621,13 +625,18 @@ void TestCleanerPage::statusFormat_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<quint64>("size");
     QTest::addColumn<int>("failed");
+    QTest::addColumn<int>("unlisted");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("search, whole MiB rounded down") << int(CLEAN_SEARCH) << quint64(1572864) << 0
+    QTest::newRow("search, whole MiB rounded down") << int(CLEAN_SEARCH) << quint64(1572864) << 0 << 0
                                                    << "[Search] Foloder:2 AllFile:30 Find:4 Size:1M";
-    QTest::newRow("delete, all removed") << int(CLEAN_DELETE) << quint64(1048575) << 0
+    QTest::newRow("delete, all removed") << int(CLEAN_DELETE) << quint64(1048575) << 0 << 0
                                          << "[Delete] Foloder:2 AllFile:30 Find:4 Size:0M";
-    QTest::newRow("delete with failures") << int(CLEAN_DELETE) << (quint64(5) << 30) << 3
+    QTest::newRow("delete with failures") << int(CLEAN_DELETE) << (quint64(5) << 30) << 3 << 0
                                           << "[Delete] Foloder:2 AllFile:30 Find:4 Size:5120M NotDeleted:3";
+    QTest::newRow("search, folders not listed") << int(CLEAN_SEARCH) << quint64(0) << 0 << 7
+                                                << "[Search] Foloder:2 AllFile:30 Find:4 Size:0M NotListed:7";
+    QTest::newRow("delete, both") << int(CLEAN_DELETE) << quint64(0) << 1 << 2
+                                  << "[Delete] Foloder:2 AllFile:30 Find:4 Size:0M NotDeleted:1 NotListed:2";
 }
 
 void TestCleanerPage::statusFormat()
@@ -635,6 +644,7 @@ void TestCleanerPage::statusFormat()
     QFETCH(int, mode);
     QFETCH(quint64, size);
     QFETCH(int, failed);
+    QFETCH(int, unlisted);
     QFETCH(QString, expected);
     CleanerCounters c;
     c.folders = 2;
@@ -642,7 +652,36 @@ void TestCleanerPage::statusFormat()
     c.found = 4;
     c.foundSize = size;
     c.failed = failed;
+    c.unlisted = unlisted;
     QCOMPARE(CPageDelFile::StatusFormat(mode, c), expected);
+}
+
+// A folder the walk could not open is counted in the status line, and the
+// line's tooltip names it with the reason; the next walk starts clean.
+void TestCleanerPage::unlistedFolderShown()
+{
+    MakePage();
+    Tick(tree + "/sub");
+    QVERIFY(QDir(tree + "/sub").removeRecursively()); // gone once ticked
+    SetMatchText("*.tmp");
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    auto* status = page->Item<QLabel>(1063);
+    QCOMPARE(status->text(), QString("[Search] Foloder:0 AllFile:0 Find:0 Size:0M NotListed:1"));
+    QCOMPARE(status->toolTip(), QString("Folders not searched:\n%1/sub: %2").arg(tree, strerror(ENOENT)));
+
+    Tick(tree); // holds the ticked sub, which is not walked again
+    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTRY_VERIFY(!page->running);
+    QCOMPARE(status->text(), QString("[Search] Foloder:0 AllFile:2 Find:2 Size:3073M"));
+    QCOMPARE(status->toolTip(), QString());
+
+    // Past the folders named, the tooltip says how many more.
+    std::vector<UnlistedFolder> many(CFileCleaner::kMaxUnlistedKept, UnlistedFolder{"/x", EMFILE});
+    const QString text = CPageDelFile::UnlistedText(many, 25);
+    QCOMPARE(text.count('\n'), int(CFileCleaner::kMaxUnlistedKept) + 1);
+    QVERIFY(text.endsWith("and 5 more"));
+    QVERIFY(text.contains(QString("/x: %1").arg(strerror(EMFILE))));
 }
 
 QTEST_MAIN(TestCleanerPage)

@@ -494,6 +494,78 @@ private slots:
         QCOMPARE(r.Opened("/snd/a.wav"), rings);
     }
 
+    // Daylight saving in Berlin (both days are Sundays): on 2024-03-31 the
+    // clocks skip from 02:00 to 03:00 (at 01:00 UTC), on 2024-10-27 they go
+    // back from 03:00 to 02:00 (at 01:00 UTC). An alarm rings once a date:
+    // at the first second after the jump when its time is skipped, the
+    // first time only when its time comes twice. Ticks every second through
+    // UTC ranges; the UTC seconds at which it rang.
+    void daylightSaving_data()
+    {
+        QTest::addColumn<QString>("alarm");     // local time of day
+        QTest::addColumn<uint>("days");
+        QTest::addColumn<QStringList>("ranges");  // "UTC from|UTC to"
+        QTest::addColumn<QStringList>("rang");    // UTC
+        const QStringList spring = {"2024-03-30 23:59:58|2024-03-31 02:00:00"};
+        const QStringList autumn = {"2024-10-26 23:59:58|2024-10-27 03:00:00"};
+        const uint sunday = 1u, saturday = 64u;
+        QTest::newRow("skipped 02:30 rings at 03:00")
+            << "02:30:00" << kEveryDay << spring << QStringList{"2024-03-31 01:00:00"};
+        QTest::newRow("skipped 02:00 rings at 03:00")
+            << "02:00:00" << kEveryDay << spring << QStringList{"2024-03-31 01:00:00"};
+        QTest::newRow("skipped 02:59:59 rings at 03:00")
+            << "02:59:59" << kEveryDay << spring << QStringList{"2024-03-31 01:00:00"};
+        QTest::newRow("03:00 after the jump") << "03:00:00" << kEveryDay << spring << QStringList{"2024-03-31 01:00:00"};
+        QTest::newRow("01:59:59 before the jump")
+            << "01:59:59" << kEveryDay << spring << QStringList{"2024-03-31 00:59:59"};
+        QTest::newRow("skipped, sunday only") << "02:30:00" << sunday << spring << QStringList{"2024-03-31 01:00:00"};
+        QTest::newRow("skipped, saturday only") << "02:30:00" << saturday << spring << QStringList{};
+        QTest::newRow("skipped, then the next day as usual")
+            << "02:30:00" << kEveryDay
+            << QStringList{"2024-03-31 00:59:58|2024-03-31 01:00:02", "2024-04-01 00:29:58|2024-04-01 00:30:02"}
+            << QStringList{"2024-03-31 01:00:00", "2024-04-01 00:30:00"};
+        QTest::newRow("skipped, the jump between two late ticks")
+            << "02:30:00" << kEveryDay << QStringList{"2024-03-31 00:59:50|2024-03-31 00:59:50",
+                                                      "2024-03-31 01:00:20|2024-03-31 01:00:20"}
+            << QStringList{"2024-03-31 01:00:20"};
+        QTest::newRow("repeated 02:30 rings once")
+            << "02:30:00" << kEveryDay << autumn << QStringList{"2024-10-27 00:30:00"};
+        QTest::newRow("repeated 02:00 rings once")
+            << "02:00:00" << kEveryDay << autumn << QStringList{"2024-10-27 00:00:00"};
+        QTest::newRow("repeated 02:59:59 rings once")
+            << "02:59:59" << kEveryDay << autumn << QStringList{"2024-10-27 00:59:59"};
+        QTest::newRow("03:00 comes once, after the repeat")
+            << "03:00:00" << kEveryDay << autumn << QStringList{"2024-10-27 02:00:00"};
+        QTest::newRow("01:59:59 before the repeat")
+            << "01:59:59" << kEveryDay << autumn << QStringList{"2024-10-26 23:59:59"};
+        QTest::newRow("repeated, sunday only") << "02:30:00" << sunday << autumn << QStringList{"2024-10-27 00:30:00"};
+        QTest::newRow("started during the repeat, after the first 02:30")
+            << "02:30:00" << kEveryDay << QStringList{"2024-10-27 00:45:00|2024-10-27 02:00:00"} << QStringList{};
+        QTest::newRow("started in the repeated hour, before its 02:30")
+            << "02:30:00" << kEveryDay << QStringList{"2024-10-27 01:15:00|2024-10-27 02:00:00"}
+            << QStringList{"2024-10-27 01:30:00"};
+    }
+    void daylightSaving()
+    {
+        QFETCH(QString, alarm);
+        QFETCH(uint, days);
+        QFETCH(QStringList, ranges);
+        QFETCH(QStringList, rang);
+        Rig r;
+        r.scheduler.SetAlarms({MakeAlarm(("2024-01-10 " + alarm).toLatin1().constData(), days, kx::RING_ONCE)});
+        QStringList got;
+        for (const QString& range : ranges) {
+            const QStringList ends = range.split('|');
+            for (std::int64_t t = Utc(ends[0].toLatin1().constData()); t <= Utc(ends[1].toLatin1().constData()); ++t)
+                if (r.At(t).started == 0) {
+                    got << QString::fromStdString(kx::DateText(kx::ShiftedTm(t, 0)) + " "
+                                                  + kx::TimeText(kx::ShiftedTm(t, 0)));
+                    r.player.ReachEnd();  // a sound still playing would hide a second ring
+                }
+        }
+        QCOMPARE(got, rang);
+    }
+
     // A second is checked once: a second tick within it, or a small step
     // back of the clock, does not ring the alarm again.
     void secondCheckedOnce()

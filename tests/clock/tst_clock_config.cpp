@@ -152,6 +152,46 @@ private slots:
         QCOMPARE(back.alarms[0].sound, std::string("/c"));
     }
 
+    // A file that grew one change at a time (each new key at the end of the
+    // section) is written back in the documented order whenever it is
+    // written: leftovers of longer lists after the entries in use, keys Korvex
+    // does not know in front, untouched.
+    void grownFileWrittenInOrder()
+    {
+        const QString path = Path("grown.xml");
+        WriteAll(path, "<?xml version=\"1.0\" ?><xmlRoot><TIMER><city_num>1</city_num><city01>5</city01>"
+                       "<alarm_num>0</alarm_num><shut_enable>1</shut_enable><shut_time>60</shut_time>"
+                       "<alarm02.sound>/old</alarm02.sound><city03>7</city03><note>mine</note>"
+                       "<alarm01.check>1</alarm01.check></TIMER></xmlRoot>");
+        TimerConfig c = kx::LoadTimerConfig(path.toStdString());
+        c.cityNumbers.push_back(9);
+        c.alarms = {Alarm(1, 100, 1, 0, "/a")};
+        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
+        QCOMPARE(Keys(path), (QStringList{"note=mine", "city_num=2", "city01=5", "city02=9", "city03=7", "alarm_num=1",
+                                          "alarm01.check=1", "alarm01.time=100", "alarm01.mode=1",
+                                          "alarm01.sound_type=0", "alarm01.sound=/a", "alarm02.sound=/old",
+                                          "shut_enable=1", "shut_time=60"}));
+
+        // A new file, one change at a time, as the page writes it.
+        const QString fresh = Path("fresh.xml");
+        TimerConfig grown = kx::LoadTimerConfig(fresh.toStdString());
+        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown));
+        grown.cityNumbers = {131};
+        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown));
+        grown.cityNumbers.push_back(2);
+        grown.alarms = {Alarm(1, 100, 1, 0, "/a")};
+        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown));
+        grown.alarms.push_back(Alarm(1, 200, 2, 1, "/b"));
+        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown));
+        QStringList names;
+        for (const QString& key : Keys(fresh))
+            names << key.section('=', 0, 0);
+        QCOMPARE(names, (QStringList{"city_num", "city01", "city02", "alarm_num", "alarm01.check", "alarm01.time",
+                                     "alarm01.mode", "alarm01.sound_type", "alarm01.sound", "alarm02.check",
+                                     "alarm02.time", "alarm02.mode", "alarm02.sound_type", "alarm02.sound",
+                                     "shut_enable", "shut_time"}));
+    }
+
     void handEdited_data()
     {
         QTest::addColumn<QString>("body");

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -161,20 +163,52 @@ private slots:
         QVERIFY(!controls.last->Playing());
     }
 
-    // "...": the file dialog with the page's filter; the chosen file goes to
-    // the box and the preview.
+    // "...": the file dialog with the page's filter and "All files", opening
+    // where the sound is, else in the user's music folder, else at home; the
+    // chosen file goes to the box and the preview.
+    void alarmSetBrowse_data()
+    {
+        QTest::addColumn<bool>("musicFolder");  // the home folder has a Music folder
+        QTest::addColumn<QString>("sound");     // the box's sound, under the home folder
+        QTest::addColumn<QString>("opensIn");   // under the home folder
+        QTest::newRow("new alarm") << true << "" << "Music";
+        QTest::newRow("new alarm, no music folder") << false << "" << "";
+        QTest::newRow("its sound's folder") << true << "sounds/bell.wav" << "sounds";
+        QTest::newRow("its sound's folder is gone") << true << "gone/bell.wav" << "Music";
+    }
     void alarmSetBrowse()
     {
+        QFETCH(bool, musicFolder);
+        QFETCH(QString, sound);
+        QFETCH(QString, opensIn);
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath("sounds"));
+        if (musicFolder)
+            QVERIFY(QDir(home.path()).mkpath("Music"));
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());  // no user-dirs.dirs there
+
         Controls controls;
         FileDialogAnswer answer({"/music/wake up.mp3"});
         CDlgAlarmSet dlg(nullptr, controls.Factory());
         dlg.SetServices(Fakes(nullptr, nullptr, &answer));
         dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
+        if (!sound.isEmpty())
+            dlg.values.soundFile = QDir(home.path()).filePath(sound).toStdString();
         dlg.Create();
         Click(dlg, 1019);
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+
         QCOMPARE(answer.requests.size(), size_t(1));
         QCOMPARE(answer.requests[0].initialName, std::string("Music Files"));
-        QCOMPARE(answer.requests[0].filter, std::string("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|"));
+        QCOMPARE(answer.requests[0].filter,
+                 std::string("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files|*|"));
+        QCOMPARE(QString::fromStdString(answer.requests[0].initialDir),
+                 QDir::cleanPath(QDir(home.path()).filePath(opensIn)));
         QCOMPARE(dlg.Item<QLineEdit>(1018)->text(), QString("/music/wake up.mp3"));
         QCOMPARE(controls.last->FileName(), std::string("/music/wake up.mp3"));
         QCOMPARE(dlg.values.soundFile, std::string("/music/wake up.mp3"));

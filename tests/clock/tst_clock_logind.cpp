@@ -4,6 +4,8 @@
 #include "clock/LogindPowerOff.h"
 
 #include <QCoreApplication>
+#include <QDBusError>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,13 +96,46 @@ private slots:
 
     void cleanupTestCase() { StopProcess(daemon); }
 
+    // What a user reads for each way the call can fail: plain words when
+    // this system has no logind to ask, never the bus's own.
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        const QString notRunning =
+            "This system offers no power-off to Korvex: logind, which switches the computer off, is not running.";
+        const QString notOffered = "This system offers no power-off to Korvex: the logind here does not offer it.";
+        const QString e = "org.freedesktop.DBus.Error.";
+        QTest::newRow("name not provided")
+            << e + "ServiceUnknown" << "The name org.freedesktop.login1 was not provided by any .service files"
+            << notRunning;
+        QTest::newRow("name has no owner") << e + "NameHasNoOwner" << "no owner" << notRunning;
+        QTest::newRow("no such object") << e + "UnknownObject" << "no object" << notOffered;
+        QTest::newRow("no such method") << e + "UnknownMethod" << "no method" << notOffered;
+        QTest::newRow("refused") << e + "AccessDenied" << "Permission denied"
+                                 << "The power-off was refused: Permission denied";
+        QTest::newRow("no answer") << e + "NoReply" << "Did not receive a reply"
+                                   << "No answer from logind within 2.5 seconds.";
+    }
+    void errorTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        const QDBusError error(QDBusMessage::createError(name, message));
+        QCOMPARE(kx::PowerOffErrorText(error, 2500), text);
+    }
+
     void powerOff_data()
     {
         QTest::addColumn<QString>("mode");  // "none": no logind on the bus
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("reasonPart");
-        QTest::newRow("no logind") << "none" << 5000 << false << "org.freedesktop.login1";
+        QTest::newRow("no logind") << "none" << 5000 << false
+                                   << "This system offers no power-off to Korvex: logind, which switches the "
+                                      "computer off, is not running.";
         QTest::newRow("accepted") << "accept" << 5000 << true << "";
         QTest::newRow("refused") << "refuse" << 5000 << false << "Permission denied";
         QTest::newRow("no answer") << "silent" << 300 << false << "No answer from logind";

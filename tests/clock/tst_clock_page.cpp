@@ -8,16 +8,20 @@
 #include "media/FakeMediaControl.h"
 #include "tests/clock/ClockFakes.h"
 #include "tests/common/FakeContext.h"
+#include "tests/common/FakeNotifier.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -33,14 +37,18 @@ struct Rig {
     MessageBoxRecorder& boxes = fx.boxes;  // no box ever waits for an answer
     FakeClock clock;
     PowerOffRecorder powerOff;
+    FakeNotifier notices;                         // the desktop's notifications
     std::vector<kx::FakeMediaControl*> controls;  // owned by the page and its dialogs
     std::unique_ptr<QWidget> window;              // stands for the main window
     CPageTime* page = nullptr;
     int unexpectedDialogs = 0;
 
-    explicit Rig(std::int64_t now, const QByteArray& timerXml = QByteArray())
+    enum Where { AFile, FolderInstead };
+    explicit Rig(std::int64_t now, const QByteArray& timerXml = QByteArray(), Where where = AFile)
     {
         clock.now = now;
+        if (where == FolderInstead)
+            QDir().mkpath(Path());
         if (!timerXml.isNull()) {
             QFile f(Path());
             if (f.open(QIODevice::WriteOnly))
@@ -49,6 +57,7 @@ struct Rig {
         window = std::make_unique<QWidget>();
         fx.context.clock = &clock;
         fx.context.powerOff = &powerOff;
+        fx.context.notifier = &notices;
         fx.context.media = [this] {
             auto control = std::make_unique<kx::FakeMediaControl>();
             controls.push_back(control.get());
@@ -511,6 +520,184 @@ private slots:
         QCOMPARE(r.powerOff.calls, 0);
     }
 
+    // No key a user presses can power off: Cancel holds the focus and is the
+    // default, "Power off now" takes no focus and is no default; Return,
+    // keypad Enter, Space and Escape cancel, also after a Tab.
+    void warningKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("Return") << QList<int>{Qt::Key_Return};
+        QTest::newRow("keypad Enter") << QList<int>{Qt::Key_Enter};
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape};
+        QTest::newRow("Space") << QList<int>{Qt::Key_Space};
+        QTest::newRow("Tab, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Space};
+        QTest::newRow("Tab, Tab, Return") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return};
+    }
+    void warningKeys()
+    {
+        QFETCH(QList<int>, keys);
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
+                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QPointer<CPowerOffWarning> warning = r.page->Warning();
+        QVERIFY(warning);
+        QVERIFY(warning->CancelButton()->isDefault());
+        QVERIFY(!warning->PowerOffNowButton()->isDefault());
+        QVERIFY(!warning->PowerOffNowButton()->autoDefault());
+        QCOMPARE(warning->PowerOffNowButton()->focusPolicy(), Qt::NoFocus);
+        // It takes no focus until the user clicks into it (away from its
+        // buttons), then presses the keys.
+        QVERIFY(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+        QTest::mouseClick(warning->windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus));
+        QApplication::setActiveWindow(warning);
+        QVERIFY(QTest::qWaitForWindowActive(warning));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(warning->CancelButton()));
+        for (int key : keys) {
+            if (!warning)
+                break;
+            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : warning.data();
+            QTest::keyClick(to, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        QTRY_VERIFY(!warning);
+        r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:30"));
+        QVERIFY(!r.page->Warning());
+        QCOMPARE(r.powerOff.calls, 0);
+    }
+
+    // A user typing in another window when the warning appears: the typing
+    // stays there, and nothing typed reaches "Power off now".
+    void typingElsewhereWhenTheWarningAppears()
+    {
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
+                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        QLineEdit editor;
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.setFocus();
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QVERIFY(r.page->Warning());
+        QVERIFY(r.page->Warning()->testAttribute(Qt::WA_ShowWithoutActivating));
+        // Whatever holds the keyboard now gets the rest of the typing.
+        for (const char* text : {"see you ", "tomorrow \n", " "}) {
+            for (const char* c = text; *c; ++c) {
+                QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &editor;
+                const Qt::Key key = *c == ' ' ? Qt::Key_Space : *c == '\n' ? Qt::Key_Return : Qt::Key(QChar(*c).toUpper().unicode());
+                QTest::keyClick(to, key, Qt::NoModifier);
+            }
+        }
+        QCOMPARE(r.powerOff.calls, 0);
+        r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:30:59"));
+        QCOMPARE(r.powerOff.calls, 0);
+    }
+
+    // The warning comes while the time zone picker (a modal dialog) is open:
+    // it is the top of the modal stack, so a click on its Cancel works; the
+    // picker stays open and nothing is powered off when the 60 s are over.
+    // A modal box opened after it does not block it either.
+    void warningOverAModalDialog_data()
+    {
+        QTest::addColumn<bool>("laterBox");
+        QTest::newRow("picker open") << false;
+        QTest::newRow("picker open, then a box over the warning") << true;
+    }
+    void warningOverAModalDialog()
+    {
+        QFETCH(bool, laterBox);
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
+                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        r.window->show();
+        bool pickerOpen = false, warningOnTop = false, clicked = false, gone = false, pickerStillOpen = false;
+        std::unique_ptr<QDialog> box;
+        // The steps run inside the picker's own modal loop.
+        QTimer::singleShot(0, r.page, [&] {
+            auto* picker = qobject_cast<CDlgTimeZoneSet*>(QApplication::activeModalWidget());
+            pickerOpen = picker && picker->isVisible();
+            r.Tick(Local("2024-01-08 22:30:00"));
+            QPointer<CPowerOffWarning> warning = r.page->Warning();
+            if (warning && laterBox) {
+                box = std::make_unique<QDialog>(r.window.get());
+                box->setWindowModality(Qt::ApplicationModal);
+                box->show();
+                r.Tick(Local("2024-01-08 22:30:01"));
+            }
+            warningOnTop = warning && QApplication::activeModalWidget() == warning;
+            if (warning) {
+                // Through the window, as a real click comes: a blocked
+                // window would drop it.
+                QPushButton* cancel = warning->CancelButton();
+                QTest::mouseClick(warning->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(warning, cancel->rect().center()));
+                clicked = true;
+            }
+            QTest::qWait(0);
+            gone = QTest::qWaitFor([&] { return !warning; }, 2000);
+            r.TickThrough(Local("2024-01-08 22:30:02"), Local("2024-01-08 22:31:30"));
+            if (box)
+                box->close();
+            pickerStillOpen = picker && picker->isVisible();
+            if (picker)
+                picker->done(QDialog::Rejected);
+        });
+        // Whatever happens, the picker ends.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        connect(&fallback, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                    d->reject();
+        });
+        fallback.start(20000);
+        r.page->OnAddCity();  // the real picker, run modally
+        fallback.stop();
+        QVERIFY(pickerOpen);
+        QVERIFY(warningOnTop);
+        QVERIFY(clicked);
+        QVERIFY(gone);
+        QVERIFY(pickerStillOpen);
+        QVERIFY(!r.page->Warning());
+        QCOMPARE(r.powerOff.calls, 0);
+        QCOMPARE(r.page->Cities().Count(), 0);
+    }
+
+    // A folder where timer.xml should be: one error box at start, none for
+    // each later change that cannot be written either.
+    void folderInPlaceOfTheFile()
+    {
+        Rig r(Local("2024-01-08 06:00:00"), QByteArray(), Rig::FolderInstead);
+        QCOMPARE(r.xmlErrors.reports.size(), size_t(1));
+        r.AddCity(130);
+        r.AnswerAlarm([](kx::AlarmDialogValues& v) {
+            v = AlarmValues("2024-01-08 07:00:00", 0x7f, kx::RING_ONCE, "/snd/x.wav");
+            return true;
+        });
+        r.page->OnAddAlarm();
+        r.Select(r.Cities(), 0);
+        r.page->OnDeleteCity();
+        r.page->OnClose();
+        QCOMPARE(r.page->Cities().Count(), 0);
+        QCOMPARE(r.page->Scheduler().Count(), 1);
+        QCOMPARE(r.xmlErrors.reports.size(), size_t(1));
+        QVERIFY(QFileInfo(r.Path()).isDir());
+    }
+
+    // The Sound column cuts a long path in its middle, so the file name
+    // shows; the whole path is the cell's tooltip.
+    void soundColumn()
+    {
+        Rig r(Local("2024-01-08 06:00:00"));
+        const std::string path = "/home/someone/Music/a folder with a long name/another level/wake up.mp3";
+        r.AnswerAlarm([&](kx::AlarmDialogValues& v) {
+            v = AlarmValues("2024-01-08 07:00:00", 0x7f, kx::RING_ONCE, path.c_str());
+            return true;
+        });
+        r.page->OnAddAlarm();
+        QCOMPARE(r.Alarms()->textElideMode(), Qt::ElideMiddle);
+        QCOMPARE(r.Alarms()->topLevelItem(0)->text(2), QString::fromStdString(path));
+        QCOMPARE(r.Alarms()->topLevelItem(0)->toolTip(2), QString::fromStdString(path));
+    }
+
     // A start after that day's time waits for the next day; a start before
     // it powers off that day.
     void powerOffAfterStart_data()
@@ -558,6 +745,161 @@ private slots:
         r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:30"));
         QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 22:30:00    [DISABLE SHUTDOWN]"));
         QCOMPARE(r.powerOff.calls, 0);
+    }
+
+    // A ring while the user is elsewhere is told on the desktop, with a
+    // button that stops it; in front of the user the page is enough.
+    void alarmNoticeWhenAway_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("hidden in the tray") << "hidden" << true;
+        QTest::newRow("minimised") << "minimised" << true;
+        QTest::newRow("behind another window") << "inactive" << true;
+        QTest::newRow("in front, active") << "active" << false;
+    }
+    void alarmNoticeWhenAway()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, notice);
+        Rig r(Local("2024-01-08 07:00:00"), Xml("<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
+                                                "<alarm01.time>" +
+                                                QByteArray::number(Local("2024-01-01 07:30:00")) +
+                                                "</alarm01.time><alarm01.mode>127</alarm01.mode>"
+                                                "<alarm01.sound_type>0</alarm01.sound_type>"
+                                                "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        QWidget other;
+        if (window == "minimised") {
+            r.window->showMinimized();
+            QTRY_VERIFY(r.window->isMinimized());
+        } else if (window != "hidden") {
+            r.window->show();
+            QWidget* front = window == "active" ? r.window.get() : &other;
+            front->show();
+            front->activateWindow();
+            QTRY_VERIFY(front->isActiveWindow());
+        }
+        r.Tick(Local("2024-01-08 07:30:00"));
+        QVERIFY(r.Player().Playing());
+        QCOMPARE(r.notices.OpenCount(), notice ? 1 : 0);
+        if (!notice)
+            return;
+        const FakeNotifier::Notice& n = *r.notices.Last();
+        QCOMPARE(n.summary, std::string("Alarm Clock"));
+        QCOMPARE(n.body, std::string("Alarm 07:30:00: /snd/a.wav"));
+        QCOMPARE(n.actions.size(), size_t(1));
+        QCOMPARE(n.actions[0].key, std::string("stop"));
+        QCOMPARE(n.actions[0].label, std::string("Stop"));
+        // "Stop" on the desktop does what StopAlarm does, and the notice goes.
+        QVERIFY(r.notices.Choose(n.handle, "stop"));
+        QVERIFY(!r.Player().Playing());
+        QVERIFY(!r.StopShown());
+        QCOMPARE(r.notices.OpenCount(), 0);
+    }
+
+    // The notice lasts as long as the ring, however the ring ends.
+    void alarmNoticeEndsWithTheRing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("StopAlarm on the page") << int(kx::RING_ONCE) << "button";
+        QTest::newRow("a sound played once runs out") << int(kx::RING_ONCE) << "sound";
+        QTest::newRow("a timed ring stops by its time") << int(kx::RING_1MIN) << "time";
+    }
+    void alarmNoticeEndsWithTheRing()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, end);
+        Rig r(Local("2024-01-08 07:00:00"),
+              Xml("<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
+                  "<alarm01.time>" +
+                  QByteArray::number(Local("2024-01-01 07:30:00")) +
+                  "</alarm01.time><alarm01.mode>127</alarm01.mode><alarm01.sound_type>" + QByteArray::number(mode) +
+                  "</alarm01.sound_type>"
+                  "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        r.Tick(Local("2024-01-08 07:30:00"));
+        QVERIFY(r.Player().Playing());
+        QCOMPARE(r.notices.OpenCount(), 1);
+        r.Tick(Local("2024-01-08 07:30:01"));
+        QCOMPARE(r.notices.OpenCount(), 1); // still ringing
+        if (end == "button") {
+            r.page->OnStopAlarm();
+        } else if (end == "sound") {
+            r.Player().ReachEnd();
+            r.Tick(Local("2024-01-08 07:30:02"));
+            QVERIFY(r.StopShown()); // the button stays; the ring is over
+        } else {
+            r.TickThrough(Local("2024-01-08 07:30:02"), Local("2024-01-08 07:31:00"));
+            QVERIFY(!r.Player().Playing());
+        }
+        QCOMPARE(r.notices.OpenCount(), 0);
+        QCOMPARE(r.notices.notices.size(), size_t(1));
+    }
+
+    // The power-off countdown, told with a "Cancel" that cancels it; the
+    // notice goes when the countdown ends, however it ends.
+    void powerOffNotice_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("powerOffs");
+        QTest::newRow("Cancel on the desktop") << "notice" << 0;
+        QTest::newRow("Cancel in the warning") << "warning" << 0;
+        QTest::newRow("the countdown runs out") << "time" << 1;
+        QTest::newRow("Power off now") << "now" << 1;
+    }
+    void powerOffNotice()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, powerOffs);
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>" +
+                                                QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QVERIFY(r.page->Warning());
+        QCOMPARE(r.notices.OpenCount(), 1);
+        const FakeNotifier::Notice& n = *r.notices.Last();
+        QCOMPARE(n.summary, std::string("Power off"));
+        QCOMPARE(n.body, std::string("The computer will power off in 60 seconds."));
+        QCOMPARE(n.actions.size(), size_t(1));
+        QCOMPARE(n.actions[0].key, std::string("cancel"));
+        QCOMPARE(n.actions[0].label, std::string("Cancel"));
+        if (end == "notice") {
+            QVERIFY(r.notices.Choose(n.handle, "cancel"));
+            QTRY_VERIFY(!r.page->Warning());
+        } else if (end == "warning") {
+            QTest::mouseClick(r.page->Warning()->CancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!r.page->Warning());
+            r.Tick(Local("2024-01-08 22:30:01"));
+        } else if (end == "now") {
+            QTest::mouseClick(r.page->Warning()->PowerOffNowButton(), Qt::LeftButton);
+        }
+        if (end != "now")
+            r.TickThrough(Local("2024-01-08 22:30:02"), Local("2024-01-08 22:31:30"));
+        QCOMPARE(r.powerOff.calls, powerOffs);
+        QCOMPARE(r.notices.OpenCount(), 0);
+        QCOMPARE(r.notices.notices.size(), size_t(1));
+    }
+
+    // No notification server: the ring and the warning go on as before.
+    void noNotificationServer()
+    {
+        Rig r(Local("2024-01-08 22:29:59"),
+              Xml("<shut_enable>1</shut_enable><shut_time>" + QByteArray::number(Local("2024-01-01 22:30:00")) +
+                  "</shut_time>"
+                  "<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
+                  "<alarm01.time>" +
+                  QByteArray::number(Local("2024-01-01 22:30:00")) +
+                  "</alarm01.time><alarm01.mode>127</alarm01.mode>"
+                  "<alarm01.sound_type>0</alarm01.sound_type>"
+                  "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        r.notices.server = false;
+        r.Tick(Local("2024-01-08 22:30:00"));
+        QVERIFY(r.Player().Playing());
+        QVERIFY(r.StopShown());
+        QVERIFY(r.page->Warning());
+        r.page->OnStopAlarm();
+        r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:00"));
+        QCOMPARE(r.powerOff.calls, 1);
+        QCOMPARE(r.notices.notices.size(), size_t(0));
     }
 
     // Every way out calls OnClose: the file holds the keys in their order,

@@ -6,6 +6,7 @@
 //   "cut"      the real module's first page only: its headers describe
 //              segments past the end, which dlopen itself dies on
 //   "fifo"     a FIFO, which a blocking open would wait on
+//   "folder"   a folder
 //   "library"  another shared library, without the entry
 #include <QByteArray>
 #include <QFile>
@@ -34,6 +35,8 @@ inline bool LayUnusableModule(const QString& content, const QString& module, con
     }
     if (content == "fifo")
         return mkfifo(QFile::encodeName(module).constData(), 0600) == 0;
+    if (content == "folder")
+        return ::mkdir(QFile::encodeName(module).constData(), 0755) == 0;
     if (content == "library")
         return QFile::copy(otherLibrary, module);
     return true;

@@ -182,10 +182,13 @@ private:
 
 enum class Thing { Pipe, Folder, Device, Huge };
 enum class Trouble { ReadOnlyFolder, FullDisk };
+// How a settings file that is fine to read may refuse to be written.
+enum class Lock { None, File, FileUnchanged, Folder, FolderMarked, FolderNoFile };
 } // namespace
 
 Q_DECLARE_METATYPE(Thing)
 Q_DECLARE_METATYPE(Trouble)
+Q_DECLARE_METATYPE(Lock)
 
 class TestXmlFile : public QObject {
     Q_OBJECT
@@ -234,6 +237,30 @@ private slots:
         }
         QCOMPARE(readFile(path("order.xml")),
                  std::string("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><b>3</b><a>5</a><c>4</c></SYSTEM></xmlRoot>\n"));
+    }
+
+    // Moving keys one after the other to the end writes them in the order
+    // of the moves; keys not moved stay in front, values and other sections
+    // untouched, and of two same-named keys the first stays the one read.
+    void movedKeysFollowTheOrderOfTheMoves()
+    {
+        writeFile(path("move.xml"), "<?xml version=\"1.0\" ?><xmlRoot><S><c>3</c><x>9</x><a>1</a><b>2</b><a>dup</a>"
+                                    "</S><T><a>t</a></T></xmlRoot>");
+        const std::string p = path("move.xml").toStdString();
+        {
+            CXMLFile xml;
+            QVERIFY(xml.Open(p));
+            for (const char* key : {"a", "b", "c"})
+                QVERIFY(xml.MoveKeyToEnd("S", key));
+            QVERIFY(!xml.MoveKeyToEnd("S", "missing"));
+            QCOMPARE(xml.ReadString("S", "a", ""), std::string("1"));
+            QCOMPARE(xml.WriteString("S", "c", "30"), 0);
+            QCOMPARE(xml.WriteString("S", "d", "4"), 0);
+            QVERIFY(xml.Save(p));
+        }
+        QCOMPARE(readFile(path("move.xml")),
+                 std::string("<?xml version=\"1.0\" ?><xmlRoot><S><x>9</x><a>1</a><a>dup</a><b>2</b><c>30</c><d>4</d>"
+                             "</S><T><a>t</a></T></xmlRoot>\n"));
     }
 
     void emptyElementReadsAsEmptyAndZero()
@@ -774,6 +801,111 @@ private slots:
         QVERIFY2(text.contains(says), qPrintable(text));
         QCOMPARE(readFile(file), broken.toStdString());
         QVERIFY(!QFile::exists(file + ".bad"));
+    }
+
+    void readOnlySettingsAreLeftAlone_data()
+    {
+        QTest::addColumn<Lock>("lock");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("says"); // empty: nothing to say
+        QTest::newRow("writable") << Lock::None << true << QString();
+        QTest::newRow("read-only file") << Lock::File << false
+                                        << "The settings file is read-only, so changes cannot be saved.";
+        QTest::newRow("read-only file, nothing to change") << Lock::FileUnchanged << true << QString();
+        QTest::newRow("read-only folder")
+            << Lock::Folder << false << "The folder of the settings file is read-only, so changes cannot be saved.";
+        QTest::newRow("folder marked read-only")
+            << Lock::FolderMarked << false << "The folder of the settings file is read-only";
+        QTest::newRow("read-only folder, no file yet")
+            << Lock::FolderNoFile << false << "The folder of the settings file is read-only";
+    }
+    // A read-only settings file is left as it is, and the user is told once
+    // per file in a run, however often the pages save it.
+    void readOnlySettingsAreLeftAlone()
+    {
+        QFETCH(Lock, lock);
+        QFETCH(bool, saved);
+        QFETCH(QString, says);
+        QTemporaryDir own;
+        QVERIFY(own.isValid());
+        QVERIFY(QDir(own.path()).mkdir("config"));
+        const QString folder = own.filePath("config");
+        const QString file = folder + "/timer.xml";
+        const QByteArray old = lock == Lock::FileUnchanged
+                                   ? "<?xml version=\"1.0\" ?><xmlRoot><S><k>new</k></S></xmlRoot>\n"
+                                   : "<?xml version=\"1.0\" ?><xmlRoot><S><k>old</k></S></xmlRoot>\n";
+        if (lock != Lock::FolderNoFile)
+            writeFile(file, old);
+        const mode_t mode = lock == Lock::File || lock == Lock::FileUnchanged ? 0444 : 0644;
+        if (lock != Lock::FolderNoFile)
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (lock == Lock::Folder || lock == Lock::FolderNoFile) {
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+            if (!readOnly->Holds())
+                QSKIP("no way to make a read-only folder here");
+        }
+        struct Unmark {
+            QByteArray path;
+            ~Unmark()
+            {
+                if (!path.isEmpty())
+                    ::chmod(path.constData(), 0755);
+            }
+        } unmark;
+        if (lock == Lock::FolderMarked) {
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+            unmark.path = QFile::encodeName(folder);
+        }
+        struct stat before {};
+        ::stat(QFile::encodeName(file).constData(), &before);
+
+        // Each save has a reporter of its own, as the pages make them.
+        ErrorRecorder first, second;
+        for (ErrorRecorder* errors : {&first, &second}) {
+            CXMLFile xml(*errors);
+            QVERIFY(xml.Open(S(file)));
+            QCOMPARE(xml.WriteString("S", "k", "new"), 0);
+            QCOMPARE(xml.Save(S(file)), saved);
+        }
+        QVERIFY(second.texts.empty());
+        QCOMPARE(first.texts.size(), size_t(says.isEmpty() ? 0 : 1));
+        if (!says.isEmpty()) {
+            QVERIFY2(first.text().startsWith(says), qPrintable(first.text()));
+            QVERIFY2(first.text().contains(file), qPrintable(first.text()));
+            QCOMPARE(first.captions.front(), std::string("错误提示"));
+        }
+
+        // Left as it was, or written.
+        struct stat after {};
+        const bool exists = ::stat(QFile::encodeName(file).constData(), &after) == 0;
+        QCOMPARE(exists, lock != Lock::FolderNoFile);
+        if (exists) {
+            QCOMPARE(int(after.st_mode & 07777), int(mode));
+            const std::string text = readFile(file);
+            QVERIFY2(text.find("<k>new</k>") != std::string::npos || !saved, text.c_str());
+            if (!saved || lock == Lock::FileUnchanged) {
+                QCOMPARE(text, old.toStdString());
+                QCOMPARE(after.st_ino, before.st_ino);
+            }
+        }
+        QCOMPARE(entries(folder), exists ? QStringList{"timer.xml"} : QStringList());
+
+        // Another file in the same place is told of on its own.
+        if (!saved) {
+            ErrorRecorder other;
+            CXMLFile xml(other);
+            const QString media = folder + "/media.xml";
+            if (lock == Lock::File) {
+                writeFile(media, old);
+                QCOMPARE(::chmod(QFile::encodeName(media).constData(), 0444), 0);
+            }
+            xml.Open(S(media));
+            xml.WriteString("S", "k", "new");
+            QVERIFY(!xml.Save(S(media)));
+            QCOMPARE(other.texts.size(), size_t(1));
+            QVERIFY2(other.text().contains(media), qPrintable(other.text()));
+        }
     }
 
     void unusableFileStaysInPlace_data()

@@ -123,7 +123,7 @@ void TestHashLoader::runsEndAsTheEngineSays()
     const std::string missing = dir.path().toStdString() + "/none.bin";
     ARITH_PARAM* p = Prepare(*e, "sha1", 0);
     QVERIFY(p);
-    std::strcpy(p->fileName, missing.c_str());
+    p->fileName = missing.c_str();
     QVERIFY(e->StartArithThread());
     QVERIFY(WaitEnded(*e));
     QVERIFY(!e->ResultValid());
@@ -135,7 +135,7 @@ void TestHashLoader::runsEndAsTheEngineSays()
     // /dev/zero never ends: only a stop does.
     p = Prepare(*e, "md2", 0);
     QVERIFY(p);
-    std::strcpy(p->fileName, "/dev/zero");
+    p->fileName = "/dev/zero";
     QVERIFY(e->StartArithThread());
     QCOMPARE(e->State(), int(tqarith::IHashEngine::StateRunning));
     QVERIFY(!e->StartArithThread());
@@ -148,7 +148,7 @@ void TestHashLoader::runsEndAsTheEngineSays()
     // And an engine deleted during a run stops it and returns.
     p = Prepare(*e, "md2", 0);
     QVERIFY(p);
-    std::strcpy(p->fileName, "/dev/zero");
+    p->fileName = "/dev/zero";
     QVERIFY(e->StartArithThread());
     QElapsedTimer t;
     t.start();

@@ -1,9 +1,11 @@
 // The hash page on the offscreen platform, with the real engine.
+#include "base/AppSettings.h"
 #include "hash/PageHash.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 #include "tests/tqarith/Bounded.h"
 #include "hash/HashEngineLoader.h"
+#include "tests/tqarith/LongPath.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -269,16 +271,20 @@ private slots:
         QVERIFY(p.start()->isEnabled());
     }
 
-    void pathTooLongForTheRecord()
+    // No path is too long for the page: 600 bytes, as deep folders give.
+    void longPathIsHashed()
     {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = LongPath(dir.path(), 600);
+        QCOMPARE(path.toUtf8().size(), 600);
+        QVERIFY(WriteFile(path, "abc"));
         Page p;
-        const QString path = "/tmp/" + QString(300, QLatin1Char('x'));
+        p.chooseArith("md5");
         p.input()->setText(path);
-        p.start()->click();
-        QCOMPARE(p->busy, 0);
-        QVERIFY(p->engine->State() != tqarith::IHashEngine::StateRunning);
-        QCOMPARE(p.progress()->text(),
-                 QStringLiteral("Cannot hash a file whose path is longer than 259 bytes"));
+        QVERIFY(p.run());
+        QCOMPARE(p.progress()->text(), QString());
+        QCOMPARE(p.result()->text(), QString(kMd5Abc));
     }
 
     // /dev/zero never ends: the run lasts until the page goes.
@@ -569,34 +575,105 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("digest");
         QTest::addColumn<QString>("algo");
+        QTest::addColumn<QString>("hashedFile");
         QTest::addColumn<int>("result");
         const int none = int(CPageHash::CompareResult::None);
         const int match = int(CPageHash::CompareResult::Match);
         const int mismatch = int(CPageHash::CompareResult::Mismatch);
         const int notDigest = int(CPageHash::CompareResult::NotADigest);
-        QTest::newRow("same") << kMd5Abc << kMd5Abc << "md5" << match;
-        QTest::newRow("upper case, spaces around")
-            << "  900150983CD24FB0D6963F7D28E17F72 \n" << kMd5Abc << "md5" << match;
-        QTest::newRow("sums line") << QString(kMd5Abc) + "  abc.txt" << kMd5Abc << "md5" << match;
-        QTest::newRow("one digit off") << "900150983cd24fb0d6963f7d28e17f73" << kMd5Abc << "md5"
-                                       << mismatch;
-        QTest::newRow("inner space") << "90015098 3cd24fb0d6963f7d28e17f72" << kMd5Abc << "md5"
-                                     << match;
-        QTest::newRow("shorter") << "900150983cd24fb0" << kMd5Abc << "md5" << notDigest;
-        QTest::newRow("md5 digest, sha256 chosen") << kMd5Abc << "" << "sha256" << notDigest;
-        QTest::newRow("nothing expected") << "   " << kMd5Abc << "md5" << none;
-        QTest::newRow("no digest yet") << kMd5Abc << "" << "md5" << none;
-        QTest::newRow("no algorithm") << kMd5Abc << kMd5Abc << "" << none;
+        const int several = int(CPageHash::CompareResult::Several);
+        const int severalForFile = int(CPageHash::CompareResult::SeveralForFile);
+        const QString md5(kMd5Abc), other("900150983cd24fb0d6963f7d28e17f73");
+        QTest::newRow("same") << md5 << md5 << "md5"
+                              << "" << match;
+        QTest::newRow("upper case, spaces around") << "  900150983CD24FB0D6963F7D28E17F72 \n"
+                                                   << md5 << "md5"
+                                                   << "" << match;
+        QTest::newRow("sums line") << md5 + "  abc.txt" << md5 << "md5"
+                                   << "/t/abc.txt" << match;
+        QTest::newRow("one digit off") << other << md5 << "md5"
+                                       << "" << mismatch;
+        QTest::newRow("inner space") << "90015098 3cd24fb0d6963f7d28e17f72" << md5 << "md5"
+                                     << "" << match;
+        QTest::newRow("shorter") << "900150983cd24fb0" << md5 << "md5"
+                                 << "" << notDigest;
+        QTest::newRow("md5 digest, sha256 chosen") << md5 << ""
+                                                   << "sha256"
+                                                   << "" << notDigest;
+        QTest::newRow("nothing expected") << "   " << md5 << "md5"
+                                          << "" << none;
+        QTest::newRow("no digest yet") << md5 << ""
+                                       << "md5"
+                                       << "" << none;
+        QTest::newRow("no algorithm") << md5 << md5 << ""
+                                      << "" << none;
+        // A block: the first line matches, the line for the file does not.
+        const QString block = md5 + "  a.txt\n" + other + "  b.txt\n";
+        QTest::newRow("block, line for the file differs") << block << md5 << "md5"
+                                                          << "/t/b.txt" << mismatch;
+        QTest::newRow("block, line for the file matches") << block << md5 << "md5"
+                                                          << "/t/a.txt" << match;
+        QTest::newRow("block, no line for the file") << block << md5 << "md5"
+                                                     << "/t/c.txt" << several;
+        QTest::newRow("block, typed text") << block << md5 << "md5"
+                                           << "" << several;
+        QTest::newRow("block, two lines for the file") << md5 + "  a.txt\n" + other + "  a.txt" << md5 << "md5"
+                                                       << "/t/a.txt" << severalForFile;
     }
     void compareDigests()
     {
         QFETCH(QString, expected);
         QFETCH(QString, digest);
         QFETCH(QString, algo);
+        QFETCH(QString, hashedFile);
         QFETCH(int, result);
         const QByteArray a = algo.toLatin1();
-        QCOMPARE(int(CPageHash::CompareDigests(expected, digest, a.isEmpty() ? nullptr : a.constData())),
+        QCOMPARE(int(CPageHash::CompareDigests(expected, digest, a.isEmpty() ? nullptr : a.constData(), hashedFile)),
                  result);
+    }
+
+    // A block pasted into the box: the page compares the line for the file
+    // it hashed, and says so plainly when no line is for it.
+    void comparePastedBlock()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("report (final) = v2.txt");
+        QVERIFY(WriteFile(path, "abc"));
+        Page p;
+        p.chooseArith("sha256");
+        p.input()->setText(path);
+        QVERIFY(p.run());
+        const QString sha = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        const QString abd = "a52d159f262b2c6ddb724a61840befc36eb30c88877a4030b65cbe86298449c9";
+        QCOMPARE(p.result()->text(), sha);
+
+        auto paste = [&p](const QString& text) {
+            QGuiApplication::clipboard()->setText(text);
+            p.compare()->clear();
+            p.compare()->paste();
+            return p.mark()->text();
+        };
+        const QString match = QString::fromUtf8(CPageHash::kMatchText);
+        const QString mismatch = QString::fromUtf8(CPageHash::kMismatchText);
+        QCOMPARE(paste(sha + "  report (final) = v2.txt"), match);
+        QCOMPARE(paste("SHA2-256(report (final) = v2.txt)= " + sha), match);
+        QCOMPARE(paste(sha + "  other.txt\n" + abd + "  report (final) = v2.txt\n"), mismatch);
+        QCOMPARE(paste(abd + "  other.txt\n" + sha + "  report (final) = v2.txt\n"), match);
+        QCOMPARE(paste(sha + "  one.txt\n" + abd + "  two.txt\n"),
+                 QStringLiteral("several digests, none for this file"));
+        QVERIFY(p.mark()->toolTip().contains("report (final) = v2.txt"));
+        QCOMPARE(paste(sha + "  report (final) = v2.txt\n" + abd + " *report (final) = v2.txt"),
+                 QStringLiteral("several digests for this file"));
+
+        // A typed text is standard input to the tools.
+        p.chooseType(1);
+        p.input()->setText("abc");
+        QVERIFY(p.run());
+        QCOMPARE(paste(abd + "  x\n" + sha + "  -\n"), match);
+        QCOMPARE(paste(abd + "  x\n" + sha + "  y\n"), QStringLiteral("several digests: keep one"));
+        QCOMPARE(paste(sha), match);
+        QCOMPARE(p.mark()->toolTip(), QString());
     }
 
     void compareBoxFollowsTheDigest()

@@ -1,5 +1,5 @@
 # Run by ctest: fails when korvex links a library it should open on first
-# use, when libkorvex_gst.so exports more than its entry, or when
+# use, when libkorvex_gst.so exports more than its two entries, or when
 # libTqArith.so lacks the entry the hash page looks up.
 execute_process(COMMAND readelf -d ${KORVEX} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -18,8 +18,9 @@ execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols R
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm cannot read ${MODULE}")
 endif()
-string(REGEX REPLACE "[^\n]* korvex_new_media_control\n" "" others "${symbols}")
-if(NOT symbols MATCHES "korvex_new_media_control" OR NOT others STREQUAL "")
+string(REGEX REPLACE "[^\n]* (korvex_new_media_control|korvex_prepare_media)\n" "" others "${symbols}")
+if(NOT symbols MATCHES "korvex_new_media_control" OR NOT symbols MATCHES "korvex_prepare_media"
+   OR NOT others STREQUAL "")
   message(FATAL_ERROR "libkorvex_gst.so exports:\n${symbols}")
 endif()
 

@@ -4,6 +4,7 @@
 #include "player/MediaHost.h"
 #include "player/MediaPlayerCore.h"
 #include "player/MediaSettings.h"
+#include "player/PathText.h"
 #include "tests/player/PlayerFakes.h"
 
 #include <QFile>
@@ -463,14 +464,18 @@ private slots:
         QVERIFY(p.core.Poll(info));
         QCOMPARE(info.position, 0.0);
         QCOMPARE(Opened(*p.hosts.fake), then);
-        QCOMPARE(p.core.State(), PLAY_RUNNING);
+        QCOMPARE(p.core.State(), repeat ? PLAY_RUNNING : PLAY_STOPPED);
         QCOMPARE(p.hosts.fake->Playing(), repeat);
         if (!repeat) {
-            // Ended without Repeat: still "running", and the poll still reads.
+            // Ended without Repeat: stopped, so "Start" loads the clip again.
             const PlayButtons b = p.core.Buttons();
-            QVERIFY(!b.start && b.pause && b.stop);
-            QVERIFY(p.core.Poll(info));
+            QVERIFY(b.start && !b.pause && !b.stop);
             QCOMPARE(QString::fromStdString(p.core.Status(info).right), QString("00:00 / 01:00"));
+            QVERIFY(!p.core.Poll(info));
+            QVERIFY(p.core.StartPlay());
+            QCOMPARE(Opened(*p.hosts.fake), then + "," + playing);
+            QVERIFY(p.hosts.fake->Playing());
+            QCOMPARE(p.core.State(), PLAY_RUNNING);
         }
     }
 
@@ -533,6 +538,134 @@ private slots:
         QCOMPARE(p.core.SkipNote(), std::string());
     }
 
+    // A start asked for from outside the window (the media keys) passes over
+    // entries that cannot be opened, as the advance after an end does, and
+    // notes them by name and reason; one asked for at the window does not.
+    void requestsThatSkip_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("current");  // played (then stopped) first; "" none
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("opened");   // after the request
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("next skips forward") << "next" << "/m/a,/m/x,/m/c" << "/m/a" << "/m/x" << "/m/x,/m/c"
+                                            << int(PLAY_RUNNING) << "Skipped x: it holds no sound";
+        QTest::newRow("previous skips backward") << "previous" << "/m/a,/m/x,/m/c" << "/m/c" << "/m/x"
+                                                 << "/m/x,/m/a" << int(PLAY_RUNNING) << "Skipped x: it holds no sound";
+        QTest::newRow("next wraps past two") << "next" << "/m/a,/m/x,/m/y" << "/m/a" << "/m/x,/m/y"
+                                             << "/m/x,/m/y,/m/a" << int(PLAY_RUNNING)
+                                             << "Skipped 2 files; y: it holds no sound";
+        QTest::newRow("next, none plays") << "next" << "/m/x,/m/y" << "" << "/m/x,/m/y" << "/m/x,/m/y"
+                                          << int(PLAY_STOPPED) << "Skipped 2 files; y: it holds no sound";
+        QTest::newRow("play goes on from a broken current") << "play" << "/m/a,/m/x,/m/c" << "/m/x" << "/m/x"
+                                                            << "/m/x,/m/c" << int(PLAY_RUNNING)
+                                                            << "Skipped x: it holds no sound";
+        QTest::newRow("play, broken file not in the list") << "play" << "/m/a" << "/o/x" << "/o/x" << "/o/x"
+                                                           << int(PLAY_STOPPED) << "Skipped x: it holds no sound";
+        QTest::newRow("next asked at the window reports") << "next-report" << "/m/a,/m/x,/m/c" << "/m/a" << "/m/x"
+                                                          << "/m/x" << int(PLAY_STOPPED) << "";
+    }
+    void requestsThatSkip()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, list);
+        QFETCH(QString, current);
+        QFETCH(QString, failing);
+        QFETCH(QString, opened);
+        QFETCH(int, state);
+        QFETCH(QString, note);
+        Player p(list);
+        RateFake& fake = p.hosts.Control();
+        if (!current.isEmpty()) {
+            QVERIFY(p.core.OpenAndPlay(current.toStdString()));
+            p.core.StopPlay();
+        }
+        // The control's own words name the whole path; the note does not.
+        for (const std::string& bad : Split(failing))
+            fake.FailOpen(bad, "Cannot play " + bad + ": it holds no sound");
+        fake.ClearCalls();
+        std::string reason;
+        if (request == "next")
+            p.core.PlayNext(nullptr, OnFailure::Skip);
+        else if (request == "previous")
+            p.core.PlayPrevious(nullptr, OnFailure::Skip);
+        else if (request == "play")
+            p.core.StartPlaySkipping();
+        else
+            QVERIFY(!p.core.PlayNext(&reason));
+        QCOMPARE(Opened(fake), opened);
+        QCOMPARE(int(p.core.State()), state);
+        QCOMPARE(QString::fromStdString(p.core.SkipNote()), note);
+        QCOMPARE(fake.Playing(), state == PLAY_RUNNING);
+        if (request == "next-report")
+            QCOMPARE(reason, std::string("Cannot play /m/x: it holds no sound"));
+    }
+
+    void pathTexts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("/m/Song 1.mp3") << "/m/Song 1.mp3";
+        QTest::newRow("UTF-8 kept") << QByteArray("/m/caf\xc3\xa9 \xe2\x99\xaa.ogg") << QString::fromUtf8("/m/caf\xc3\xa9 \xe2\x99\xaa.ogg");
+        QTest::newRow("newline") << QByteArray("/m/two\nlines.mp3") << "/m/two\\nlines.mp3";
+        QTest::newRow("tab and escape") << QByteArray("/m/a\tb\x1b.mp3") << "/m/a\\tb\\x1B.mp3";
+        QTest::newRow("Latin-1 byte") << QByteArray("/m/caf\xe9.mp3") << "/m/caf\\xE9.mp3";
+        QTest::newRow("backslash doubled") << QByteArray("/m/a\\n.mp3") << "/m/a\\\\n.mp3";
+        QTest::newRow("overlong slash") << QByteArray("/m/\xc0\xaf") << "/m/\\xC0\\xAF";
+        QTest::newRow("surrogate") << QByteArray("/m/\xed\xa0\x80") << "/m/\\xED\\xA0\\x80";
+        QTest::newRow("cut short at the end") << QByteArray("/m/x\xe2\x99") << "/m/x\\xE2\\x99";
+    }
+    // Every distinct path shows as a distinct single line of valid text.
+    void pathTexts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const std::string text = DisplayPath(bytes.toStdString());
+        QCOMPARE(QString::fromStdString(text), shown);
+        QVERIFY(text.find('\n') == std::string::npos);
+        QCOMPARE(QString::fromUtf8(text.c_str()).toUtf8().toStdString(), text);  // valid UTF-8
+    }
+
+    // media.xml holds every path: odd ones as a file URI, plain ones as
+    // they are, and reads each back byte for byte.
+    void storedPaths_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << QByteArray("/m/Song 1.mp3") << "/m/Song 1.mp3";
+        QTest::newRow("UTF-8") << QByteArray("/m/caf\xc3\xa9.mp3") << QString::fromUtf8("/m/caf\xc3\xa9.mp3");
+        QTest::newRow("Latin-1") << QByteArray("/m/caf\xe9 x.mp3") << "file:///m/caf%E9%20x.mp3";
+        QTest::newRow("newline") << QByteArray("/m/a\nb%.mp3") << "file:///m/a%0Ab%25.mp3";
+        QTest::newRow("carriage return") << QByteArray("/m/a\rb") << "file:///m/a%0Db";
+        QTest::newRow("looks like a URI") << QByteArray("file:///m/x") << "file://file%3A///m/x";
+    }
+    void storedPaths()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, stored);
+        QCOMPARE(QString::fromStdString(PathToStore(path.toStdString())), stored);
+        QCOMPARE(QByteArray::fromStdString(StoredPath(PathToStore(path.toStdString()))), path);
+        QTemporaryDir dir;
+        const std::string file = dir.filePath("media.xml").toStdString();
+        MediaSettings s;
+        s.list = {path.toStdString(), "/m/after"};
+        QVERIFY(SaveMediaSettings(file, s));
+        QCOMPARE(LoadMediaSettings(file).list, s.list);
+    }
+
+    void skipTexts()
+    {
+        QCOMPARE(SkipText(1, "/m/dir/a b.mp3", "gone"), std::string("Skipped a b.mp3: gone"));
+        QCOMPARE(SkipText(3, "/m/x\ny.mp3", "it holds no sound"),
+                 std::string("Skipped 3 files; x\\ny.mp3: it holds no sound"));
+        QCOMPARE(ReasonWithoutPath("Cannot play /m/a: b: it holds no sound", "/m/a: b"),
+                 std::string("it holds no sound"));
+        QCOMPARE(ReasonWithoutPath("The sound engine is not available.", "/m/a"),
+                 std::string("The sound engine is not available."));
+    }
+
     void allEntriesFailStops()
     {
         Player p("/m/a,/m/b");
@@ -546,7 +679,7 @@ private slots:
         QCOMPARE(Opened(fake), QString("/m/a,/m/b,/m/a"));
         QCOMPARE(p.core.State(), PLAY_STOPPED);
         QVERIFY(!fake.Playing());
-        QCOMPARE(p.core.SkipNote(), std::string("Skipped a: gone"));
+        QCOMPARE(p.core.SkipNote(), std::string("Skipped 2 files; a: gone"));
         // Stopped: the poll reads nothing more and opens nothing more.
         fake.ClearCalls();
         p.PollLater(0.0);
@@ -626,8 +759,9 @@ private slots:
         const QString file = dir.filePath("media.xml");
         MediaSettings stored;
         stored.list = {"/m/a", std::string("/m/b\x01"), "/m/c"};
-        SaveMediaSettings(file.toStdString(), stored);
-        QCOMPARE(LoadMediaSettings(file.toStdString()).list, (std::vector<std::string>{"/m/a", "/m/c"}));
+        // Kept whole: a control byte is stored in its file URI form.
+        QVERIFY(SaveMediaSettings(file.toStdString(), stored));
+        QCOMPARE(LoadMediaSettings(file.toStdString()).list, stored.list);
     }
 };
 

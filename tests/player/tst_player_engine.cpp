@@ -109,21 +109,32 @@ private slots:
         QVERIFY(core.SkipNote().empty());
     }
 
-    void endWithoutRepeatStaysEnded()
+    // Repeat off: once the clip has ended the page reads stopped (so the
+    // media keys see "Stopped"), and a start plays the same clip again.
+    void endWithoutRepeatStopsAndPlaysAgain()
     {
         TickClock clock;
         EngineHosts hosts;
         MediaPlayerCore core(hosts, clock, "");
         core.AddFiles({File("a.wav"), File("b.wav")});
         QVERIFY(core.PlaySelected(0));
-        ClipInfo info;
-        QVERIFY(PollUntil(core, clock, [&] {
-            hosts.host->GetClipInfo(info);
-            return info.position == 0.0;
-        }));
-        PollUntil(core, clock, [] { return false; }, 1500);
-        QCOMPARE(core.CurrentFile(), File("a.wav"));
         QCOMPARE(core.State(), PLAY_RUNNING);
+        QVERIFY(PollUntil(core, clock, [&] { return core.State() == PLAY_STOPPED; }));
+        QCOMPARE(core.CurrentFile(), File("a.wav"));
+        ClipInfo info;
+        hosts.host->GetClipInfo(info);
+        QCOMPARE(info.position, 0.0);
+        const PlayButtons b = core.Buttons();
+        QVERIFY(b.start && !b.pause && !b.stop);
+
+        std::string reason;
+        QVERIFY2(core.StartPlay(&reason), reason.c_str());
+        QCOMPARE(core.State(), PLAY_RUNNING);
+        hosts.host->GetClipInfo(info);
+        QVERIFY(info.position > 0.0);
+        QCOMPARE(info.fileName, File("a.wav"));
+        // And it ends again the same way.
+        QVERIFY(PollUntil(core, clock, [&] { return core.State() == PLAY_STOPPED; }));
     }
 };
 

@@ -154,7 +154,8 @@ private slots:
         player.calls.clear();
         const QDBusMessage reply = Call("org.mpris.MediaPlayer2.Player", method);
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
-        QCOMPARE(player.calls, QStringList{method});
+        // Carried out once the answer has gone.
+        QTRY_COMPARE_WITH_TIMEOUT(player.calls, QStringList{method}, 5000);
         QCOMPARE(Property("org.mpris.MediaPlayer2.Player", "PlaybackStatus").toString(), status);
     }
 

@@ -10,6 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
@@ -21,6 +28,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace kx;
 
@@ -75,6 +85,18 @@ struct Page {
     {
         list()->setCurrentRow(row);
         emit list()->itemDoubleClicked(list()->item(row));
+    }
+};
+
+// A message box nobody answers: it holds its caller for ten seconds.
+struct BlockingBoxes : MessageBoxRecorder {
+    int Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) override
+    {
+        MessageBoxRecorder::Show(owner, text, caption, type);
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return answer;
     }
 };
 
@@ -176,6 +198,50 @@ private slots:
         QCOMPARE(p.enabled().right(2), QString("11"));
     }
 
+    // Names with a line break or bytes that are not UTF-8 reach the player
+    // byte for byte from a drop, the file dialog and media.xml, and each
+    // shows as one unambiguous row.
+    void oddFileNames()
+    {
+        Page p;
+        p.Create();
+        const QByteArray folder = QFile::encodeName(p.dir.path());
+        const QByteArray latin = folder + "/caf\xe9.wav", twoLines = folder + "/two\nlines.wav",
+                         chosen = folder + "/\xff\xfe.wav";
+        for (const QByteArray& name : {latin, twoLines, chosen}) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY2(fd >= 0, name.constData());
+            ::close(fd);
+        }
+        QMimeData data;
+        data.setData("text/uri-list", "file://" + latin.toPercentEncoding("/") + "\r\nfile://" +
+                                          twoLines.toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(p.list()->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(p.list()->viewport(), &drop);
+        // The file dialog speaks text: the bytes it cannot show come back as
+        // replacement characters.
+        p.dialog.files = {QFile::decodeName(chosen).toStdString()};
+        p.button(1066)->click();
+        const std::vector<std::string> expected{latin.toStdString(), twoLines.toStdString(), chosen.toStdString()};
+        QCOMPARE(p.page->Core().PlayList(), expected);
+        const QString shown = QFile::decodeName(folder).replace('\\', "\\\\");
+        QCOMPARE(p.rows(), (QStringList{shown + "/caf\\xE9.wav", shown + "/two\\nlines.wav",
+                                        shown + "/\\xFF\\xFE.wav"}));
+        p.doubleClick(1);
+        QCOMPARE(p.fake()->FileName(), twoLines.toStdString());
+        p.page->OnClose();
+
+        Page again;
+        QVERIFY(QFile::copy(QString::fromStdString(p.Path()), again.dir.filePath("media.xml")));
+        again.Create();
+        QCOMPARE(again.page->Core().PlayList(), expected);
+        again.doubleClick(0);
+        QCOMPARE(again.fake()->FileName(), latin.toStdString());
+    }
+
     void transport()
     {
         Page p;
@@ -250,15 +316,23 @@ private slots:
         p.doubleClick(0);
         p.fake()->ReachEnd();
         p.clock.ms += MediaPlayerCore::kStartGuardMs;
-        // Repeat off: the clip stays ended, the page still "running".
+        // Repeat off: the clip has ended and the page says so.
         p.page->OnTimer();
         QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
-        QCOMPARE(p.enabled(), QString("01111"));
+        QCOMPARE(p.enabled(), QString("10011"));
         QCOMPARE(p.status()->RightText(), QString("00:00 / 01:00"));
+        QCOMPARE(p.page->MprisStatus(), QString("Stopped"));
+        // "Start" plays it again.
+        p.button(1036)->click();
+        QVERIFY(p.fake()->Playing());
+        QCOMPARE(p.enabled(), QString("01111"));
+        QCOMPARE(p.page->MprisStatus(), QString("Playing"));
         // Repeat on: the failing entry is skipped without a box.
         p.page->Item<QCheckBox>(1084)->click();
         QVERIFY(p.page->Core().RepeatOn());
         QCOMPARE(LoadMediaSettings(p.Path()).repeat, 1);
+        p.fake()->ReachEnd();
+        p.clock.ms += MediaPlayerCore::kStartGuardMs;
         p.page->OnTimer();
         QCOMPARE(p.fake()->FileName(), std::string("/m/c"));
         QVERIFY(boxes.boxes.empty());
@@ -332,8 +406,9 @@ private slots:
     void mprisControlsThePage()
     {
         Page p;
+        p.setUp = [](RateFake& f) { f.FailOpen("/m/bad", "Cannot play /m/bad: it holds no sound"); };
         MediaSettings s;
-        s.list = {"/m/a", "/m/b"};
+        s.list = {"/m/a", "/m/b", "/m/bad", "/m/d"};
         p.WriteSettings(s);
         p.Create();
         QCOMPARE(p.page->MprisStatus(), QString("Stopped"));
@@ -349,6 +424,78 @@ private slots:
         p.page->MprisSetVolumeSlider(40);
         QCOMPARE(p.fake()->Volume(), -800);
         QCOMPARE(p.slider(1083)->value(), 40);
+        // Onto a file that cannot play: passed over, named in the status
+        // area, never a box.
+        p.page->MprisNext();
+        QCOMPARE(p.fake()->FileName(), std::string("/m/d"));
+        QVERIFY(p.fake()->Playing());
+        QVERIFY(p.boxes.boxes.empty());
+        QCOMPARE(p.status()->LeftText(), QString("Skipped bad: it holds no sound"));
+        // The end without Repeat, then Play and PlayPause each play again.
+        for (auto call : {&CPageMedia::MprisPlay, &CPageMedia::MprisPlayPause}) {
+            p.fake()->ReachEnd();
+            p.clock.ms += MediaPlayerCore::kStartGuardMs;
+            p.page->OnTimer();
+            QCOMPARE(p.page->MprisStatus(), QString("Stopped"));
+            (p.page.get()->*call)();
+            QCOMPARE(p.page->MprisStatus(), QString("Playing"));
+            QVERIFY(p.fake()->Playing());
+            QCOMPARE(p.fake()->FileName(), std::string("/m/d"));
+        }
+    }
+
+    // The desktop's media key handler waits for the answer to its call: it
+    // must come at once, even where the player would wait on a message box
+    // that nobody closes.
+    void mprisAnswersAtOnce()
+    {
+        const QString program = QStandardPaths::findExecutable("dbus-daemon");
+        // busctl: dbus-send does not say hello on a bus given by address, so
+        // no answer could ever reach it.
+        const QString send = QStandardPaths::findExecutable("busctl");
+        if (program.isEmpty() || send.isEmpty())
+            QSKIP("dbus-daemon and busctl are needed");
+        QProcess daemon;
+        daemon.start(program, {"--session", "--print-address", "--nofork", "--nopidfile"});
+        QVERIFY2(daemon.waitForStarted(10000), qPrintable(daemon.errorString()));
+        auto stop = qScopeGuard([&] {
+            daemon.terminate();
+            if (!daemon.waitForFinished(5000))
+                daemon.kill();
+            daemon.waitForFinished(5000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 10000);
+        const QString address = QString::fromLocal8Bit(daemon.readLine().trimmed());
+
+        Page p;
+        BlockingBoxes blocking;
+        p.setUp = [](RateFake& f) { f.FailOpen("/m/bad", "Cannot play /m/bad: it holds no sound"); };
+        MediaSettings s;
+        s.list = {"/m/a", "/m/bad", "/m/c"};
+        p.WriteSettings(s);
+        p.fx.context.ui.messageBox = &blocking;
+        p.Create();
+        p.doubleClick(0);
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address, "kx-page");
+            auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus("kx-page"); });
+            QVERIFY(p.page->RegisterMpris(bus));
+
+            QProcess call;
+            QElapsedTimer took;
+            took.start();
+            call.start(send, {"--address=" + address, "--timeout=3", "call", p.page->Mpris().ServiceName(),
+                              "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "Next"});
+            QVERIFY(call.waitForStarted(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(call.state() == QProcess::NotRunning, 20000);
+            QVERIFY2(call.exitCode() == 0, call.readAllStandardError().constData());
+            QVERIFY2(took.elapsed() < 3000, QByteArray::number(took.elapsed()));
+            // And the request was carried out: the broken entry passed over.
+            QTRY_COMPARE(p.fake()->FileName(), std::string("/m/c"));
+            QVERIFY(blocking.boxes.empty());
+            QCOMPARE(p.status()->LeftText(), QString("Skipped bad: it holds no sound"));
+            p.page->Mpris().Unregister();
+        }
     }
 
 private:

@@ -1,7 +1,8 @@
 // The engine through its public class, as the hash page and korvex-hash use it.
-#include "tqarith/HashInterface.h"
 #include "tests/tqarith/Bounded.h"
 #include "tests/tqarith/KnownAnswers.h"
+#include "tests/tqarith/LongPath.h"
+#include "tqarith/HashInterface.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ Outcome Run(CHashInterface& engine, int type, int arithId, const std::string& te
         p->text = textOrPath.data();
         p->textLength = static_cast<int>(textOrPath.size());
     } else {
-        std::strncpy(p->fileName, textOrPath.c_str(), sizeof p->fileName - 1);
+        p->fileName = textOrPath.c_str();
     }
     o.started = engine.StartArithThread();
     o.ended = engine.WaitArith(60000);
@@ -104,6 +105,9 @@ private slots:
     void fileLargerThanBlock();
     void failingRun_data();
     void failingRun();
+    void pathOfAnyLength_data();
+    void pathOfAnyLength();
+    void closedDescriptorIsRefused();
     void stateAcrossRuns();
     void startWhileRunning();
     void destroyDuringRun_data();
@@ -113,8 +117,8 @@ private slots:
     void stopEndsTheRun_data();
     void stopEndsTheRun();
     void nameTableForTheList();
-    void driverReadsStandardInputAsItIs_data();
-    void driverReadsStandardInputAsItIs();
+    void driver_data();
+    void driver();
 };
 
 void TestTqArith::nameTable_data()
@@ -247,6 +251,62 @@ void TestTqArith::failingRun_data()
     QTest::newRow("no file name") << 0 << 5 << "" << "No file to hash";
     QTest::newRow("unknown algorithm") << 0 << 2 << "{dir}/plain.txt" << "Unknown algorithm id 2";
     QTest::newRow("unknown type") << 7 << 5 << "{dir}/plain.txt" << "Unknown input type 7";
+    // The system's own limit, PATH_MAX, said as the system says it.
+    const QString beyond = "{dir}" + QString("/d").repeated(2100);
+    QTest::newRow("path beyond the system's limit")
+        << 0 << 5 << beyond << "Cannot read " + beyond + ": File name too long";
+}
+
+// No fixed buffer on the way: a path is hashed whatever its length.
+void TestTqArith::pathOfAnyLength_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length : {259, 260, 600, 4000})
+        QTest::addRow("%d bytes", length) << length;
+}
+
+void TestTqArith::pathOfAnyLength()
+{
+    QFETCH(int, length);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LongPath(dir.path(), length);
+    QCOMPARE(path.toUtf8().size(), length);
+    QVERIFY(WriteFile(path, "abc"));
+    CHashInterface engine;
+    const Outcome o = Run(engine, 0, IdOf("md5"), path.toStdString());
+    QVERIFY2(o.resultValid, o.progress.c_str());
+    QCOMPARE(QByteArray(o.result.c_str()), QByteArray("900150983cd24fb0d6963f7d28e17f72"));
+}
+
+// A descriptor that is not open (standard input closed by the caller) is
+// refused at once. The run's own stop event would otherwise take its
+// number, and the run would wait on it for good.
+void TestTqArith::closedDescriptorIsRefused()
+{
+    const int fd = open("/dev/null", O_RDONLY);
+    QVERIFY(fd >= 0);
+    close(fd); // now the lowest free number: the next descriptor made takes it
+    CHashInterface engine;
+    ARITH_PARAM* p = engine.GetParam();
+    engine.InitParam(p);
+    p->type = 2;
+    p->fd = fd;
+    p->arithId = IdOf("md5");
+    bool started = true, ended = false;
+    {
+        HangGuard guard(20000, "a run on a closed descriptor");
+        started = engine.StartArithThread();
+        ended = engine.WaitArith(5000);
+        if (!ended)
+            engine.StopArith(1000);
+    }
+    QVERIFY(ended);
+    QVERIFY(!started);
+    QCOMPARE(engine.state.load(), int(CHashInterface::StateEnded));
+    QCOMPARE(engine.resultValid, 0);
+    QCOMPARE(QString::fromStdString(engine.GetProgress()),
+             QStringLiteral("Cannot read descriptor %1: Bad file descriptor").arg(fd));
 }
 
 void TestTqArith::failingRun()
@@ -286,10 +346,11 @@ void TestTqArith::stateAcrossRuns()
     // InitParam clears the record, the result and the end mark.
     ARITH_PARAM* p = engine.GetParam();
     p->arithId = 99;
+    p->fileName = "/x";
     QCOMPARE(engine.InitParam(p), 0);
     QCOMPARE(p->arithId, 0);
     QCOMPARE(p->type, 0);
-    QCOMPARE(p->fileName[0], '\0');
+    QVERIFY(!p->fileName);
     QCOMPARE(engine.state.load(), int(CHashInterface::StateIdle));
     QCOMPARE(engine.resultValid, 0);
     QCOMPARE(engine.result[0], '\0');
@@ -310,7 +371,7 @@ void TestTqArith::startWhileRunning()
     engine.InitParam(p);
     p->type = 0;
     p->arithId = IdOf("md2");
-    std::strcpy(p->fileName, "/dev/zero");
+    p->fileName = "/dev/zero";
     QVERIFY(engine.StartArithThread());
     QCOMPARE(engine.state.load(), int(CHashInterface::StateRunning));
 
@@ -342,7 +403,7 @@ void TestTqArith::destroyDuringRun()
     p->arithId = IdOf("md2");
     if (fileMode) {
         p->type = 0;
-        std::strcpy(p->fileName, "/dev/zero");
+        p->fileName = "/dev/zero";
     } else {
         p->type = 1;
         p->text = text.data();
@@ -368,7 +429,7 @@ void StartOn(CHashInterface& engine, const std::string& path, int fd = -1)
         p->fd = fd;
     } else {
         p->type = 0;
-        std::strncpy(p->fileName, path.c_str(), sizeof p->fileName - 1);
+        p->fileName = path.c_str();
     }
     engine.StartArithThread();
 }
@@ -470,38 +531,148 @@ void TestTqArith::nameTableForTheList()
     QCOMPARE(t[15].id, 0);
 }
 
-// korvex-hash NAME - hashes descriptor 0 as it was handed over.
-void TestTqArith::driverReadsStandardInputAsItIs_data()
+namespace {
+
+struct DriverRun {
+    bool exited = false; // on its own, within the bound
+    int status = -1;
+    QByteArray out, err;
+};
+
+// Runs korvex-hash with the given arguments and standard input (-1: closed),
+// standard output closed when asked; killed after 10 s.
+DriverRun RunDriver(const QByteArray& name, const QByteArray& file, int in, bool closeOut)
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("stdinKind");
-    QTest::addColumn<QString>("digest"); // empty: the driver fails
-    const QString md5Def = "4ed9407630eb1000c0f6b63842defa7d"; // of "def"
-    QTest::newRow("file read in part") << "md5" << "file" << md5Def;
-    QTest::newRow("socket") << "md5" << "socket" << md5Def;
-    QTest::newRow("name in capitals") << "MD5" << "file" << md5Def;
-    QTest::newRow("mixed case") << "Sha1" << "file"
-                                << "589c22335a381f122d129225f5c0ba3056ed5811";
-    QTest::newRow("unknown name") << "sha3" << "file" << "";
+    DriverRun r;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (in >= 0)
+            dup2(in, 0);
+        else
+            close(0);
+        if (closeOut)
+            close(1);
+        else
+            dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]}) {
+            if (fd > 2)
+                close(fd);
+        }
+        execl(KORVEX_HASH_BIN, "korvex-hash", name.constData(), file.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    // Bounded: a driver that hung would keep its pipes open.
+    pollfd pfd[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    QByteArray* into[2] = {&r.out, &r.err};
+    int left = 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (left > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (poll(pfd, 2, 100) <= 0)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (pfd[i].fd < 0 || pfd[i].revents == 0)
+                continue;
+            char buf[256];
+            const ssize_t n = read(pfd[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                into[i]->append(buf, int(n));
+            } else {
+                close(pfd[i].fd);
+                pfd[i].fd = -1;
+                --left;
+            }
+        }
+    }
+    for (const pollfd& p : pfd) {
+        if (p.fd >= 0)
+            close(p.fd);
+    }
+    if (pid > 0) {
+        kill(pid, SIGKILL); // no-op once it has ended
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exited = WIFEXITED(status);
+        r.status = r.exited ? WEXITSTATUS(status) : -1;
+    }
+    return r;
 }
 
-void TestTqArith::driverReadsStandardInputAsItIs()
+} // namespace
+
+// korvex-hash NAME FILE: FILE "-" hashes descriptor 0 as it was handed
+// over; a closed one is refused as md5sum refuses it.
+void TestTqArith::driver_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");      // {in}: the input file; {long}: a 600-byte path
+    QTest::addColumn<QString>("stdinKind"); // file, socket or closed
+    QTest::addColumn<bool>("closeOut");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("printed");                           // standard output
+    QTest::addColumn<QString>("error");                             // the start of standard error
+    const QString md5Def = "4ed9407630eb1000c0f6b63842defa7d\n";    // of "def"
+    const QString md5Abcdef = "e80b5017098950fc58aad83c8c14978e\n"; // of the whole file
+    QTest::newRow("file read in part") << "md5"
+                                       << "-"
+                                       << "file" << false << 0 << md5Def << "";
+    QTest::newRow("socket") << "md5"
+                            << "-"
+                            << "socket" << false << 0 << md5Def << "";
+    QTest::newRow("name in capitals") << "MD5"
+                                      << "-"
+                                      << "file" << false << 0 << md5Def << "";
+    QTest::newRow("mixed case") << "Sha1"
+                                << "-"
+                                << "file" << false << 0 << "589c22335a381f122d129225f5c0ba3056ed5811\n"
+                                << "";
+    QTest::newRow("unknown name") << "sha3"
+                                  << "-"
+                                  << "file" << false << 2 << ""
+                                  << "korvex-hash: unknown algorithm \"sha3\"\nusage:";
+    QTest::newRow("standard input closed") << "md5"
+                                           << "-"
+                                           << "closed" << false << 1 << ""
+                                           << "korvex-hash: -: Bad file descriptor\n";
+    QTest::newRow("standard input closed, a file named") << "md5"
+                                                         << "{in}"
+                                                         << "closed" << false << 0 << md5Abcdef << "";
+    QTest::newRow("standard output closed") << "md5"
+                                            << "{in}"
+                                            << "file" << true << 1 << ""
+                                            << "korvex-hash: standard output: Bad file descriptor\n";
+    QTest::newRow("path of 600 bytes") << "md5"
+                                       << "{long}"
+                                       << "file" << false << 0 << "900150983cd24fb0d6963f7d28e17f72\n"
+                                       << "";
+}
+
+void TestTqArith::driver()
 {
     QFETCH(QString, name);
+    QFETCH(QString, file);
     QFETCH(QString, stdinKind);
-    QFETCH(QString, digest);
+    QFETCH(bool, closeOut);
+    QFETCH(int, status);
+    QFETCH(QString, printed);
+    QFETCH(QString, error);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    const QString inPath = dir.filePath("in.txt");
+    QVERIFY(WriteFile(inPath, "abcdef"));
+    const QString longPath = LongPath(dir.path(), 600);
+    QVERIFY(WriteFile(longPath, "abc"));
+    file.replace("{in}", inPath).replace("{long}", longPath);
     int in = -1, peer = -1;
     if (stdinKind == "file") {
-        const QString path = dir.filePath("in.txt");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("abcdef");
-        f.close();
-        in = open(path.toLocal8Bit().constData(), O_RDONLY);
+        in = open(inPath.toLocal8Bit().constData(), O_RDONLY);
         QCOMPARE(lseek(in, 3, SEEK_SET), off_t(3)); // "abc" already read by someone
-    } else {
+    } else if (stdinKind == "socket") {
         int sv[2];
         QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
         in = sv[0];
@@ -509,42 +680,17 @@ void TestTqArith::driverReadsStandardInputAsItIs()
         QCOMPARE(write(peer, "def", 3), ssize_t(3));
         shutdown(peer, SHUT_WR);
     }
-    int out[2];
-    QCOMPARE(pipe(out), 0);
-    const QByteArray algo = name.toUtf8();
-    const pid_t pid = fork();
-    QVERIFY(pid >= 0);
-    if (pid == 0) {
-        dup2(in, 0);
-        dup2(out[1], 1);
-        execl(KORVEX_HASH_BIN, "korvex-hash", algo.constData(), "-", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    close(in);
-    QByteArray printed;
-    char buf[256];
-    // Bounded: a driver that hung would keep the pipe open.
-    pollfd pfd{out[0], POLLIN, 0};
-    while (poll(&pfd, 1, 10000) > 0) {
-        const ssize_t n = read(out[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        printed.append(buf, int(n));
-    }
-    close(out[0]);
+    const DriverRun r = RunDriver(name.toUtf8(), file.toUtf8(), in, closeOut);
+    if (in >= 0)
+        close(in);
     if (peer >= 0)
         close(peer);
-    kill(pid, SIGKILL); // no-op once it has ended
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (digest.isEmpty()) {
-        QVERIFY(!(WIFEXITED(status) && WEXITSTATUS(status) == 0));
-        QCOMPARE(printed, QByteArray());
-    } else {
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        QCOMPARE(printed, digest.toLatin1() + "\n");
-    }
+    QVERIFY2(r.exited, "the driver did not end on its own within 10 s");
+    QCOMPARE(r.status, status);
+    QCOMPARE(QString::fromUtf8(r.out), printed);
+    QVERIFY2(r.err.startsWith(error.toUtf8()), r.err.constData());
+    if (error.isEmpty())
+        QCOMPARE(r.err, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestTqArith)

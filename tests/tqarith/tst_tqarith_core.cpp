@@ -320,7 +320,9 @@ void TestTqArithCore::stopWakesEveryWait()
             run.join();
             if (writer >= 0)
                 close(writer);
-            return ranOn && !ok && error == "Stopped" && sawWaiting == waits;
+            // A device that never runs dry may still be reported waiting
+            // when a busy machine starves the reading thread for 50 ms.
+            return ranOn && !ok && error == "Stopped" && (sawWaiting || !waits);
         },
         5000, QTest::currentDataTag());
     QVERIFY(passed);

@@ -1,0 +1,66 @@
+# The Debian package (scripts/korvex.sh package): the installed layout under
+# /usr. dpkg-shlibdeps finds the packages of what korvex and its libraries
+# link; what they open by name at run time it cannot see, so those come from
+# here: the libraries opened with dlopen (their packages asked of dpkg), the
+# GStreamer plugins that decode the sounds, and a General MIDI sound font
+# for the MIDI decoder.
+set(KORVEX_MAINTAINER "The Korvex developers <maintainers@korvex.app>" CACHE STRING
+    "Maintainer field of the Debian package")
+
+# The Debian package holding the library file named soname, or "".
+function(korvex_package_of soname out)
+  set(${out} "" PARENT_SCOPE)
+  find_program(KORVEX_DPKG_QUERY dpkg-query)
+  if(NOT KORVEX_DPKG_QUERY OR NOT soname)
+    return()
+  endif()
+  execute_process(COMMAND ${KORVEX_DPKG_QUERY} -S "*/${soname}" OUTPUT_VARIABLE found
+                  ERROR_QUIET RESULT_VARIABLE rc)
+  if(rc EQUAL 0 AND found MATCHES "^([^:, ]+)")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# What libTqArith.so (OpenSSL's libcrypto, LibRHash) and the trash (GIO)
+# open by name: the files those names resolve to here.
+find_library(KORVEX_GIO_LIBRARY gio-2.0)
+set(korvex_opened "")
+foreach(lib IN ITEMS "${OPENSSL_CRYPTO_LIBRARY}" "${TQARITH_RHASH_LIBRARY}" "${KORVEX_GIO_LIBRARY}")
+  if(lib)
+    get_filename_component(real "${lib}" REALPATH)
+    get_filename_component(name "${real}" NAME)
+    korvex_package_of("${name}" pkg)
+    if(pkg)
+      list(APPEND korvex_opened ${pkg})
+    endif()
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES korvex_opened)
+
+set(korvex_depends ${korvex_opened}
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    "timgm6mb-soundfont | sf2-soundfont-gm")
+list(JOIN korvex_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# Older formats (WMA, AC-3), sound through ALSA where no sound server runs,
+# and Qt's platform for Wayland sessions.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-ugly, gstreamer1.0-alsa, qt6-wayland")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvex)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${KORVEX_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "alarm clock, hash calculator, file cleaner and mini player")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Korvex puts four everyday tools behind one window and a tray icon that
+shows the processor's load: an alarm clock with a world clock, weekday
+alarms and a daily power-off time; a calculator of fifteen checksums and
+digests; a file cleaner that finds files by wildcard patterns and deletes
+them or moves them to the trash; and a mini music player.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVEX_WEBSITE}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
+include(CPack)
