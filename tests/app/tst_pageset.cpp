@@ -57,8 +57,8 @@ private slots:
     void hotKeyAvailability()
     {
         QFETCH(bool, beforeCreate);
-        AppSettings().bHotKey = 1;
-        CPageSet page(nullptr);
+        fx->settings.bHotKey = 1;
+        CPageSet page(*fx, nullptr);
         if (beforeCreate)
             page.SetHotKeyAvailable(false);
         page.Create();
@@ -75,7 +75,7 @@ private slots:
         page.SetHotKeyAvailable(true);
         QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
         QVERIFY(page.GetDlgItem(1090)->isHidden());
-        QCOMPARE(AppSettings().bHotKey, 1);
+        QCOMPARE(fx->settings.bHotKey, 1);
     }
 
     void autostartEntryWrittenAndRemovedAtOnce()

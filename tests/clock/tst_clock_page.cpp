@@ -649,6 +649,7 @@ private slots:
                     d->reject();
         });
         fallback.start(20000);
+        r.page->SetModalRunner(&kx::ShowingModalRunner());
         r.page->OnAddCity();  // the real picker, run modally
         fallback.stop();
         QVERIFY(pickerOpen);

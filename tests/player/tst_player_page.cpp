@@ -205,7 +205,7 @@ private slots:
     {
         Page p;
         p.Create();
-        const QByteArray folder = QFile::encodeName(p.dir.path());
+        const QByteArray folder = QFile::encodeName(p.fx.dir.path());
         const QByteArray latin = folder + "/caf\xe9.wav", twoLines = folder + "/two\nlines.wav",
                          chosen = folder + "/\xff\xfe.wav";
         for (const QByteArray& name : {latin, twoLines, chosen}) {
@@ -235,7 +235,7 @@ private slots:
         p.page->OnClose();
 
         Page again;
-        QVERIFY(QFile::copy(QString::fromStdString(p.Path()), again.dir.filePath("media.xml")));
+        QVERIFY(QFile::copy(QString::fromStdString(p.Path()), again.fx.dir.filePath("media.xml")));
         again.Create();
         QCOMPARE(again.page->Core().PlayList(), expected);
         again.doubleClick(0);
