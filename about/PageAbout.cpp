@@ -2,9 +2,12 @@
 #include "about/HyperLink.h"
 #include "platform/Icons.h"
 #include "res/Templates.h"
+#include "res/ids/AboutIds.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+
+using namespace AboutIds;
 
 #ifndef KORVEX_COPYRIGHT
 #define KORVEX_COPYRIGHT ""
@@ -12,12 +15,12 @@
 
 namespace {
 const AnchorEntry kAnchors[] = {
-    {1008, ANCHOR_SIZE_X, 100, 100},
-    {1002, ANCHOR_SIZE_XY, 100, 100},
+    {IDC_LINE, ANCHOR_SIZE_X, 100, 100},
+    {IDC_NOTES, ANCHOR_SIZE_XY, 100, 100},
 };
 }
 
-CPageAbout::CPageAbout(QWidget* parent) : CPageBase(IDD_ABOUT, parent)
+CPageAbout::CPageAbout(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_ABOUT, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::About;
@@ -25,7 +28,7 @@ CPageAbout::CPageAbout(QWidget* parent) : CPageBase(IDD_ABOUT, parent)
 
 QWidget* CPageAbout::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
 {
-    if (c.id == 1005) {
+    if (c.id == IDC_LINK) {
         websiteLink = new CHyperLink(parent);
         return websiteLink;
     }
@@ -55,13 +58,13 @@ void CPageAbout::OnInitDialog()
     websiteLink->Attach();
     websiteLink->SetAddress(WebSiteAddress());
     websiteLink->SetUnderlineMode(CHyperLink::UNDERLINE_ALWAYS);
-    websiteLink->SetServices(*Services().urlOpener, *Services().messageBox);
-    if (auto* icon = Item<QLabel>(1003))
+    websiteLink->SetServices(UrlOpener(), Boxes());
+    if (auto* icon = Item<QLabel>(IDC_LOGO))
         icon->setPixmap(kx::DrawnIcon(kx::Glyph::App).pixmap(32, 32));
-    if (auto* copyright = Item<QLabel>(1007))
+    if (auto* copyright = Item<QLabel>(IDC_COPYRIGHT))
         copyright->setText(QStringLiteral(KORVEX_COPYRIGHT));
     aboutText = FormatAboutText();
     QString shown = QString::fromStdString(aboutText);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Item<QPlainTextEdit>(1002)->setPlainText(shown);
+    Item<QPlainTextEdit>(IDC_NOTES)->setPlainText(shown);
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The about page: icon, version, copyright, the web address as a link and
 // the distribution notice.
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 
 class CHyperLink;
 
 class CPageAbout : public CPageBase {
     Q_OBJECT
 public:
-    explicit CPageAbout(QWidget* parent);
+    CPageAbout(const kx::AppContext& context, QWidget* parent);
     CHyperLink* websiteLink = nullptr;
     std::string aboutText;
     static std::string FormatAboutText();

@@ -1,5 +1,5 @@
 #include "app/GuiWidgets.h"
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

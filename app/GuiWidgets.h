@@ -71,7 +71,6 @@ public:
     void AddFolder(CGuiPanelAccess* panel, const QString& caption);
     void SelectFolder(int index);
     int OpenFolder() const { return open; }
-    int FolderCount() const { return int(folders.size()); }
     CGuiPanelAccess* Panel(int index) const;
     QSize minimumSizeHint() const override { return {0, 0}; }
 

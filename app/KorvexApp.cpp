@@ -1,10 +1,21 @@
 #include "app/KorvexApp.h"
-#include "app/AppSettings.h"
-#include "app/Utils.h"
+#include "base/AppSettings.h"
+#include "base/Utils.h"
+#include "cleaner/Trash.h"
+#include "clock/LogindPowerOff.h"
+#include "core/Clock.h"
+#include "hash/HashEngineLoader.h"
+#include "media/MediaLoader.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/Notifier.h"
+#include "platform/OpenUrl.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
+#include "tqarith/HashEngine.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -123,28 +134,68 @@ void CKorvexApp::WatchTermination()
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) { RequestClose(); });
 }
 
-CKorvexApp::CKorvexApp(kx::ProgramFolders f, CKorvexDlg::PageFactory pages)
-    : folders(std::move(f)), factory(std::move(pages))
+CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table)
+    : folders(std::move(f))
+    , pages(std::move(table))
+    , powerOff(std::make_unique<kx::AsyncLogindPowerOff>())
+    , notifier(std::make_unique<kx::DBusNotifier>())
 {
+    // Each piece is only made here; none opens a library or a connection
+    // before a page first uses it.
+    context.settings = &AppSettings();
+    context.configDir = folders.config;
+    context.clock = &kx::SystemClockInstance();
+    context.powerOff = powerOff.get();
+    context.media = [] { return kx::NewMediaControl(); };
+    context.prepareMedia = [dir = folders.modules] {
+        auto engine = std::make_shared<kx::MediaPreparer>(dir);
+        engine->Start();
+        return std::shared_ptr<void>(engine);
+    };
+    context.trash = [] { return TrashRemoval(); };
+    context.hashEngine = [](std::string& why) { return kx::NewHashEngine(why); };
+    if (kx::SessionBusConfigured())
+        context.sessionBus = [] { return QDBusConnection::sessionBus(); };
+    context.notifier = notifier.get();
+    context.application = this;
+    context.ui.messageBox = &kx::SystemMessageBox();
+    context.ui.fileDialog = &kx::SystemFileDialog();
+    context.ui.urlOpener = &kx::SystemUrlOpener();
+    context.ui.modal = &kx::ShowingModalRunner();
 }
 
-CKorvexApp::CKorvexApp(const std::string& exeDir, CKorvexDlg::PageFactory pages)
-    : CKorvexApp(kx::PortableFolders(exeDir), std::move(pages))
+CKorvexApp::CKorvexApp(const std::string& exeDir, PageTable table)
+    : CKorvexApp(kx::PortableFolders(exeDir), std::move(table))
 {
 }
 
 CKorvexApp::~CKorvexApp() = default;
 
+void CKorvexApp::RequestRestart()
+{
+    restartRequested = true;
+    // Posted: the main window's loop ends once the page's handler has returned.
+    QTimer::singleShot(0, qApp, [] {
+        if (runningDialog)
+            runningDialog->EndDialog(kx::IDCANCEL);
+    });
+}
+
 bool CKorvexApp::InitInstance()
 {
-    CSettingsErrorBox errorBox(*services.messageBox);
+    kx::IMessageBox& boxes = kx::Need(context.ui.messageBox, "message box");
+    CSettingsErrorBox errorBox(boxes);
     EnsureConfigFolder(folders.config);
     LoadAppSettings(AppSettings(), folders.config, errorBox);
+    if (!context.settingsErrors) {
+        settingsErrors = std::make_unique<CSettingsErrorBox>(boxes);
+        context.settingsErrors = settingsErrors.get();
+    }
 
     bool quitPosted = false;
     if (!companion.Load(JoinPath(folders.modules, CIconLibrary::kFileName))) {
-        services.messageBox->Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
-                                  kx::MB_ICONINFORMATION);
+        boxes.Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
+                   kx::MB_ICONINFORMATION);
         quitPosted = true;
     }
 
@@ -168,8 +219,7 @@ bool CKorvexApp::InitInstance()
         runningDialog->ShowMainWindow();
     });
 
-    CKorvexDlg dlg(&companion, factory);
-    dlg.SetServices(services);
+    CKorvexDlg dlg(&companion, context, pages);
     dlg.SetShortcutPortalFactory(portalFactory);
     dlg.OnInitDialog();
     if (quitPosted)
@@ -188,7 +238,7 @@ int CKorvexApp::ExitInstance()
     showRequests.reset();
     if (mutex)
         mutex->Release();
-    CSettingsErrorBox errorBox(*services.messageBox);
+    CSettingsErrorBox errorBox(kx::Need(context.ui.messageBox, "message box"));
     SaveAppSettings(AppSettings(), folders.config, errorBox);
     companion.Unload();
     // The request has been met; a later run in this process starts afresh.
@@ -201,8 +251,8 @@ int CKorvexApp::Run()
 {
     InitInstance();
     int code = ExitInstance();
-    if (RestartRequested() && !secondInstance) {
-        ClearRestartRequest();
+    if (restartRequested && !secondInstance) {
+        restartRequested = false;
         // The lock is released and the settings are saved: the new instance
         // starts clean.
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {});

@@ -3,27 +3,44 @@
 // single-instance lock and the main window's run.
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
+#include "base/AppContext.h"
 #include "core/ProgramFolders.h"
 
 #include <QByteArray>
 #include <memory>
 #include <string>
 
+class CSettingsErrorBox;
 namespace kx {
+class AsyncLogindPowerOff;
+class DBusNotifier;
 class ShowRequestServer;
 class SingleInstance;
 } // namespace kx
 
-class CKorvexApp {
+// Builds the one context every page is made from: the real clock,
+// power-off, sound controls, trash, hash engine, session bus and
+// user-interface services, the settings record and the config folder.
+class CKorvexApp : public kx::IApplication {
 public:
     static const char* const kMutexName;
 
     // The program's folders, as kx::RunningFolders() decides them.
-    CKorvexApp(kx::ProgramFolders folders, CKorvexDlg::PageFactory factory);
+    CKorvexApp(kx::ProgramFolders folders, PageTable pages);
     // A program in exeDir laid out portably: settings in exeDir/config, the
     // companion library beside it.
-    CKorvexApp(const std::string& exeDir, CKorvexDlg::PageFactory factory);
-    ~CKorvexApp();
+    CKorvexApp(const std::string& exeDir, PageTable pages);
+    ~CKorvexApp() override;
+
+    // What the pages and the window are handed; tests may replace a piece
+    // before InitInstance. The settings record, the config folder and the
+    // application are the application's own.
+    kx::AppContext& Context() { return context; }
+
+    // The settings page's "Apply": the run ends as through "Exit" (after the
+    // handler has returned) and Run starts a new instance.
+    void RequestRestart() override;
+    bool RestartRequested() const { return restartRequested; }
 
     // Start-up and the main window's run. Always false, as the run is over.
     bool InitInstance();
@@ -38,8 +55,6 @@ public:
     void SetActivationToken(const QByteArray& token) { activationToken = token; }
     // Handed to the main window (CKorvexDlg::SetShortcutPortalFactory).
     void SetShortcutPortalFactory(CKorvexDlg::ShortcutPortalFactory f) { portalFactory = std::move(f); }
-    // What the application and its window show and open through.
-    void SetServices(const kx::Services& s) { services = s; }
 
     // A termination request (SIGTERM, SIGINT, SIGHUP, the end of the desktop
     // session): open modal dialogs, message boxes and menus are cancelled,
@@ -55,15 +70,16 @@ public:
 
 private:
     kx::ProgramFolders folders;
-    CKorvexDlg::PageFactory factory;
-    kx::Services services;
+    PageTable pages;
+    std::unique_ptr<kx::AsyncLogindPowerOff> powerOff;
+    std::unique_ptr<CSettingsErrorBox> settingsErrors;
+    std::unique_ptr<kx::DBusNotifier> notifier;
+    kx::AppContext context;
     std::unique_ptr<kx::SingleInstance> mutex;
     std::unique_ptr<kx::ShowRequestServer> showRequests;
     QByteArray activationToken;
     CKorvexDlg::ShortcutPortalFactory portalFactory;
     CIconLibrary companion;
     bool secondInstance = false;
+    bool restartRequested = false;
 };
-
-// The real pages of the program.
-CPageBase* CreateKorvexPage(int templateId, QWidget* parent);

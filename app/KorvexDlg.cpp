@@ -1,11 +1,12 @@
 #include "app/KorvexDlg.h"
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/IconLibrary.h"
 #include "app/PageSet.h"
 #include "platform/HotKey.h"
 #include "platform/Icons.h"
 #include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
+#include "res/ids/MainIds.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -17,36 +18,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+using namespace MainIds;
+
 namespace {
-struct PageInfo {
-    int command;
-    int templateId;
-    const char* caption;  // navigation button
-    int image;
-    const char* title;
-    int number;  // currentPage
-    const char* help;
-};
-const PageInfo kPages[] = {
-    {ID_PAGE_TIME, IDD_TIME, "Alarm Clock", 0, "Alarm Clock", 2, HelpTopic::Alarm},
-    {ID_PAGE_HASH, IDD_HASH, "Hash Calculate", 1, "Hash Calculate", 1, HelpTopic::Hash},
-    {ID_PAGE_DELETE, IDD_DELFILE, "Delete File", 2, "Delete File", 3, HelpTopic::Delete},
-    {ID_PAGE_MEDIA, IDD_MEDIA, "Mini Player", 3, "Mini Player", 4, HelpTopic::Media},
-    {ID_PAGE_SET, IDD_SET, "Setting", 4, "Configuration", 5, HelpTopic::Set},
-    {ID_PAGE_ABOUT, IDD_ABOUT, "About", 5, "About Korvex", 6, HelpTopic::About},
-};
-
-const PageInfo* pageInfo(int command)
-{
-    for (const PageInfo& p : kPages)
-        if (p.command == command)
-            return &p;
-    return nullptr;
-}
-
 const AnchorEntry kAnchors[] = {
-    {1000, ANCHOR_SIZE_X, 100, 100},
-    {1001, ANCHOR_SIZE_XY, 100, 100},
+    {IDC_STATIC_MINI, ANCHOR_SIZE_X, 100, 100},
+    {IDC_STATIC_FRAME, ANCHOR_SIZE_XY, 100, 100},
 };
 
 QString padTitle(const char* title) { return QString::asprintf("%-200s", title); }
@@ -71,8 +48,8 @@ QIcon barImage(int index)
 }
 } // namespace
 
-CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, PageFactory f, QWidget* parent)
-    : QWidget(parent, Qt::Window), icons(iconLib), factory(std::move(f))
+CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, const kx::AppContext& ctx, PageTable rows, QWidget* parent)
+    : QWidget(parent, Qt::Window), icons(iconLib), context(ctx), table(std::move(rows)), pages(table.size())
 {
     setWindowIcon(kx::DrawnIcon(kx::Glyph::App));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -110,8 +87,8 @@ void CKorvexDlg::BuildLayout()
     clientWidth = width();
     clientHeight = height();
 
-    QWidget* frame = controls.Item(1001);
-    QWidget* strip = controls.Item(1000);
+    QWidget* frame = controls.Item(IDC_STATIC_FRAME);
+    QWidget* strip = controls.Item(IDC_STATIC_MINI);
 
     splitter = new QSplitter(Qt::Horizontal, frame);
     splitter->setChildrenCollapsible(false);
@@ -124,22 +101,21 @@ void CKorvexDlg::BuildLayout()
     auto* config = new CGuiPanelAccess;
     tools->setObjectName(QStringLiteral("panelTools"));
     config->setObjectName(QStringLiteral("panelConfig"));
-    const AppSettingsRecord& s = AppSettings();
-    const int flags[] = {s.bTimer, s.bHash, s.bDelete, s.bMedia, s.bSet, s.bAbout};
-    for (int i = 0; i < 6; ++i) {
-        if (!flags[i])
+    const AppSettingsRecord& s = Settings();
+    for (const PageRow& row : table) {
+        if (!(s.*row.flag))
             continue;
-        CGuiPanelAccess* panel = i < 4 ? tools : config;
-        panel->AddButton(kPages[i].command, barImage(kPages[i].image), QString::fromLatin1(kPages[i].caption));
+        CGuiPanelAccess* panel = row.tools ? tools : config;
+        panel->AddButton(row.command, barImage(row.image), QString::fromLatin1(row.caption));
     }
     connect(tools, &CGuiPanelAccess::Command, this, &CKorvexDlg::OnCommand);
     connect(config, &CGuiPanelAccess::Command, this, &CKorvexDlg::OnCommand);
     folder->AddFolder(tools, QStringLiteral("Tools"));
     folder->AddFolder(config, QStringLiteral("Config"));
 
-    for (CPageBase* p : {pageTime, pageHash, pageDelete, pageMedia, pageSet, pageAbout})
+    for (CPageBase* p : pages)
         sheet->AddPage(p);
-    sheet->SetActivePage(pageTime);
+    sheet->SetActivePage(pages.empty() ? nullptr : pages.front());
     OpenFolderOfShownPage();
 
     splitter->addWidget(folder);
@@ -176,7 +152,7 @@ void CKorvexDlg::BuildLayout()
     commandBar->AddButton(barImage(8), ID_HELP, QStringLiteral("Help  "), QStringLiteral("Help"));
     commandBar->AddButton(barImage(9), ID_WEB, QStringLiteral("Web   "), QStringLiteral("Website"));
     titleBar->AddButton(barImage(10), ID_TITLE, QStringLiteral("Title  "), QStringLiteral("Title"), true);
-    TitleButton()->SetCaption(padTitle("Alarm Clock"));
+    TitleButton()->SetCaption(padTitle(table.empty() ? "" : table.front().title));
     connect(commandBar, &CGuiMiniTool::Command, this, &CKorvexDlg::OnCommand);
 
     // Ctrl+Numpad1..6 choose the pages, Ctrl+Numpad0 hides the window. Real
@@ -187,45 +163,45 @@ void CKorvexDlg::BuildLayout()
 
 void CKorvexDlg::MakePages()
 {
-    const AppSettingsRecord& s = AppSettings();
-    // Creation order and container order differ: about is made before settings.
-    pageTime = MakePage(IDD_TIME, s.bTimer);
-    pageHash = MakePage(IDD_HASH, s.bHash);
-    pageDelete = MakePage(IDD_DELFILE, s.bDelete);
-    pageMedia = MakePage(IDD_MEDIA, s.bMedia);
-    pageAbout = MakePage(IDD_ABOUT, s.bAbout);
-    pageSet = MakePage(IDD_SET, s.bSet);
+    std::vector<size_t> order(table.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return table[a].makeOrder < table[b].makeOrder; });
+    for (size_t i : order)
+        pages[i] = MakePage(table[i]);
 }
 
-CPageBase* CKorvexDlg::MakePage(int templateId, int flag)
+CPageBase* CKorvexDlg::MakePage(const PageRow& row)
 {
-    if (!flag || !factory)
+    if (!(Settings().*row.flag) || !row.make)
         return nullptr;
-    CPageBase* page = factory(templateId, sheet);
+    CPageBase* page = row.make(context, sheet);
     if (!page)
         return nullptr;
-    page->SetServices(services);
     // The pages that work while hidden (alarms, playback) are built now; the
     // others when first shown, so the first view waits for none of them.
-    const bool atStart = templateId == IDD_TIME || templateId == IDD_MEDIA;
-    if (!(atStart ? page->Create() : page->CanCreate())) {
+    if (!(row.atStart ? page->Create() : page->CanCreate())) {
         delete page;  // no controls to run on: leave the page out
         page = nullptr;
     }
     return page;
 }
 
+const PageRow* CKorvexDlg::Row(int command) const
+{
+    for (const PageRow& row : table)
+        if (row.command == command)
+            return &row;
+    return nullptr;
+}
+
 CPageBase* CKorvexDlg::Page(int command) const
 {
-    switch (command) {
-    case ID_PAGE_TIME: return pageTime;
-    case ID_PAGE_HASH: return pageHash;
-    case ID_PAGE_DELETE: return pageDelete;
-    case ID_PAGE_MEDIA: return pageMedia;
-    case ID_PAGE_SET: return pageSet;
-    case ID_PAGE_ABOUT: return pageAbout;
-    default: return nullptr;
-    }
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].command == command)
+            return pages[i];
+    return nullptr;
 }
 
 CGuiToolButton* CKorvexDlg::TitleButton() const { return titleBar ? titleBar->FindButton(ID_TITLE) : nullptr; }
@@ -288,7 +264,7 @@ void CKorvexDlg::SetHotKeyRoute(HotKeyRoute route)
 {
     hotKeyRoute = route;
     // While the desktop has not answered, the box stays as it is.
-    if (auto* settings = qobject_cast<CPageSet*>(pageSet))
+    if (auto* settings = qobject_cast<CPageSet*>(Page(ID_PAGE_SET)))
         settings->SetHotKeyAvailable(route != HotKeyRoute::None);
 }
 
@@ -331,14 +307,23 @@ void CKorvexDlg::EndDialog(int r)
 void CKorvexDlg::OnCommand(int id)
 {
     if (id >= ID_ACCEL_FIRST && id <= ID_ACCEL_LAST) {
-        ShowPage(ID_PAGE_TIME + (id - ID_ACCEL_FIRST));
+        const size_t row = size_t(id - ID_ACCEL_FIRST);
+        if (row < table.size())
+            ShowPage(table[row].command);
         return;
     }
-    switch (id) {
-    case ID_PAGE_TIME: case ID_PAGE_HASH: case ID_PAGE_DELETE:
-    case ID_PAGE_MEDIA: case ID_PAGE_SET: case ID_PAGE_ABOUT:
+    if (Row(id)) {
         ShowPage(id);
-        break;
+        return;
+    }
+    for (const PageRow& row : table)
+        if (row.trayCommand && row.trayCommand == id) {
+            ShowMainWindow();
+            folder->SelectFolder(row.tools ? 0 : 1);
+            ShowPage(row.command);
+            return;
+        }
+    switch (id) {
     case ID_BACK:
     case ID_ACCEL_BACK:
         HideToTray();
@@ -350,16 +335,8 @@ void CKorvexDlg::OnCommand(int id)
         ShowHelpForPage();
         break;
     case ID_WEB:
-        OpenWebSite(*services.urlOpener);
+        OpenWebSite(UrlOpener());
         break;
-    case ID_TRAY_TIME: case ID_TRAY_HASH: case ID_TRAY_DELETE: case ID_TRAY_MEDIA: {
-        ShowMainWindow();
-        folder->SelectFolder(0);
-        const int page = id == ID_TRAY_TIME ? ID_PAGE_TIME : id == ID_TRAY_HASH ? ID_PAGE_HASH
-                       : id == ID_TRAY_DELETE ? ID_PAGE_DELETE : ID_PAGE_MEDIA;
-        ShowPage(page);
-        break;
-    }
     case ID_TRAY_SHOW:
         ShowMainWindow();
         break;
@@ -374,7 +351,7 @@ void CKorvexDlg::OnCommand(int id)
 
 void CKorvexDlg::ShowPage(int command)
 {
-    const PageInfo* info = pageInfo(command);
+    const PageRow* info = Row(command);
     if (!info)
         return;
     currentPage = info->number;
@@ -393,17 +370,19 @@ void CKorvexDlg::OpenFolderOfShownPage()
     CPageBase* shown = sheet ? sheet->ActivePage() : nullptr;
     if (!shown || !folder)
         return;
-    folder->SelectFolder(shown == pageSet || shown == pageAbout ? 1 : 0);
+    for (size_t i = 0; i < table.size(); ++i)
+        if (pages[i] == shown)
+            folder->SelectFolder(table[i].tools ? 0 : 1);
 }
 
 void CKorvexDlg::ShowHelpForPage()
 {
-    for (const PageInfo& p : kPages)
-        if (p.number == currentPage) {
-            ShowHelpTopic(p.help, *services.urlOpener);
+    for (const PageRow& row : table)
+        if (row.number == currentPage) {
+            ShowHelpTopic(row.help, UrlOpener());
             return;
         }
-    ShowHelpTopic(HelpTopic::QuickStart, *services.urlOpener);
+    ShowHelpTopic(HelpTopic::QuickStart, UrlOpener());
 }
 
 void CKorvexDlg::ShowMainWindow()
@@ -493,20 +472,15 @@ void CKorvexDlg::RefreshCpuDisplay()
 void CKorvexDlg::BuildTrayMenu(QMenu& menu)
 {
     menu.clear();
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = Settings();
     auto add = [&](int id, const char* text) {
         QAction* a = menu.addAction(QString::fromLatin1(text));
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     };
-    if (s.bTimer)
-        add(ID_TRAY_TIME, "Alarm Clock");
-    if (s.bHash)
-        add(ID_TRAY_HASH, "Hash Calculate");
-    if (s.bDelete)
-        add(ID_TRAY_DELETE, "Delete File");
-    if (s.bMedia)
-        add(ID_TRAY_MEDIA, "Mini player");
+    for (const PageRow& row : table)
+        if (row.trayCommand && s.*row.flag)
+            add(row.trayCommand, row.trayText);
     menu.addSeparator();
     add(ID_TRAY_SHOW, "Show Window");
     add(ID_TRAY_EXIT, "Exit");
@@ -527,7 +501,7 @@ void CKorvexDlg::OnTrayNotification(unsigned id, unsigned message)
 
 void CKorvexDlg::OnHotKey(unsigned modifiers, unsigned key)
 {
-    if (!AppSettings().bHotKey)
+    if (!Settings().bHotKey)
         return;
     if (modifiers != kx::MOD_ALT || key != kx::VK_F5)
         return;

@@ -3,7 +3,8 @@
 // navigation bar and the page container; it owns the tray icon, the CPU
 // sampler and the global hot key.
 #include "app/GuiWidgets.h"
-#include "app/PageBase.h"
+#include "app/PageTable.h"
+#include "base/PageBase.h"
 #include "app/TrayIcon.h"
 #include "sysmon/CpuInf.h"
 
@@ -23,25 +24,20 @@ class GlobalHotKey;
 class ShortcutPortal;
 } // namespace kx
 
+// The window's own commands; the pages' are in app/PageTable.h.
 enum : int {
     ID_BACK = 1026, ID_SIZE = 1027, ID_HELP = 1028, ID_WEB = 1029, ID_TITLE = 1030,
-    ID_PAGE_TIME = 1125, ID_PAGE_HASH = 1126, ID_PAGE_DELETE = 1127, ID_PAGE_MEDIA = 1128,
-    ID_PAGE_SET = 1129, ID_PAGE_ABOUT = 1130,
-    ID_TRAY_TIME = 32777, ID_TRAY_HASH = 32778, ID_TRAY_DELETE = 32779, ID_TRAY_SHOW = 32780,
-    ID_TRAY_EXIT = 32781, ID_TRAY_MEDIA = 32783,
+    ID_TRAY_SHOW = 32780, ID_TRAY_EXIT = 32781,
     ID_ACCEL_FIRST = 32784, ID_ACCEL_LAST = 32789, ID_ACCEL_BACK = 32790,
 };
 
 class CKorvexDlg : public QWidget {
     Q_OBJECT
 public:
-    // Makes the page of a template id (109, 106, 105, 113, 103, 107).
-    using PageFactory = std::function<CPageBase*(int templateId, QWidget* parent)>;
-
-    CKorvexDlg(CIconLibrary* icons, PageFactory factory, QWidget* parent = nullptr);
+    // Every page of pages whose setting is on is made from context, which
+    // the window uses too; it must outlive the window.
+    CKorvexDlg(CIconLibrary* icons, const kx::AppContext& context, PageTable pages, QWidget* parent = nullptr);
     ~CKorvexDlg() override;
-    // What the window and its pages show and open through; before OnInitDialog.
-    void SetServices(const kx::Services& s) { services = s; }
     // Where Alt+F5 comes from when the X11 grab cannot be had (a Wayland
     // session, or the key taken): the desktop's shortcut portal, made by
     // this when the window is up. None by default.
@@ -59,7 +55,6 @@ public:
     int DoModal();
     // Sends the close to every page, once.
     void ClosePages();
-    bool PagesClosed() const { return pagesClosed; }
     void EndDialog(int result);
 
     void OnCommand(int id);
@@ -103,23 +98,21 @@ private:
     // Opens "Tools" or "Config", whichever holds the page shown.
     void OpenFolderOfShownPage();
     void MakePages();
-    CPageBase* MakePage(int templateId, int flag);
+    CPageBase* MakePage(const PageRow& row);
+    const PageRow* Row(int command) const;
+    AppSettingsRecord& Settings() const { return kx::Need(context.settings, "settings record"); }
+    kx::IUrlOpener& UrlOpener() const { return kx::Need(context.ui.urlOpener, "address opener"); }
 
     CIconLibrary* icons;
-    PageFactory factory;
-    kx::Services services;
+    const kx::AppContext& context;
+    PageTable table;
+    std::vector<CPageBase*> pages;  // by row of table; null: not made
     kx::DialogControls controls;
     QSplitter* splitter = nullptr;
     CGuiFolder* folder = nullptr;
     CGuiSheet* sheet = nullptr;
     CGuiMiniTool* commandBar = nullptr;
     CGuiMiniTool* titleBar = nullptr;
-    CPageBase* pageAbout = nullptr;
-    CPageBase* pageDelete = nullptr;
-    CPageBase* pageHash = nullptr;
-    CPageBase* pageSet = nullptr;
-    CPageBase* pageTime = nullptr;
-    CPageBase* pageMedia = nullptr;
     int clientWidth = 0, clientHeight = 0;
     CTrayIcon tray;
     CCPUInf cpu;

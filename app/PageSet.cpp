@@ -1,20 +1,22 @@
 #include "app/PageSet.h"
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "platform/Autostart.h"
 #include "res/Templates.h"
+#include "res/ids/SetIds.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
+
+using namespace SetIds;
 
 namespace {
 const AnchorEntry kAnchors[] = {
-    {1057, ANCHOR_SIZE_X, 100, 100},
-    {1058, ANCHOR_SIZE_X, 100, 100},
+    {IDC_NORMAL_GROUP, ANCHOR_SIZE_X, 100, 100},
+    {IDC_PAGE_GROUP, ANCHOR_SIZE_X, 100, 100},
 };
-const int kBoxes[] = {1059, 1060, 1061, 1062, 1063, 1064};
+const int kBoxes[] = {IDC_AUTO_RUN, IDC_HOT_KEY, IDC_TIMER_PAGE, IDC_HASH_PAGE, IDC_DELETE_PAGE, IDC_MEDIA_PAGE};
 } // namespace
 
 void SetAutoRun(bool on)
@@ -23,7 +25,7 @@ void SetAutoRun(bool on)
     kx::SetAutostartEntry(on, exe);  // results ignored: the box keeps the user's choice
 }
 
-CPageSet::CPageSet(QWidget* parent) : CPageBase(IDD_SET, parent)
+CPageSet::CPageSet(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_SET, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Set;
@@ -31,7 +33,7 @@ CPageSet::CPageSet(QWidget* parent) : CPageBase(IDD_SET, parent)
 
 void CPageSet::OnInitDialog()
 {
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = Settings();
     autoRun = s.bStartUp;
     hotKey = s.bHotKey;
     timerPage = s.bTimer;
@@ -41,11 +43,11 @@ void CPageSet::OnInitDialog()
     UpdateData(false);
     ShowHotKeyAvailability();
 
-    connect(Item<QCheckBox>(1059), &QCheckBox::clicked, this, [this] { OnAutoRun(); });
-    connect(Item<QCheckBox>(1060), &QCheckBox::clicked, this, [this] { OnHotKey(); });
-    for (int id : {1061, 1062, 1063, 1064})
+    connect(Item<QCheckBox>(IDC_AUTO_RUN), &QCheckBox::clicked, this, [this] { OnAutoRun(); });
+    connect(Item<QCheckBox>(IDC_HOT_KEY), &QCheckBox::clicked, this, [this] { OnHotKey(); });
+    for (int id : {IDC_TIMER_PAGE, IDC_HASH_PAGE, IDC_DELETE_PAGE, IDC_MEDIA_PAGE})
         connect(Item<QCheckBox>(id), &QCheckBox::clicked, this, [this, id] { OnPageFlag(id); });
-    connect(Item<QPushButton>(1089), &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(Item<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, [this] { OnApply(); });
 }
 
 void CPageSet::SetHotKeyAvailable(bool available)
@@ -56,8 +58,8 @@ void CPageSet::SetHotKeyAvailable(bool available)
 
 void CPageSet::ShowHotKeyAvailability()
 {
-    QCheckBox* box = Item<QCheckBox>(1060);
-    QWidget* note = GetDlgItem(1090);
+    QCheckBox* box = Item<QCheckBox>(IDC_HOT_KEY);
+    QWidget* note = GetDlgItem(IDC_HOT_KEY_NOTE);
     if (!box || !note)
         return; // not built yet: OnInitDialog shows it
     // The setting itself is kept: it applies again on a desktop that has the key.
@@ -81,31 +83,29 @@ void CPageSet::OnAutoRun()
 {
     UpdateData(true);
     SetAutoRun(autoRun != 0);
-    AppSettings().bStartUp = autoRun;
+    Settings().bStartUp = autoRun;
 }
 
 void CPageSet::OnHotKey()
 {
     UpdateData(true);
-    AppSettings().bHotKey = hotKey;
+    Settings().bHotKey = hotKey;
 }
 
 void CPageSet::OnPageFlag(int control)
 {
     UpdateData(true);
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord& s = Settings();
     switch (control) {
-    case 1061: s.bTimer = timerPage; break;
-    case 1062: s.bHash = hashPage; break;
-    case 1063: s.bDelete = deletePage; break;
-    case 1064: s.bMedia = mediaPage; break;
+    case IDC_TIMER_PAGE: s.bTimer = timerPage; break;
+    case IDC_HASH_PAGE: s.bHash = hashPage; break;
+    case IDC_DELETE_PAGE: s.bDelete = deletePage; break;
+    case IDC_MEDIA_PAGE: s.bMedia = mediaPage; break;
     default: break;
     }
 }
 
 void CPageSet::OnApply()
 {
-    // Posted: the main window's loop ends once this handler has returned.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    RestartSelf();
+    kx::Need(Context().application, "application").RequestRestart();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The settings page: start at log-on, the hot key and which tool pages exist.
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 
 class CPageSet : public CPageBase {
     Q_OBJECT
 public:
-    explicit CPageSet(QWidget* parent);
+    CPageSet(const kx::AppContext& context, QWidget* parent);
 
     // Check box states, in control order 1059..1064.
     int autoRun = 0, hotKey = 0, timerPage = 0, hashPage = 0, deletePage = 0, mediaPage = 0;
@@ -14,6 +14,7 @@ public:
     void OnAutoRun();
     void OnHotKey();
     void OnPageFlag(int control);
+    // Asks the application to end the run and start anew.
     void OnApply();
 
     // Whether Alt+F5 can work on this desktop (an X11 grab or the desktop's

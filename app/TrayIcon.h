@@ -30,7 +30,6 @@ public:
     void Remove();
 
     bool iconAdded = false;
-    QString Tooltip() const { return tooltip; }
 
 private:
     QSystemTrayIcon* tray = nullptr;

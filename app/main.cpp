@@ -1,5 +1,6 @@
 #include "app/KorvexApp.h"
-#include "app/Utils.h"
+#include "app/PageTable.h"
+#include "base/Utils.h"
 #include "cleaner/FileCleaner.h"
 #include "core/ProgramFolders.h"
 #include "core/StandardStreams.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     // The window hides to the tray; closing a dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CKorvexApp::WatchTermination();
-    CKorvexApp theApp(kx::RunningFolders(), CreateKorvexPage);
+    CKorvexApp theApp(kx::RunningFolders(), KorvexPages());
     theApp.SetActivationToken(activationToken);
     theApp.SetShortcutPortalFactory([]() -> std::unique_ptr<kx::ShortcutPortal> {
         if (!kx::SessionBusConfigured())

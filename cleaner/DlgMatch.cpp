@@ -2,6 +2,8 @@
 
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
+#include "res/ids/MatchSetIds.h"
+#include "res/ids/MatchEditIds.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -24,7 +26,7 @@ void CDlgMatchEdit::OnInitDialog()
 
 void CDlgMatchEdit::UpdateData(bool save)
 {
-    auto* edit = Item<QLineEdit>(1071);
+    auto* edit = Item<QLineEdit>(MatchEditIds::IDC_PATTERN);
     if (save)
         text = edit->text().toStdString();
     else
@@ -45,7 +47,7 @@ CDlgMatchSet::CDlgMatchSet(QWidget* parent)
 
 QTreeWidget* CDlgMatchSet::List() const
 {
-    return Item<QTreeWidget>(1068);
+    return Item<QTreeWidget>(MatchSetIds::IDC_ENTRIES);
 }
 
 void CDlgMatchSet::OnInitDialog()
@@ -60,9 +62,9 @@ void CDlgMatchSet::OnInitDialog()
     for (const std::string& entry : matchList)
         new QTreeWidgetItem(list, QStringList(QString::fromStdString(entry)));
 
-    connect(Item<QPushButton>(1066), &QPushButton::clicked, this, [this] { OnAdd(); });
-    connect(Item<QPushButton>(1031), &QPushButton::clicked, this, [this] { OnRemove(); });
-    connect(Item<QPushButton>(1069), &QPushButton::clicked, this, [this] { OnEdit(); });
+    connect(Item<QPushButton>(MatchSetIds::IDC_ADD), &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(Item<QPushButton>(MatchSetIds::IDC_DELETE), &QPushButton::clicked, this, [this] { OnRemove(); });
+    connect(Item<QPushButton>(MatchSetIds::IDC_EDIT), &QPushButton::clicked, this, [this] { OnEdit(); });
 }
 
 int CDlgMatchSet::RunEdit(std::string& text)

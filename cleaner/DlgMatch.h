@@ -2,7 +2,7 @@
 // "Match edit" dialog (one entry).
 #pragma once
 
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 
 #include <string>
 #include <vector>

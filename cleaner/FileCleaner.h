@@ -93,7 +93,6 @@ public:
     std::vector<UnlistedFolder> unlistedFolders;
     // Empty means UnlinkAt. The page sets a move to the trash here.
     CleanerRemoveProc removeFile;
-    std::thread thread;
 
     // Empties dirs, patterns and unlistedFolders, zeroes mode and counters,
     // state CLEAN_IDLE, empties currentPath. Must not run while a worker runs.
@@ -128,6 +127,7 @@ private:
     void CountUnlisted(const std::string& folder, int error, bool deleting);
     bool StopRequested();
 
+    std::thread thread;
     std::atomic<bool> workerActive{false};
     std::string walkPath; // the folder being listed; grows and shrinks in place
 };

@@ -2,11 +2,10 @@
 
 #include "cleaner/DlgMatch.h"
 #include "cleaner/MatchConfig.h"
-#include "cleaner/Trash.h"
-#include "core/ProgramFolders.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "res/Templates.h"
+#include "res/ids/DelFileIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,17 +22,19 @@
 #include <cinttypes>
 #include <cstring>
 
+using namespace DelFileIds;
+
 namespace {
 
 const AnchorEntry kAnchors[] = {
-    {1025, ANCHOR_SIZE_X, 100, 100},
-    {1026, ANCHOR_SIZE_X, 100, 100},
-    {1063, ANCHOR_SIZE_X, 100, 100},
-    {1065, ANCHOR_SIZE_X, 100, 100},
-    {1032, ANCHOR_MOVE_X, 100, 100},
-    {1030, ANCHOR_MOVE_X, 100, 100},
-    {1031, ANCHOR_MOVE_X, 100, 100},
-    {1027, ANCHOR_SIZE_XY, 100, 100},
+    {IDC_DIR_TREE, ANCHOR_SIZE_X, 100, 100},
+    {IDC_MATCH, ANCHOR_SIZE_X, 100, 100},
+    {IDC_STATUS, ANCHOR_SIZE_X, 100, 100},
+    {IDC_CURRENT_PATH, ANCHOR_SIZE_X, 100, 100},
+    {IDC_SET_MATCH, ANCHOR_MOVE_X, 100, 100},
+    {IDC_SEARCH, ANCHOR_MOVE_X, 100, 100},
+    {IDC_DELETE, ANCHOR_MOVE_X, 100, 100},
+    {IDC_RESULTS, ANCHOR_SIZE_XY, 100, 100},
 };
 
 // Role of a result row holding the errno of a failed removal.
@@ -44,9 +45,8 @@ constexpr int kFolderRole = Qt::UserRole + 2;
 
 } // namespace
 
-CPageDelFile::CPageDelFile(QWidget* parent, std::string configFolder, CDirTreeCtrl::RootSource roots)
-    : CPageBase(IDD_DELFILE, parent)
-    , configDir(std::move(configFolder))
+CPageDelFile::CPageDelFile(const kx::AppContext& context, QWidget* parent, CDirTreeCtrl::RootSource roots)
+    : CPageBase(context, IDD_DELFILE, parent)
     , rootSource(std::move(roots))
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
@@ -65,14 +65,12 @@ CPageDelFile::~CPageDelFile()
 
 std::string CPageDelFile::ConfigPath() const
 {
-    const std::string dir = configDir.empty() ? kx::RunningFolders().config : configDir;
-    return JoinPath(dir, "autodel.xml");
+    return JoinPath(Context().configDir, "autodel.xml");
 }
 
 void CPageDelFile::LoadMatchConfig()
 {
-    CSettingsErrorBox box(*Services().messageBox);
-    const MatchConfig config = LoadMatchConfigFile(ConfigPath(), settingsErrors ? *settingsErrors : box);
+    const MatchConfig config = LoadMatchConfigFile(ConfigPath(), SettingsErrors());
     matchList = config.matchList;
     matchCurrent = config.matchCurrent;
     moveToTrash = config.moveToTrash;
@@ -84,13 +82,12 @@ void CPageDelFile::SaveMatchConfig()
     config.matchList = matchList;
     config.matchCurrent = matchCurrent;
     config.moveToTrash = moveToTrash;
-    CSettingsErrorBox box(*Services().messageBox);
-    SaveMatchConfigFile(ConfigPath(), config, settingsErrors ? *settingsErrors : box);
+    SaveMatchConfigFile(ConfigPath(), config, SettingsErrors());
 }
 
 QWidget* CPageDelFile::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
 {
-    if (c.id == 1025) {
+    if (c.id == IDC_DIR_TREE) {
         auto* tree = new CDirTreeCtrl(parent);
         if (rootSource)
             tree->SetRootSource(rootSource);
@@ -103,7 +100,7 @@ void CPageDelFile::FillMatchCombo()
 {
     // The list is sorted, as its template says; sorted once and added in one
     // go, so a long hand-edited list costs no insertion per entry.
-    auto* combo = Item<QComboBox>(1026);
+    auto* combo = Item<QComboBox>(IDC_MATCH);
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(matchList.size()));
     for (const std::string& entry : matchList)
@@ -120,9 +117,9 @@ void CPageDelFile::OnInitDialog()
     LoadMatchConfig();
     FillMatchCombo();
     // The one saved box; the exchange below would otherwise take it back.
-    Item<QCheckBox>(1052)->setChecked(moveToTrash);
+    Item<QCheckBox>(IDC_MOVE_TO_TRASH)->setChecked(moveToTrash);
 
-    resultList = Item<QTreeWidget>(1027);
+    resultList = Item<QTreeWidget>(IDC_RESULTS);
     resultList->clear();
     resultList->setSelectionMode(QAbstractItemView::SingleSelection);
     resultList->setColumnCount(3);
@@ -139,7 +136,7 @@ void CPageDelFile::OnInitDialog()
     resultList->setEnabled(listFileName);
     resultList->clear();
 
-    dirTree = qobject_cast<CDirTreeCtrl*>(GetDlgItem(1025));
+    dirTree = qobject_cast<CDirTreeCtrl*>(GetDlgItem(IDC_DIR_TREE));
     dirTree->Init();
     // The root of the current folder, which on Linux is always "/".
     dirTree->SelectPath("/");
@@ -147,31 +144,31 @@ void CPageDelFile::OnInitDialog()
 
     // The typed text is what the walk uses: no inline completion turning a
     // prefix into a longer saved entry. The drop-down lists the saved ones.
-    auto* combo = Item<QComboBox>(1026);
+    auto* combo = Item<QComboBox>(IDC_MATCH);
     combo->setCompleter(nullptr);
     // "Search" is the default button: Enter in the match box or the folder
     // tree presses it.
-    Item<QPushButton>(1030)->setDefault(true);
+    Item<QPushButton>(IDC_SEARCH)->setDefault(true);
     combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
     dirTree->installEventFilter(this);
 
-    connect(Item<QPushButton>(1030), &QPushButton::clicked, this, [this] { OnSearch(); });
-    connect(Item<QPushButton>(1031), &QPushButton::clicked, this, [this] { OnDelete(); });
-    connect(Item<QPushButton>(1032), &QPushButton::clicked, this, [this] { OnSetMatch(); });
-    connect(Item<QCheckBox>(1051), &QCheckBox::clicked, this, [this] { OnListFilename(); });
-    connect(Item<QCheckBox>(1052), &QCheckBox::clicked, this, [this] { OnMoveToTrash(); });
+    connect(Item<QPushButton>(IDC_SEARCH), &QPushButton::clicked, this, [this] { OnSearch(); });
+    connect(Item<QPushButton>(IDC_DELETE), &QPushButton::clicked, this, [this] { OnDelete(); });
+    connect(Item<QPushButton>(IDC_SET_MATCH), &QPushButton::clicked, this, [this] { OnSetMatch(); });
+    connect(Item<QCheckBox>(IDC_LIST_FILENAME), &QCheckBox::clicked, this, [this] { OnListFilename(); });
+    connect(Item<QCheckBox>(IDC_MOVE_TO_TRASH), &QCheckBox::clicked, this, [this] { OnMoveToTrash(); });
     connect(resultList, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { OnDblclkResult(item); });
 }
 
 void CPageDelFile::UpdateData(bool save)
 {
-    auto* combo = Item<QComboBox>(1026);
-    auto* status = Item<QLabel>(1063);
-    auto* path = Item<QLabel>(1065);
-    auto* list = Item<QCheckBox>(1051);
-    auto* trash = Item<QCheckBox>(1052);
+    auto* combo = Item<QComboBox>(IDC_MATCH);
+    auto* status = Item<QLabel>(IDC_STATUS);
+    auto* path = Item<QLabel>(IDC_CURRENT_PATH);
+    auto* list = Item<QCheckBox>(IDC_LIST_FILENAME);
+    auto* trash = Item<QCheckBox>(IDC_MOVE_TO_TRASH);
     if (save) {
         matchText = combo->currentText();
         statusText = status->text();
@@ -238,8 +235,8 @@ void CPageDelFile::OnSearch()
 {
     if (running) {
         running = false;
-        Item<QPushButton>(1030)->setText("Search");
-        Item<QPushButton>(1031)->setEnabled(true);
+        Item<QPushButton>(IDC_SEARCH)->setText("Search");
+        Item<QPushButton>(IDC_DELETE)->setEnabled(true);
         StopWalk();
         timer1.stop();
         currentPathText.clear();
@@ -253,8 +250,8 @@ void CPageDelFile::OnDelete()
 {
     if (running) {
         running = false;
-        Item<QPushButton>(1031)->setText("Delete");
-        Item<QPushButton>(1030)->setEnabled(true);
+        Item<QPushButton>(IDC_DELETE)->setText("Delete");
+        Item<QPushButton>(IDC_SEARCH)->setEnabled(true);
         StopWalk();
         timer1.stop();
         currentPathText.clear();
@@ -286,13 +283,16 @@ void CPageDelFile::StartWalk(int32_t mode)
     cleaner.notify = &CCleanerHandover::Notify;
     cleaner.notifyContext = &handover;
     cleaner.removeFile = CleanerRemoveProc();
-    if (mode == CLEAN_DELETE && moveToTrash)
-        cleaner.removeFile = trashFile ? trashFile : TrashRemoval();
+    if (mode == CLEAN_DELETE && moveToTrash) {
+        if (!Context().trash)
+            kx::NoPiece("trash");
+        cleaner.removeFile = Context().trash();
+    }
 
     timer1.start();
     running = true;
-    auto* search = Item<QPushButton>(1030);
-    auto* del = Item<QPushButton>(1031);
+    auto* search = Item<QPushButton>(IDC_SEARCH);
+    auto* del = Item<QPushButton>(IDC_DELETE);
     if (mode == CLEAN_SEARCH) {
         search->setText("StopSearch");
         del->setEnabled(false);
@@ -301,7 +301,7 @@ void CPageDelFile::StartWalk(int32_t mode)
         del->setText("StopDelete");
     }
     resultList->clear();
-    Item<QLabel>(1063)->setToolTip(QString());
+    Item<QLabel>(IDC_STATUS)->setToolTip(QString());
 
     handover.Begin(listFileName);
     cleaner.Start(); // a worker that cannot start leaves the page waiting for "Stop"
@@ -376,19 +376,19 @@ void CPageDelFile::OnCleanDone()
     handover.Stop(); // this walk has nothing more to show
     running = false;
     currentPathText.clear();
-    auto* search = Item<QPushButton>(1030);
-    auto* del = Item<QPushButton>(1031);
+    auto* search = Item<QPushButton>(IDC_SEARCH);
+    auto* del = Item<QPushButton>(IDC_DELETE);
     search->setText("Search");
     search->setEnabled(true);
     del->setText("Delete");
     del->setEnabled(true);
-    Item<QLabel>(1065)->clear();
+    Item<QLabel>(IDC_CURRENT_PATH)->clear();
     timer1.stop();
     const CleanerCounters& counters =
         cleaner.mode == CLEAN_DELETE ? cleaner.deleteCounters : cleaner.searchCounters;
     statusText = StatusFormat(cleaner.mode, counters);
-    Item<QLabel>(1063)->setText(statusText);
-    Item<QLabel>(1063)->setToolTip(UnlistedText(cleaner.unlistedFolders, counters.unlisted));
+    Item<QLabel>(IDC_STATUS)->setText(statusText);
+    Item<QLabel>(IDC_STATUS)->setToolTip(UnlistedText(cleaner.unlistedFolders, counters.unlisted));
 }
 
 QString CPageDelFile::UnlistedText(const std::vector<UnlistedFolder>& folders, int32_t count)
@@ -422,7 +422,7 @@ void CPageDelFile::OnSetMatch()
     if (RunModal(dlg) != kx::IDOK)
         return;
     matchList = dlg.matchList;
-    auto* combo = Item<QComboBox>(1026);
+    auto* combo = Item<QComboBox>(IDC_MATCH);
     for (int i = combo->count() - 1; i >= 0; --i)
         combo->removeItem(i);
     FillMatchCombo();
@@ -443,7 +443,7 @@ void CPageDelFile::OnDblclkResult(QTreeWidgetItem* item)
 
 void CPageDelFile::PressDefaultButton()
 {
-    auto* search = Item<QPushButton>(1030);
+    auto* search = Item<QPushButton>(IDC_SEARCH);
     if (search->isEnabled())
         search->click();
 }
@@ -454,7 +454,7 @@ bool CPageDelFile::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         // A real key reaches the combo box, the focus proxy of its line
         // edit; a key sent to the line edit itself comes there.
-        auto* combo = Item<QComboBox>(1026);
+        auto* combo = Item<QComboBox>(IDC_MATCH);
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
             (watched == dirTree || watched == combo || watched == combo->lineEdit())) {
             PressDefaultButton();

@@ -6,8 +6,8 @@
 #include "cleaner/CleanerHandover.h"
 #include "cleaner/DirTreeCtrl.h"
 #include "cleaner/FileCleaner.h"
-#include "app/AppSettings.h"
-#include "app/PageBase.h"
+#include "base/AppSettings.h"
+#include "base/PageBase.h"
 
 #include <QString>
 #include <QTimer>
@@ -23,10 +23,11 @@ class QTreeWidgetItem;
 class CPageDelFile : public CPageBase {
     Q_OBJECT
 public:
-    // configDir holds autodel.xml (default: the settings folder);
-    // roots lists the tree's top folders (default: the system's).
-    explicit CPageDelFile(QWidget* parent, std::string configDir = std::string(),
-                          CDirTreeCtrl::RootSource roots = CDirTreeCtrl::RootSource());
+    // autodel.xml is in the context's config folder and "Move to Trash" goes
+    // through its trash; roots lists the tree's top folders (default: the
+    // system's).
+    CPageDelFile(const kx::AppContext& context, QWidget* parent,
+                 CDirTreeCtrl::RootSource roots = CDirTreeCtrl::RootSource());
     ~CPageDelFile() override; // stops a running walk and waits for its worker
 
     CFileCleaner cleaner;
@@ -42,11 +43,6 @@ public:
     bool running = false;
     QTimer timer1; // 100 ms while a walk runs
 
-    // Moves one file to the desktop's trash; returns 0 or an errno value and
-    // on failure may say why in reason. Runs on the worker thread. Empty: a
-    // CTrashMover of the walk's own; tests may set another.
-    CleanerRemoveProc trashFile;
-
     void UpdateData(bool save);
     void OnSearch();
     void OnDelete();
@@ -60,10 +56,6 @@ public:
     void LoadMatchConfig();
     void SaveMatchConfig();
     std::string ConfigPath() const;
-    // Where a broken autodel.xml is reported (default: the error box). Must
-    // outlive the page.
-    void SetSettingsErrors(IXmlErrorReporter& errors) { settingsErrors = &errors; }
-    CCleanerHandover& Handover() { return handover; }
 
     static QString StatusFormat(int32_t mode, const CleanerCounters& counters);
     // The status line's tooltip after a walk: the folders it could not list
@@ -85,8 +77,6 @@ private:
     void FillMatchCombo();
     void PressDefaultButton();
 
-    std::string configDir;
     CDirTreeCtrl::RootSource rootSource;
-    IXmlErrorReporter* settingsErrors = nullptr; // none: a box through the page's services
     CCleanerHandover handover;
 };

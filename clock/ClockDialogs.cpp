@@ -6,6 +6,9 @@
 #include "platform/MessageBox.h"
 #include "platform/DialogBuilder.h"
 #include "res/Templates.h"
+#include "res/ids/TimeZoneIds.h"
+#include "res/ids/AlarmSetIds.h"
+#include "res/ids/TimerSetIds.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -24,7 +27,7 @@ CDlgTimeZoneSet::CDlgTimeZoneSet(QWidget* parent, std::int64_t utc) : CModalDial
 
 void CDlgTimeZoneSet::OnInitDialog()
 {
-    auto* list = Item<QComboBox>(1023);
+    auto* list = Item<QComboBox>(TimeZoneIds::IDC_ZONES);
     if (!list)
         return;
     QStringList lines;
@@ -41,18 +44,16 @@ void CDlgTimeZoneSet::OnInitDialog()
 
 void CDlgTimeZoneSet::OnOK()
 {
-    if (auto* list = Item<QComboBox>(1023))
+    if (auto* list = Item<QComboBox>(TimeZoneIds::IDC_ZONES))
         selIndex = list->currentIndex();
     CModalDialog::OnOK();
 }
 
 // --- Set Alarm Time ------------------------------------------------------------
 
-CDlgAlarmSet::CDlgAlarmSet(QWidget* parent, MediaFactory media) : CModalDialog(IDD_ALARM_SET, parent), media(std::move(media))
+CDlgAlarmSet::CDlgAlarmSet(QWidget* parent, kx::MediaControlFactory media)
+    : CModalDialog(IDD_ALARM_SET, parent), media(std::move(media))
 {
-    warn = [this](const std::string& text) {
-        MessageBox(this, text, "Info", kx::MB_OK | kx::MB_ICONEXCLAMATION);
-    };
 }
 
 CDlgAlarmSet::~CDlgAlarmSet() { StopPreview(); }
@@ -61,7 +62,7 @@ void CDlgAlarmSet::OnInitDialog()
 {
     if (media)
         preview = media();
-    if (auto* modes = Item<QComboBox>(1017)) {
+    if (auto* modes = Item<QComboBox>(AlarmSetIds::IDC_RING_MODE)) {
         for (int mode = 0; mode < kx::kRingModeCount; ++mode)
             modes->addItem(QString::fromLatin1(kx::RingModeDialogText(mode)));
         connect(modes, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -69,7 +70,7 @@ void CDlgAlarmSet::OnInitDialog()
                 values.ringMode = index;
         });
     }
-    if (auto* browse = Item<QAbstractButton>(1019))
+    if (auto* browse = Item<QAbstractButton>(AlarmSetIds::IDC_BROWSE))
         connect(browse, &QAbstractButton::clicked, this, [this] { OnBrowse(); });
     keptSound = values.soundFile;
     if (preview && !values.soundFile.empty())
@@ -79,14 +80,14 @@ void CDlgAlarmSet::OnInitDialog()
 
 void CDlgAlarmSet::UpdateData(bool save)
 {
-    auto* picker = Item<QDateTimeEdit>(1009);
-    auto* modes = Item<QComboBox>(1017);
-    auto* file = Item<QLineEdit>(1018);
+    auto* picker = Item<QDateTimeEdit>(AlarmSetIds::IDC_TIME);
+    auto* modes = Item<QComboBox>(AlarmSetIds::IDC_RING_MODE);
+    auto* file = Item<QLineEdit>(AlarmSetIds::IDC_SOUND_FILE);
     if (save) {
         if (picker)
             values.alarmTime = kx::PickerTime(picker);
         for (int i = 0; i < 7; ++i)
-            if (auto* box = Item<QCheckBox>(1010 + i))
+            if (auto* box = Item<QCheckBox>(AlarmSetIds::IDC_MONDAY + i))
                 values.dayChecks[size_t(i)] = box->isChecked() ? 1 : 0;
         if (file)
             values.soundFile = file->text().toStdString();
@@ -96,7 +97,7 @@ void CDlgAlarmSet::UpdateData(bool save)
     }
     kx::SetPickerTime(picker, values.alarmTime);
     for (int i = 0; i < 7; ++i)
-        if (auto* box = Item<QCheckBox>(1010 + i))
+        if (auto* box = Item<QCheckBox>(AlarmSetIds::IDC_MONDAY + i))
             box->setChecked(values.dayChecks[size_t(i)] != 0);
     if (file)
         file->setText(QString::fromStdString(values.soundFile));
@@ -126,7 +127,7 @@ void CDlgAlarmSet::OnBrowse()
     request.initialDir = SoundFolder(values.soundFile);
     request.filter = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files|*|";
     std::vector<std::string> chosen;
-    if (!services.fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
+    if (!FileDialog().GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     values.soundFile = chosen.front();
     if (preview)
@@ -143,8 +144,8 @@ void CDlgAlarmSet::OnOK()
         const std::string& sound = values.soundFile.empty() ? keptSound : values.soundFile;
         const std::string warning = kx::AlarmSoundWarning(sound, *preview);
         StopPreview();
-        if (!warning.empty() && warn)
-            warn(warning);
+        if (!warning.empty())
+            MessageBox(this, warning, "Info", kx::MB_OK | kx::MB_ICONEXCLAMATION);
     }
     CModalDialog::OnOK();
 }
@@ -169,8 +170,8 @@ void CDlgTimerSet::OnInitDialog() { UpdateData(false); }
 
 void CDlgTimerSet::UpdateData(bool save)
 {
-    auto* box = Item<QCheckBox>(1010);
-    auto* picker = Item<QDateTimeEdit>(1009);
+    auto* box = Item<QCheckBox>(TimerSetIds::IDC_ENABLE);
+    auto* picker = Item<QDateTimeEdit>(TimerSetIds::IDC_TIME);
     if (save) {
         if (box)
             enable = box->isChecked() ? 1 : 0;

@@ -2,19 +2,14 @@
 // The alarm clock page's three modal dialogs. Each exchanges its members
 // with its controls when it opens and when OK is pressed; the page reads the
 // members back after IDOK.
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 #include "clock/AlarmItem.h"
+#include "media/MediaControl.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-namespace kx {
-class IMediaControl;
-}
-
-using MediaFactory = std::function<std::unique_ptr<kx::IMediaControl>()>;
 
 // "Select timezone": the 143 cities, line kDefaultCityRow selected on opening.
 class CDlgTimeZoneSet : public CModalDialog {
@@ -36,17 +31,15 @@ private:
 class CDlgAlarmSet : public CModalDialog {
     Q_OBJECT
 public:
-    CDlgAlarmSet(QWidget* parent, MediaFactory media);
+    CDlgAlarmSet(QWidget* parent, kx::MediaControlFactory media);
     ~CDlgAlarmSet() override;
 
+    // OK warns in a message box (no sound file, or one the player cannot
+    // play) and still ends with IDOK.
     kx::AlarmDialogValues values;
-    // Where OK's warning goes (no sound file, or one the player cannot
-    // play); the default shows a box. The dialog still ends with IDOK.
-    std::function<void(const std::string& warning)> warn;
 
     void UpdateData(bool save);
     void OnBrowse();
-    kx::IMediaControl* Preview() const { return preview.get(); }
     // Where "..." opens: the folder of the current sound when it exists,
     // else the user's music folder, else the home folder.
     static std::string SoundFolder(const std::string& current);
@@ -59,7 +52,7 @@ protected:
 private:
     void StopPreview();
 
-    MediaFactory media;
+    kx::MediaControlFactory media;
     std::unique_ptr<kx::IMediaControl> preview;
     std::string keptSound;  // the sound on opening, which an emptied box keeps (Edit)
 };

@@ -39,11 +39,9 @@ private:
 // thread that sent it, and never after this object is destroyed.
 class AsyncLogindPowerOff : public IPowerOff {
 public:
-    using AnswerHandler = std::function<void(bool accepted, const std::string& reason)>;
-
     explicit AsyncLogindPowerOff(int timeoutMs = 120000) : timeoutMs(timeoutMs) {}
 
-    void SetAnswerHandler(AnswerHandler handler) { answer = std::move(handler); }
+    void SetAnswerHandler(AnswerHandler handler) override { answer = std::move(handler); }
 
     // False with a reason when the bus cannot be reached or a request is
     // still waiting for its answer (one authorisation prompt at a time).

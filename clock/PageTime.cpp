@@ -1,16 +1,16 @@
 #include "clock/PageTime.h"
 
-#include "app/AppSettings.h"
-#include "app/Utils.h"
+#include "base/AppSettings.h"
+#include "base/Utils.h"
 #include "clock/ClockDialogs.h"
-#include "clock/LogindPowerOff.h"
+#include "core/PowerOff.h"
 #include "clock/TimerConfig.h"
 #include "core/Clock.h"
-#include "core/ProgramFolders.h"
 #include "media/MediaControl.h"
 #include "platform/MessageBox.h"
 #include "platform/Notifier.h"
 #include "res/Templates.h"
+#include "res/ids/TimeIds.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -24,23 +24,25 @@
 
 #include <iterator>
 
+using namespace TimeIds;
+
 namespace {
 
 const AnchorEntry kAnchors[] = {
-    {1057, ANCHOR_SIZE_X, 100, 100},
-    {1058, ANCHOR_SIZE_XY, 100, 100},
-    {1037, ANCHOR_SIZE_X, 100, 100},
-    {1038, ANCHOR_SIZE_X, 100, 100},
-    {1043, ANCHOR_SIZE_XY, 100, 100},
-    {1042, ANCHOR_SIZE_X + ANCHOR_MOVE_Y, 100, 100},
-    {1040, ANCHOR_MOVE_X, 100, 100},
-    {1039, ANCHOR_MOVE_X, 100, 100},
-    {1041, ANCHOR_MOVE_X, 100, 100},
-    {1047, ANCHOR_MOVE_XY, 100, 100},
-    {1044, ANCHOR_MOVE_XY, 100, 100},
-    {1045, ANCHOR_MOVE_XY, 100, 100},
-    {1046, ANCHOR_MOVE_XY, 100, 100},
-    {1048, ANCHOR_MOVE_XY, 100, 100},
+    {IDC_ZONE_GROUP, ANCHOR_SIZE_X, 100, 100},
+    {IDC_ALARM_GROUP, ANCHOR_SIZE_XY, 100, 100},
+    {IDC_LOCAL_TIME, ANCHOR_SIZE_X, 100, 100},
+    {IDC_CITIES, ANCHOR_SIZE_X, 100, 100},
+    {IDC_ALARMS, ANCHOR_SIZE_XY, 100, 100},
+    {IDC_SHUTDOWN_LINE, ANCHOR_SIZE_X + ANCHOR_MOVE_Y, 100, 100},
+    {IDC_ADD_CITY, ANCHOR_MOVE_X, 100, 100},
+    {IDC_DELETE_CITY, ANCHOR_MOVE_X, 100, 100},
+    {IDC_ZONE_SETTING, ANCHOR_MOVE_X, 100, 100},
+    {IDC_STOP_ALARM, ANCHOR_MOVE_XY, 100, 100},
+    {IDC_ADD_ALARM, ANCHOR_MOVE_XY, 100, 100},
+    {IDC_DELETE_ALARM, ANCHOR_MOVE_XY, 100, 100},
+    {IDC_EDIT_ALARM, ANCHOR_MOVE_XY, 100, 100},
+    {IDC_SHUTDOWN_SETTING, ANCHOR_MOVE_XY, 100, 100},
 };
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -149,28 +151,24 @@ void CPowerOffWarning::Dismiss()
 
 // --- the page ----------------------------------------------------------------
 
-CPageTime::CPageTime(QWidget* parent, PageTimeDeps deps)
-    : CPageBase(IDD_TIME, parent), ownPowerOff(deps.powerOff ? nullptr : std::make_unique<kx::AsyncLogindPowerOff>()),
-      ownXmlErrors(deps.xmlErrors ? nullptr : std::make_unique<CSettingsErrorBox>()),
-      xmlErrors(deps.xmlErrors ? *deps.xmlErrors : *ownXmlErrors),
-      clock(deps.clock ? *deps.clock : kx::SystemClockInstance()),
-      powerOff(deps.powerOff ? *deps.powerOff : *ownPowerOff),
-      media(deps.media ? std::move(deps.media) : DefaultMediaFactory()),
-      configPath(deps.configPath.empty() ? JoinPath(kx::RunningFolders().config, "timer.xml")
-                                         : std::move(deps.configPath)),
-      timer1([this] { OnTimer(); }), notifier(deps.notifier)
+CPageTime::CPageTime(const kx::AppContext& context, QWidget* parent)
+    : CPageBase(context, IDD_TIME, parent)
+    , xmlErrors(SettingsErrors())
+    , clock(kx::Need(context.clock, "clock"))
+    , powerOff(kx::Need(context.powerOff, "power-off"))
+    , media(context.media)
+    , configPath(JoinPath(context.configDir, "timer.xml"))
+    , timer1([this] { OnTimer(); }, [this] { return clock.UtcMs(); })
+    , notifier(context.notifier)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Alarm;
-    if (auto* own = dynamic_cast<kx::AsyncLogindPowerOff*>(ownPowerOff.get()))
-        own->SetAnswerHandler([this](bool ok, const std::string& why) { OnPowerOffAnswer(ok, why); });
-    runTimeZoneSet = [this](int& sel) { return RunTimeZoneSetDialog(sel); };
-    runAlarmSet = [this](kx::AlarmDialogValues& v) { return RunAlarmSetDialog(v); };
-    runTimerSet = [this](std::int32_t& e, std::int64_t& t) { return RunTimerSetDialog(e, t); };
+    powerOff.SetAnswerHandler([this](bool ok, const std::string& why) { OnPowerOffAnswer(ok, why); });
 }
 
 CPageTime::~CPageTime()
 {
+    powerOff.SetAnswerHandler({});  // the power-off outlives the page
     timer1.Stop();
     // Their buttons would call a page that is gone.
     if (notifier && alarmNotice)
@@ -182,11 +180,11 @@ CPageTime::~CPageTime()
 
 void CPageTime::OnInitDialog()
 {
-    localLine = Item<QLineEdit>(1037);
-    shutdownLine = Item<QLineEdit>(1042);
-    cityList = Item<QTreeWidget>(1038);
-    alarmList = Item<QTreeWidget>(1043);
-    stopButton = Item<QPushButton>(1047);
+    localLine = Item<QLineEdit>(IDC_LOCAL_TIME);
+    shutdownLine = Item<QLineEdit>(IDC_SHUTDOWN_LINE);
+    cityList = Item<QTreeWidget>(IDC_CITIES);
+    alarmList = Item<QTreeWidget>(IDC_ALARMS);
+    stopButton = Item<QPushButton>(IDC_STOP_ALARM);
     if (!localLine || !shutdownLine || !cityList || !alarmList || !stopButton)
         return;  // no template: the builder has said so on stderr
 
@@ -198,13 +196,13 @@ void CPageTime::OnInitDialog()
         if (auto* b = Item<QPushButton>(id))
             connect(b, &QPushButton::clicked, this, handler);
     };
-    click(1040, &CPageTime::OnAddCity);
-    click(1039, &CPageTime::OnDeleteCity);
-    click(1044, &CPageTime::OnAddAlarm);
-    click(1045, &CPageTime::OnDeleteAlarm);
-    click(1046, &CPageTime::OnEditAlarm);
-    click(1047, &CPageTime::OnStopAlarm);
-    click(1048, &CPageTime::OnShutdownSetting);
+    click(IDC_ADD_CITY, &CPageTime::OnAddCity);
+    click(IDC_DELETE_CITY, &CPageTime::OnDeleteCity);
+    click(IDC_ADD_ALARM, &CPageTime::OnAddAlarm);
+    click(IDC_DELETE_ALARM, &CPageTime::OnDeleteAlarm);
+    click(IDC_EDIT_ALARM, &CPageTime::OnEditAlarm);
+    click(IDC_STOP_ALARM, &CPageTime::OnStopAlarm);
+    click(IDC_SHUTDOWN_SETTING, &CPageTime::OnShutdownSetting);
 
     LoadTimerConfig();
     BuildLists();
@@ -316,7 +314,7 @@ void CPageTime::RefreshCityTimes()
 void CPageTime::OnAddCity()
 {
     int selIndex = kx::kDefaultCityRow;
-    if (!runTimeZoneSet(selIndex))
+    if (!RunTimeZoneSetDialog(selIndex))
         return;
     switch (cities.Add(selIndex)) {
     case kx::CityList::AddResult::Added:
@@ -370,7 +368,7 @@ void CPageTime::RebuildAlarmList()
 void CPageTime::OnAddAlarm()
 {
     kx::AlarmDialogValues values = kx::NewAlarmValues(clock.UtcSeconds());
-    if (!runAlarmSet(values))
+    if (!RunAlarmSetDialog(values))
         return;
     if (scheduler->AddAlarm(kx::AlarmFromDialog(values))) {
         RebuildAlarmList();
@@ -384,7 +382,7 @@ void CPageTime::OnEditAlarm()
     if (row < 0 || row >= scheduler->Count())
         return;
     kx::AlarmDialogValues values = kx::EditAlarmValues(scheduler->Alarms()[size_t(row)]);
-    if (!runAlarmSet(values))
+    if (!RunAlarmSetDialog(values))
         return;
     if (scheduler->EditAlarm(row, values)) {
         RebuildAlarmList();
@@ -479,7 +477,7 @@ void CPageTime::OnShutdownSetting()
 {
     std::int32_t enable = shutdown->ShutEnable();
     std::int64_t time = kx::PickerValue(shutdown->ShutTime());
-    if (!runTimerSet(enable, time))
+    if (!RunTimerSetDialog(enable, time))
         return;
     shutdown->SetSetting(enable, kx::ShutTimeFromPicker(time));
     CloseWarning();

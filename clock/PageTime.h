@@ -8,7 +8,7 @@
 // starts, shown or hidden: the local time line, the city times, the alarms
 // and the power-off rule. timer.xml is written after every change and by
 // OnClose, which the shell calls on every way out.
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 #include "clock/AlarmScheduler.h"
 #include "clock/SecondTimer.h"
 #include "clock/ShutdownTimer.h"
@@ -36,23 +36,6 @@ class IMediaControl;
 class INotifier;
 class IPowerOff;
 }
-
-// Media controls of the page and its dialogs come from here.
-using MediaFactory = std::function<std::unique_ptr<kx::IMediaControl>()>;
-// The real sound control.
-MediaFactory DefaultMediaFactory();
-
-// What the page is handed. Empty members take the real thing.
-struct PageTimeDeps {
-    const kx::IClock* clock = nullptr;   // the system clock
-    kx::IPowerOff* powerOff = nullptr;   // logind, asked without waiting for its answer
-    MediaFactory media;                  // the GStreamer control
-    std::string configPath;              // empty: timer.xml in the settings folder
-    IXmlErrorReporter* xmlErrors = nullptr;  // the settings file's error box
-    // Desktop notifications for a ring or a power-off while the window is
-    // away; none when null (the program hands in the real one).
-    kx::INotifier* notifier = nullptr;
-};
 
 // The window on top that counts the power-off down. Nothing typed can
 // power off: it appears without taking the keyboard from the program the
@@ -94,14 +77,10 @@ private:
 class CPageTime : public CPageBase {
     Q_OBJECT
 public:
-    explicit CPageTime(QWidget* parent, PageTimeDeps deps = {});
+    // Takes the clock, the power-off, the sound controls, the config folder
+    // (timer.xml) and its error box from context.
+    CPageTime(const kx::AppContext& context, QWidget* parent);
     ~CPageTime() override;
-
-    // The three dialogs, answered by tests; true on OK. The defaults run
-    // CDlgTimeZoneSet, CDlgAlarmSet and CDlgTimerSet.
-    std::function<bool(int& selIndex)> runTimeZoneSet;
-    std::function<bool(kx::AlarmDialogValues& values)> runAlarmSet;
-    std::function<bool(std::int32_t& enable, std::int64_t& time)> runTimerSet;
 
     // Timer 1: one tick.
     void OnTimer();
@@ -131,12 +110,9 @@ public:
 
     const kx::CityList& Cities() const { return cities; }
     const kx::AlarmScheduler& Scheduler() const { return *scheduler; }
-    const kx::ShutdownTimer& Shutdown() const { return *shutdown; }
-    kx::IMediaControl& SoundPlayer() const { return *soundPlayer; }
     CPowerOffWarning* Warning() const { return warning; }
     const kx::SecondTimer& Timer1() const { return timer1; }
     const std::string& ConfigPath() const { return configPath; }
-    MediaFactory Media() const { return media; }
 
     QString localTimeText;
     QString shutdownText;
@@ -160,12 +136,10 @@ private:
     bool RunAlarmSetDialog(kx::AlarmDialogValues& values);
     bool RunTimerSetDialog(std::int32_t& enable, std::int64_t& time);
 
-    std::unique_ptr<kx::IPowerOff> ownPowerOff;
-    std::unique_ptr<IXmlErrorReporter> ownXmlErrors;
     kx::OnceXmlErrors xmlErrors;
     const kx::IClock& clock;
     kx::IPowerOff& powerOff;
-    MediaFactory media;
+    kx::MediaControlFactory media;
     std::string configPath;
     std::unique_ptr<kx::IMediaControl> soundPlayer;
     kx::CityList cities;

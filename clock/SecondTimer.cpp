@@ -6,12 +6,6 @@
 
 namespace kx {
 
-std::int64_t SystemUtcMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 SecondTimer::SecondTimer(std::function<void()> onTick, UtcMs utcMs)
     : onTick(std::move(onTick)), utcMs(std::move(utcMs))
 {

@@ -10,16 +10,13 @@
 
 namespace kx {
 
-// Milliseconds since 1970-01-01 00:00:00 UTC from the system clock.
-std::int64_t SystemUtcMs();
-
 class SecondTimer {
 public:
     using UtcMs = std::function<std::int64_t()>;
 
     // onTick runs on the owner's thread at every tick; utcMs is the wall
-    // clock the ticks are aligned to (tests hand in their own).
-    explicit SecondTimer(std::function<void()> onTick, UtcMs utcMs = SystemUtcMs);
+    // clock the ticks are aligned to (the page's IClock).
+    SecondTimer(std::function<void()> onTick, UtcMs utcMs);
 
     void Start();
     void Stop();

@@ -10,12 +10,10 @@ std::int64_t SystemClock::UtcSeconds() const
                std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::tm SystemClock::LocalTime() const
+std::int64_t SystemClock::UtcMs() const
 {
-    std::time_t now = std::time(nullptr);
-    std::tm out{};
-    localtime_r(&now, &out);
-    return out;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::uint64_t SystemClock::TickMs() const

@@ -1,7 +1,6 @@
 #pragma once
 // The program's one view of time; tests replace it.
 #include <cstdint>
-#include <ctime>
 
 namespace kx {
 
@@ -9,14 +8,14 @@ class IClock {
 public:
     virtual ~IClock() = default;
     virtual std::int64_t UtcSeconds() const = 0;     // since 1970-01-01 00:00:00 UTC
-    virtual std::tm LocalTime() const = 0;           // local broken-down time now
+    virtual std::int64_t UtcMs() const = 0;          // the same in milliseconds
     virtual std::uint64_t TickMs() const = 0;        // monotonic milliseconds
 };
 
 class SystemClock : public IClock {
 public:
     std::int64_t UtcSeconds() const override;
-    std::tm LocalTime() const override;
+    std::int64_t UtcMs() const override;
     std::uint64_t TickMs() const override;
 };
 

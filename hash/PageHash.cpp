@@ -1,11 +1,11 @@
 #include "hash/PageHash.h"
 
-#include "app/AppSettings.h"
-#include "hash/HashEngineLoader.h"
+#include "base/AppSettings.h"
 #include "hash/HashText.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
+#include "res/ids/HashIds.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -25,25 +25,9 @@
 #include <iterator>
 #include <limits>
 
-namespace {
+using namespace HashIds;
 
-enum {
-    IDC_GROUP = 1057,
-    IDC_TYPE = 1034,
-    IDC_ARITH = 1031,
-    IDC_INPUT_LABEL = 1052,
-    IDC_INPUT = 1032,
-    IDC_BROWSE = 1019,
-    IDC_RESULT_LABEL = 1053,
-    IDC_RESULT = 1033,
-    IDC_COMPARE = 1081,
-    IDC_COMPARE_MARK = 1082,
-    IDC_PROGRESS = 1062,
-    IDC_START = 1036,
-    // Made by the page: the whole digest, wrapped, and its copy button.
-    IDC_COPY = 1083,
-    IDC_DIGEST = 1084,
-};
+namespace {
 
 const AnchorEntry kAnchors[] = {
     {IDC_GROUP, ANCHOR_SIZE_X, 100, 100},    {IDC_INPUT, ANCHOR_SIZE_X, 100, 100},
@@ -73,7 +57,7 @@ QString DraggedFile(const QMimeData* mime)
 const char* const CPageHash::kMatchText = "\u2714 Match";
 const char* const CPageHash::kMismatchText = "\u2718 Mismatch";
 
-CPageHash::CPageHash(QWidget* parent) : CPageBase(IDD_HASH, parent)
+CPageHash::CPageHash(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_HASH, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Hash;
@@ -89,13 +73,16 @@ CPageHash::~CPageHash()
 
 void CPageHash::OnInitDialog()
 {
-    const AppSettingsRecord& s = AppSettings();
+    const AppSettingsRecord& s = Settings();
     arithIndex = s.hash_arith;
     inputType = s.hash_intype;
 
     // The first use of the engine: korvex opens libTqArith.so here.
     std::string why;
-    engine = engineFolder ? kx::NewHashEngineIn(*engineFolder, why) : kx::NewHashEngine(why);
+    if (Context().hashEngine)
+        engine = Context().hashEngine(why);
+    else
+        why = "No hashing engine was given.";
     engineError = engine ? QString() : QString::fromStdString(why);
 
     auto* arith = Item<QComboBox>(IDC_ARITH);
@@ -197,7 +184,7 @@ void CPageHash::OnArithChanged()
     // Without an engine the list is empty: the stored choice is kept for
     // a start that has one.
     if (engine)
-        AppSettings().hash_arith = arithIndex;
+        Settings().hash_arith = arithIndex;
     OnInputChanged();
     const HASH_TABLE* r = GetSelectedArith();
     if (!r)
@@ -210,7 +197,7 @@ void CPageHash::OnArithChanged()
 void CPageHash::OnTypeChanged()
 {
     UpdateData(true);
-    AppSettings().hash_intype = inputType;
+    Settings().hash_intype = inputType;
     OnInputChanged();
     if (inputType == 0) {
         GetDlgItem(IDC_BROWSE)->show();
@@ -227,7 +214,7 @@ void CPageHash::OnBrowseFile()
     request.initialName = "(all files)";
     request.filter = "All Files (*.*)|*.*||";
     std::vector<std::string> chosen;
-    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
+    if (!FileDialog().GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     UpdateData(true); // keep what the other controls hold
     inputText = QString::fromStdString(chosen.front());

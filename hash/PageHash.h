@@ -5,20 +5,20 @@
 #pragma once
 
 #include "tqarith/HashEngine.h"
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 class CPageHash : public CPageBase {
     Q_OBJECT
 public:
-    explicit CPageHash(QWidget* parent);
+    // Has its engine from context's loader when it is built.
+    CPageHash(const kx::AppContext& context, QWidget* parent);
     // The engine goes with the page: a run under way is stopped and waited for.
     ~CPageHash() override;
 
@@ -64,9 +64,6 @@ public:
     bool DropFile(const QString& path);
     const HASH_TABLE* GetSelectedArith() const;
 
-    // Where the page looks for libTqArith.so when it is built; beside the
-    // executable unless set.
-    void SetEngineFolder(const std::string& folder) { engineFolder = folder; }
     // Why no engine could be had; empty while there is one or none was sought.
     const QString& EngineError() const { return engineError; }
 
@@ -87,6 +84,5 @@ private:
     // meanwhile.
     std::string runText;
     std::string runPath;
-    std::optional<std::string> engineFolder;
     QString engineError;
 };

@@ -35,7 +35,6 @@ public:
     bool Paused() const { return state == State::Paused; }
     int Volume() const { return volume; }
     int PlayCount() const { return playCount; }
-    int RepetitionsLeft() const { return repetitionsLeft; }
     bool AutoStart() const { return autoStart; }
     bool AutoRewind() const { return autoRewind; }
     // Every call in order, e.g. "open /a.mp3", "run", "stop", "volume -800".

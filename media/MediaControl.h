@@ -3,6 +3,8 @@
 // the sound engine. One implementation plays through GStreamer; tests use
 // FakeMediaControl. Every call is made on the owner's thread and never throws;
 // a call that fails returns false and leaves its reason in LastError().
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace kx {
@@ -50,5 +52,9 @@ public:
     // Why the last failing call failed, in words a user can read.
     virtual std::string LastError() const = 0;
 };
+
+// Makes a new control: each alarm dialog, the page and the player's host
+// own one.
+using MediaControlFactory = std::function<std::unique_ptr<IMediaControl>()>;
 
 } // namespace kx

@@ -32,7 +32,6 @@ class DialogControls {
 public:
     QWidget* Item(int id) const;
     template <class T> T* Get(int id) const { return qobject_cast<T*>(Item(id)); }
-    const std::map<int, QWidget*>& All() const { return items; }
     void Add(int id, QWidget* w) { items[id] = w; }
 
 private:

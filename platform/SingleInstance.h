@@ -25,7 +25,6 @@ public:
     // taken for another reason (no runtime folder) does not stop a start.
     bool AlreadyRunning() const { return heldElsewhere; }
     void Release();
-    std::string LockPath() const { return path; }
     // Where the lock's holder listens for requests (ShowRequestServer).
     std::string SocketPath() const { return socketPath; }
 

@@ -1,10 +1,13 @@
 #include "player/DlgMedia.h"
 
 #include "res/Templates.h"
+#include "res/ids/MediaHostIds.h"
+
+using namespace MediaHostIds;
 
 namespace {
 const AnchorEntry kAnchors[] = {
-    {1072, ANCHOR_SIZE_XY, 100, 100},
+    {IDC_PLAYER, ANCHOR_SIZE_XY, 100, 100},
 };
 }
 

@@ -3,7 +3,7 @@
 // behalf of the player page and wraps the calls the page makes. The logic
 // is MediaHost's; this class adds the window. The page keeps a guarded
 // pointer to it and learns of its closing through Closed().
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 #include "player/MediaHost.h"
 
 class CDlgMedia : public CModelessWindow, public kx::IPlayerHost {
@@ -20,7 +20,6 @@ public:
     void SeekPermille(std::uint32_t permille) override { host.SeekPermille(permille); }
     void GetClipInfo(kx::ClipInfo& info) override { host.GetClipInfo(info); }
 
-    kx::MediaHost& Logic() { return host; }
 
 protected:
     void OnInitDialog() override;

@@ -49,8 +49,6 @@ public:
     virtual void GetClipInfo(ClipInfo& info) = 0;
 };
 
-using MediaControlFactory = std::function<std::unique_ptr<IMediaControl>()>;
-
 class MediaHost : public IPlayerHost {
 public:
     // The player is made by factory when first needed, not here, so a host

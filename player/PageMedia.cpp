@@ -1,19 +1,13 @@
 #include "player/PageMedia.h"
 
-#include "app/AppSettings.h"
-#include "app/Utils.h"
-#include "core/ProgramFolders.h"
+#include "base/AppSettings.h"
+#include "base/Utils.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/SessionBus.h"
 #include "player/MediaWidgets.h"
 #include "player/PathText.h"
 #include "res/Templates.h"
-
-#ifdef KX_HAVE_GST
-#include "core/Module.h"
-#include "media/MediaLoader.h"
-#endif
+#include "res/ids/MediaIds.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -23,26 +17,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace {
+using namespace MediaIds;
 
-enum : int {
-    IDC_OPEN = 1074,
-    IDC_START = 1036,
-    IDC_PAUSE = 1038,
-    IDC_PREVIOUS = 1041,
-    IDC_NEXT = 1042,
-    IDC_STOP = 1037,
-    IDC_REPEAT = 1084,
-    IDC_RANDOM = 1085,
-    IDC_VOLUME = 1083,
-    IDC_POSITION = 1082,
-    IDC_STATUS = 1087,
-    IDC_LIST_FRAME = 1078,
-    IDC_ADD = 1066,
-    IDC_REMOVE = 1031,
-    IDC_SHOW_HOST = 1032,
-    IDC_LIST = 1077,
-};
+namespace {
 
 const AnchorEntry kAnchors[] = {
     {IDC_LIST_FRAME, ANCHOR_SIZE_Y, 100, 100},
@@ -101,29 +78,13 @@ std::string FileSystemPath(const std::string& chosen)
     return done;
 }
 
-kx::MediaControlFactory DefaultControlFactory()
-{
-#ifdef KX_HAVE_GST
-    return [] { return kx::NewMediaControl(); };
-#else
-    return [] { return std::unique_ptr<kx::IMediaControl>(); };
-#endif
-}
-
 } // namespace
 
-CPageMedia::CPageMedia(QWidget* parent) : CPageMedia(parent, Options()) {}
-
-CPageMedia::CPageMedia(QWidget* parent, Options o) : CPageBase(IDD_MEDIA, parent), options(std::move(o))
+CPageMedia::CPageMedia(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_MEDIA, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Media;
-    if (!options.makeControl) {
-        options.makeControl = DefaultControlFactory();
-        prepareEngine = true;
-    }
-    if (options.configDir.empty())
-        options.configDir = kx::RunningFolders().config;
+    prepareEngine = bool(Context().prepareMedia);
     mpris = std::make_unique<kx::MprisService>(*this);
     pollTimer.setInterval(kPollMs);
     connect(&pollTimer, &QTimer::timeout, this, &CPageMedia::OnTimer);
@@ -139,7 +100,7 @@ CPageMedia::~CPageMedia()
 
 std::string CPageMedia::SettingsPath() const
 {
-    return JoinPath(options.configDir, "media.xml");
+    return JoinPath(Context().configDir, "media.xml");
 }
 
 QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
@@ -153,9 +114,8 @@ QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent
 
 void CPageMedia::OnInitDialog()
 {
-    core = std::make_unique<kx::MediaPlayerCore>(*this, *Services().clock, SettingsPath());
-    settingsErrors = std::make_unique<CSettingsErrorBox>(*Services().messageBox);
-    core->SetSettingsErrors(settingsErrors.get());
+    core = std::make_unique<kx::MediaPlayerCore>(*this, kx::Need(Context().clock, "clock"), SettingsPath());
+    core->SetSettingsErrors(&SettingsErrors());
     core->LoadSettings();
     EnsureHost();
     ShowList();
@@ -211,10 +171,9 @@ void CPageMedia::OnInitDialog()
     if (auto* random = Item<QCheckBox>(IDC_RANDOM))
         random->setChecked(core->RandomOn());
 
-    if (options.mpris && kx::SessionBusConfigured())
-        RegisterMpris(QDBusConnection::sessionBus());
+    if (Context().sessionBus)
+        RegisterMpris(Context().sessionBus());
 
-#ifdef KX_HAVE_GST
     if (prepareEngine) {
         // Once the window is up and the start-up work is done, the sound
         // engine is set up on a thread of its own, so the first sound (a
@@ -225,15 +184,11 @@ void CPageMedia::OnInitDialog()
             if (!window()->isVisible() && ++prepareChecks < kPrepareChecksHidden)
                 return;
             prepareTimer.stop();
-            if (preparer)
-                return;
-            auto engine = std::make_shared<kx::MediaPreparer>(kx::ExecutableFolder());
-            engine->Start();
-            preparer = engine;
+            if (!preparer)
+                preparer = Context().prepareMedia();
         });
         prepareTimer.start();
     }
-#endif
 }
 
 bool CPageMedia::RegisterMpris(const QDBusConnection& bus)
@@ -249,7 +204,7 @@ kx::IPlayerHost* CPageMedia::Host()
 kx::IPlayerHost* CPageMedia::EnsureHost()
 {
     if (!host) {
-        auto* window = new CDlgMedia(this, options.makeControl);
+        auto* window = new CDlgMedia(this, Context().media);
         if (!window->Create()) {
             delete window;
             return nullptr;
@@ -313,7 +268,7 @@ void CPageMedia::OpenAndPlay()
     request.filter = kMusicFilter;
     request.initialName = "Music Files";
     std::vector<std::string> chosen;
-    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen) || chosen.empty())
+    if (!FileDialog().GetOpenFileNames(this, request, chosen) || chosen.empty())
         return;
     std::string reason;
     Report(core->OpenAndPlay(FileSystemPath(chosen.front()), &reason), reason);
@@ -351,7 +306,7 @@ void CPageMedia::AddFiles()
     request.filter = kMusicFilter;
     request.multiple = true;
     std::vector<std::string> chosen;
-    if (!Services().fileDialog->GetOpenFileNames(this, request, chosen))
+    if (!FileDialog().GetOpenFileNames(this, request, chosen))
         return;
     for (std::string& path : chosen)
         path = FileSystemPath(path);

@@ -3,7 +3,7 @@
 // MediaPlayerCore. Each control's event goes to the core under the handler
 // name of the design; the page shows what comes back (buttons, selection,
 // sliders, the status area) and announces it over MPRIS.
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 #include "core/Clock.h"
 #include "player/DlgMedia.h"
 #include "player/MediaPlayerCore.h"
@@ -23,23 +23,12 @@ class QSlider;
 class CPageMedia : public CPageBase, public kx::IHostProvider, public kx::IMprisPlayer {
     Q_OBJECT
 public:
-    // What the page makes for itself; the message box, the file dialog and
-    // the clock (of the start guard) come with the window's services.
-    struct Options {
-        // Makes the media control of each new host; empty: the GStreamer
-        // control where the build has one.
-        kx::MediaControlFactory makeControl;
-        // Holds media.xml; empty: the settings folder (kx::RunningFolders).
-        std::string configDir;
-        // MPRIS goes on the session bus when there is one configured.
-        bool mpris = true;
-    };
-
     enum { TIMER_POLL = 1 };
     static constexpr int kPollMs = 1000;
 
-    explicit CPageMedia(QWidget* parent);
-    CPageMedia(QWidget* parent, Options options);
+    // The hosts' sound controls, the config folder (media.xml), the clock of
+    // the start guard and the session bus for MPRIS come from context.
+    CPageMedia(const kx::AppContext& context, QWidget* parent);
     ~CPageMedia() override;
 
     // The handlers, one per control event.
@@ -70,9 +59,9 @@ public:
 
     // Made by the initialisation, with the clock of the services then set.
     kx::MediaPlayerCore& Core() { return *core; }
-    kx::MprisService& Mpris() { return *mpris; }
     // Puts MPRIS on bus (tests hand a private one); false when it refuses.
     bool RegisterMpris(const QDBusConnection& bus);
+    kx::MprisService& Mpris() { return *mpris; }
 
     // IMprisPlayer: the desktop's media keys and widget.
     void MprisPlay() override;
@@ -101,9 +90,7 @@ private:
     void ShowList();
     void Changed();
 
-    Options options;
     std::unique_ptr<kx::MediaPlayerCore> core;
-    std::unique_ptr<IXmlErrorReporter> settingsErrors;  // media.xml's error box
     std::unique_ptr<kx::MprisService> mpris;
     QPointer<CDlgMedia> host;
     QTimer pollTimer;

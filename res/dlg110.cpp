@@ -1,10 +1,12 @@
 // Time zone picker dialog.
 #include "res/Templates.h"
+#include "res/ids/TimeZoneIds.h"
 #include <iterator>
 using namespace kx;
+using namespace TimeZoneIds;
 static const ControlTemplate c[] = {
     {-1, Ctl::GroupBox, "Select TimeZone", 7, 4, 272, 38, S_None},
-    {1023, Ctl::DropList, "", 15, 19, 256, 150, S_VScroll},
+    {IDC_ZONES, Ctl::DropList, "", 15, 19, 256, 150, S_VScroll},
     {IDOK, Ctl::DefButton, "OK", 175, 48, 50, 14, S_None},
     {IDCANCEL, Ctl::Button, "Cancel", 229, 48, 50, 14, S_None},
 };

@@ -1,9 +1,11 @@
 // Match edit dialog.
 #include "res/Templates.h"
+#include "res/ids/MatchEditIds.h"
 #include <iterator>
 using namespace kx;
+using namespace MatchEditIds;
 static const ControlTemplate c[] = {
-    {1071, Ctl::Edit, "", 7, 9, 272, 14, S_None},
+    {IDC_PATTERN, Ctl::Edit, "", 7, 9, 272, 14, S_None},
     {1, Ctl::DefButton, "OK", 175, 30, 50, 14, S_None},
     {2, Ctl::Button, "Cancel", 229, 30, 50, 14, S_None},
 };

@@ -1,8 +1,10 @@
 // Mini player host window: one hidden place-holder where the player goes.
 #include "res/Templates.h"
+#include "res/ids/MediaHostIds.h"
 #include <iterator>
 using namespace kx;
+using namespace MediaHostIds;
 static const ControlTemplate c[] = {
-    {1072, Ctl::Frame, "", 0, 0, 239, 177, S_Hidden | S_Border},
+    {IDC_PLAYER, Ctl::Frame, "", 0, 0, 239, 177, S_Hidden | S_Border},
 };
 const DialogTemplate res::kDlg114 = {114, "Mini Player", 239, 177, c, int(std::size(c))};

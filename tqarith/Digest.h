@@ -15,12 +15,9 @@ enum class Backend { CryptoPP, OpenSSL, RHash, Zlib };
 const char* BackendName(Backend b);
 
 // OpenSSL and LibRHash are opened with dlopen on the first digest that
-// needs them. The file given is the SONAME the build linked against
-// ("libcrypto.so.3"); SetLibraryFile replaces it, but only before that
-// first use (tests point it at a missing file), and returns false after it
-// or for a backend that is linked in.
+// needs them. The file is the SONAME the build found ("libcrypto.so.3"),
+// fixed when the library is built; empty for a backend that is linked in.
 std::string LibraryFile(Backend b);
-bool SetLibraryFile(Backend b, const std::string& file);
 
 // Why the library behind the backend could not be opened; empty while it
 // is loaded or not yet needed, and always for Crypto++ and zlib.

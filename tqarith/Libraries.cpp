@@ -24,7 +24,7 @@ namespace {
 struct Lib {
     explicit Lib(const char* f) : file(f) {}
     std::mutex m;
-    std::string file;  // under m
+    const std::string file;
     bool tried = false; // under m
     std::string error;  // under m
     std::atomic<const void*> api{nullptr};
@@ -116,23 +116,8 @@ std::string LibraryError(Backend b)
 
 std::string LibraryFile(Backend b)
 {
-    Lib* lib = LibOf(b);
-    if (!lib)
-        return {};
-    std::lock_guard<std::mutex> lock(lib->m);
-    return lib->file;
-}
-
-bool SetLibraryFile(Backend b, const std::string& file)
-{
-    Lib* lib = LibOf(b);
-    if (!lib)
-        return false;
-    std::lock_guard<std::mutex> lock(lib->m);
-    if (lib->tried)
-        return false;
-    lib->file = file;
-    return true;
+    const Lib* lib = LibOf(b);
+    return lib ? lib->file : std::string();
 }
 
 } // namespace tqarith

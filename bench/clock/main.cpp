@@ -8,7 +8,12 @@
 #include "clock/PageTime.h"
 #include "clock/SecondTimer.h"
 #include "core/Clock.h"
+#include "config/XmlErrorReporter.h"
 #include "core/PowerOff.h"
+#include "media/MediaLoader.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/OpenUrl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,13 +38,13 @@ class TickNotingClock : public kx::IClock {
 public:
     std::int64_t UtcSeconds() const override
     {
-        const std::int64_t ms = kx::SystemUtcMs();
+        const std::int64_t ms = real.UtcMs();
         if (ms - lastMs > 500)
             starts.push_back(ms);
         lastMs = ms;
         return ms / 1000;
     }
-    std::tm LocalTime() const override { return real.LocalTime(); }
+    std::int64_t UtcMs() const override { return real.UtcMs(); }
     std::uint64_t TickMs() const override { return real.TickMs(); }
 
     mutable std::vector<std::int64_t> starts;
@@ -118,11 +123,17 @@ int main(int argc, char** argv)
     TickNotingClock clock;
     NoPowerOff powerOff;
     QWidget window;
-    PageTimeDeps deps;
-    deps.clock = &clock;
-    deps.powerOff = &powerOff;
-    deps.configPath = file.fileName().toStdString();
-    auto* page = new CPageTime(&window, deps);
+    kx::AppContext context;
+    context.configDir = dir.path().toStdString();
+    context.clock = &clock;
+    context.powerOff = &powerOff;
+    context.media = [] { return kx::NewMediaControl(); };
+    context.settingsErrors = &XmlErrorsToStderr();
+    context.ui.messageBox = &kx::SystemMessageBox();
+    context.ui.fileDialog = &kx::SystemFileDialog();
+    context.ui.urlOpener = &kx::SystemUrlOpener();
+    context.ui.modal = &kx::ShowingModalRunner();
+    auto* page = new CPageTime(context, &window);
     page->Create();
     window.resize(page->size());
     window.show();

@@ -1,6 +1,7 @@
 #include "about/HyperLink.h"
 #include "about/PageAbout.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 
 #include <QEnterEvent>
@@ -92,10 +93,8 @@ private slots:
 
     void aboutPage()
     {
-        OpenUrlRecorder urls;
-        MessageBoxRecorder boxes;
-        CPageAbout page(nullptr);
-        page.SetServices(Fakes(&boxes, &urls));
+        FakeContext fx;
+        CPageAbout page(fx, nullptr);
         page.Create();
         QCOMPARE(page.Item<QLabel>(1004)->text(), QStringLiteral("Korvex version1.13"));
         QVERIFY(page.websiteLink);
@@ -114,12 +113,12 @@ private slots:
         QApplication::setActiveWindow(&page);
         page.Item<QPlainTextEdit>(1002)->setFocus();
         QTest::keyClick(page.Item<QPlainTextEdit>(1002), Qt::Key_F1);
-        QCOMPARE(urls.opened.size(), size_t(1));
-        QVERIFY(QString::fromStdString(urls.opened[0]).endsWith("/help/Korvex/source/About.htm"));
+        QCOMPARE(fx.urls.opened.size(), size_t(1));
+        QVERIFY(QString::fromStdString(fx.urls.opened[0]).endsWith("/help/Korvex/source/About.htm"));
         // The link opens through the page's services too.
         page.websiteLink->OnClicked();
-        QCOMPARE(urls.opened.size(), size_t(2));
-        QCOMPARE(urls.opened[1], std::string(WebSiteAddress()));
+        QCOMPARE(fx.urls.opened.size(), size_t(2));
+        QCOMPARE(fx.urls.opened[1], std::string(WebSiteAddress()));
     }
 };
 

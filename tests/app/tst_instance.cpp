@@ -2,7 +2,8 @@
 // shows nothing itself; the running one brings its window back. A polite
 // termination saves the settings.
 #include "app/KorvexApp.h"
-#include "app/PlaceholderPage.h"
+#include "app/PageTable.h"
+#include "tests/common/PlaceholderPage.h"
 #include "tests/common/TestHooks.h"
 
 #include <QApplication>
@@ -17,9 +18,11 @@
 #include <functional>
 
 namespace {
-CPageBase* makePage(int id, QWidget* parent)
+PageTable placeholders()
 {
-    return new CPlaceholderPage(id, nullptr, parent);
+    return WithMaker(KorvexPages(), [](int id, const kx::AppContext& context, QWidget* parent) {
+        return new CPlaceholderPage(context, id, nullptr, parent);
+    });
 }
 
 // Runs the event loop until done() or ms have passed; done()'s last answer.
@@ -107,8 +110,8 @@ private slots:
         QTemporaryDir exeDir;
         QVERIFY(QFile::copy(install.filePath("libplosk.so"), exeDir.filePath("libplosk.so")));
         MessageBoxRecorder boxes;
-        CKorvexApp app(exeDir.path().toStdString(), makePage);
-        app.SetServices(Fakes(&boxes));
+        CKorvexApp app(exeDir.path().toStdString(), placeholders());
+        app.Context().ui.messageBox = &boxes;
 
         QString failure;
         int secondExit = -1;

@@ -1,11 +1,12 @@
-#include "app/AppSettings.h"
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
 #include "app/PageSet.h"
-#include "app/PlaceholderPage.h"
+#include "app/PageTable.h"
+#include "tests/common/PlaceholderPage.h"
 #include "platform/HotKey.h"
 #include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/PrivateBus.h"
 #include "tests/common/StandInPortal.h"
 #include "tests/common/TestHooks.h"
@@ -24,7 +25,8 @@ std::vector<int>* closedLog = nullptr;
 
 class RecordingPage : public CPlaceholderPage {
 public:
-    RecordingPage(int id, QWidget* parent) : CPlaceholderPage(id, "::/page.htm", parent), templateId(id)
+    RecordingPage(int id, const kx::AppContext& context, QWidget* parent)
+        : CPlaceholderPage(context, id, "::/page.htm", parent), templateId(id)
     {
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -36,13 +38,20 @@ public:
     int templateId;
 };
 
-CPageBase* makePage(int id, QWidget* parent) { return new RecordingPage(id, parent); }
+// The real page table with stand-in pages, over a context of fakes.
+std::unique_ptr<FakeContext> fx;
+PageTable recordingPages()
+{
+    return WithMaker(KorvexPages(), [](int id, const kx::AppContext& context, QWidget* parent) {
+        return new RecordingPage(id, context, parent);
+    });
+}
 
 int templateOf(CPageBase* p) { return p ? static_cast<RecordingPage*>(p)->templateId : 0; }
 
 void setFlags(int timer, int hash, int del, int media)
 {
-    AppSettingsRecord& s = AppSettings();
+    AppSettingsRecord& s = fx->settings;
     s = AppSettingsRecord{};
     s.bTimer = timer;
     s.bHash = hash;
@@ -81,11 +90,16 @@ QStringList panelButtons(CGuiFolder* folder, int index)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init() { setFlags(1, 1, 1, 1); }
+    void init()
+    {
+        fx = std::make_unique<FakeContext>();
+        setFlags(1, 1, 1, 1);
+    }
+    void cleanup() { fx.reset(); }
 
     void startsOnTheAlarmClockWithToolsOpen()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         QCOMPARE(dlg.Sheet()->Pages().size(), size_t(6));
         // Container order: alarm, hash, delete, media, settings, about.
@@ -119,11 +133,31 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, toolButtons);
         setFlags(timer, hash, hash, hash);
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), first);
         QCOMPARE(dlg.Folder()->Panel(0)->ButtonCount(), toolButtons);
         QCOMPARE(dlg.Page(ID_PAGE_TIME), nullptr);
+    }
+
+    // The window reads its pages from the table alone: without the hash row
+    // there is no hash button, page or tray item, and Ctrl+Numpad2 shows the
+    // row that is now second.
+    void pagesComeFromTheTable()
+    {
+        PageTable table = recordingPages();
+        table.erase(table.begin() + 1);
+        CKorvexDlg dlg(nullptr, *fx, table);
+        dlg.OnInitDialog();
+        QCOMPARE(panelButtons(dlg.Folder(), 0), (QStringList{"Alarm Clock", "Delete File", "Mini Player"}));
+        QCOMPARE(dlg.Sheet()->Pages().size(), size_t(5));
+        QVERIFY(!dlg.Page(ID_PAGE_HASH));
+        QMenu menu;
+        dlg.BuildTrayMenu(menu);
+        QCOMPARE(menuTexts(menu), (QStringList{"Alarm Clock", "Delete File", "Mini player", "-", "Show Window", "Exit"}));
+        dlg.OnCommand(ID_ACCEL_FIRST + 1);
+        QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 105);
+        QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Delete File"));
     }
 
     // The navigation bar opens the folder of the page shown: at start and
@@ -152,7 +186,7 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, folder);
         setFlags(tools, tools, tools, tools);
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         for (int command : commands)
             dlg.OnCommand(command);
@@ -164,7 +198,7 @@ private slots:
 
     void navigation()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_PAGE_HASH);
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 106);
@@ -182,7 +216,7 @@ private slots:
 
     void numpadShortcuts()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -232,7 +266,7 @@ private slots:
     void disabledPageKeepsTheShownPage()
     {
         setFlags(0, 1, 1, 1);
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_PAGE_DELETE);
         dlg.OnCommand(ID_ACCEL_FIRST);  // Ctrl+Numpad1: the disabled alarm clock
@@ -243,9 +277,8 @@ private slots:
 
     void helpFollowsTheChosenPage()
     {
-        OpenUrlRecorder urls;
-        CKorvexDlg dlg(nullptr, makePage);
-        dlg.SetServices(Fakes(nullptr, &urls));
+        OpenUrlRecorder& urls = fx->urls;
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_HELP);
         dlg.OnCommand(ID_PAGE_HASH);
@@ -257,9 +290,8 @@ private slots:
 
     void f1AsksThePageWithTheFocusFirst()
     {
-        OpenUrlRecorder urls;
-        CKorvexDlg dlg(nullptr, makePage);
-        dlg.SetServices(Fakes(nullptr, &urls));
+        OpenUrlRecorder& urls = fx->urls;
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -275,9 +307,8 @@ private slots:
 
     void webButtonOpensTheAddress()
     {
-        OpenUrlRecorder urls;
-        CKorvexDlg dlg(nullptr, makePage);
-        dlg.SetServices(Fakes(nullptr, &urls));
+        OpenUrlRecorder& urls = fx->urls;
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_WEB);
         QCOMPARE(urls.opened, std::vector<std::string>{WebSiteAddress()});
@@ -285,7 +316,7 @@ private slots:
 
     void foldAndUnfold()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.show();
         dlg.OnCommand(ID_SIZE);
@@ -299,7 +330,7 @@ private slots:
 
     void keepsItsStartSizeAsMinimum()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         const QSize start = dlg.size();
         QCOMPARE(dlg.minimumSize(), start);
@@ -336,7 +367,7 @@ private slots:
         std::vector<int> closed;
         closedLog = &closed;
         {
-            CKorvexDlg dlg(nullptr, makePage);
+            CKorvexDlg dlg(nullptr, *fx, recordingPages());
             dlg.OnInitDialog();
             if (openAll)
                 for (int id : {ID_PAGE_ABOUT, ID_PAGE_SET, ID_PAGE_HASH, ID_PAGE_DELETE})
@@ -369,7 +400,7 @@ private slots:
     {
         QFETCH(int, flags);
         QFETCH(QStringList, items);
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         // The menu follows the settings at each right click, not the start.
         setFlags(flags & 1, (flags >> 1) & 1, (flags >> 2) & 1, (flags >> 3) & 1);
@@ -380,7 +411,7 @@ private slots:
 
     void trayPageCommandShowsWindowWithToolsOpen()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.hide();
         dlg.OnCommand(ID_TRAY_TIME);
@@ -392,7 +423,7 @@ private slots:
 
     void trayClicks()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.hide();
         dlg.OnTrayNotification(131, WM_LBUTTONUP);  // another icon: nothing
@@ -405,7 +436,7 @@ private slots:
     // from before it was hidden): the show is asserted again.
     void showOutlastsALateIconify()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.hide();
         dlg.ShowMainWindow();
@@ -422,13 +453,13 @@ private slots:
 
     void hotKey()
     {
-        CKorvexDlg dlg(nullptr, makePage);
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.show();
-        AppSettings().bHotKey = 0;
+        fx->settings.bHotKey = 0;
         dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
         QVERIFY(!dlg.isMinimized());
-        AppSettings().bHotKey = 1;
+        fx->settings.bHotKey = 1;
         dlg.OnHotKey(kx::MOD_ALT | kx::MOD_CONTROL, kx::VK_F5);  // not exactly Alt
         QVERIFY(!dlg.isMinimized());
         // No tray here: hiding only minimises, and the next press restores,
@@ -463,10 +494,12 @@ private slots:
         QFETCH(int, route);
         std::unique_ptr<PrivateBus> bus;
         std::unique_ptr<StandInPortal> desktop;
-        auto factory = [](int id, QWidget* parent) -> CPageBase* {
-            return id == IDD_SET ? new CPageSet(parent) : makePage(id, parent);
+        auto factory = [](int id, const kx::AppContext& context, QWidget* parent) -> CPageBase* {
+            if (id == IDD_SET)
+                return new CPageSet(context, parent);
+            return new RecordingPage(id, context, parent);
         };
-        CKorvexDlg dlg(nullptr, factory);
+        CKorvexDlg dlg(nullptr, *fx, WithMaker(KorvexPages(), factory));
         if (portal >= 0) {
             bus = std::make_unique<PrivateBus>();
             QVERIFY2(bus->Ok(), qPrintable(bus->Error()));
@@ -474,7 +507,7 @@ private slots:
             const QDBusConnection client = bus->Connect("korvex");
             dlg.SetShortcutPortalFactory([client] { return std::make_unique<kx::ShortcutPortal>(client); });
         }
-        AppSettings().bHotKey = 1;
+        fx->settings.bHotKey = 1;
         dlg.OnInitDialog();
 
         int settled = -1;
@@ -503,7 +536,7 @@ private slots:
         QCOMPARE(toggled, available);
         QCOMPARE(boxEnabled, available);
         QCOMPARE(noteShown, !available);
-        QCOMPARE(AppSettings().bHotKey, 1); // the setting is kept either way
+        QCOMPARE(fx->settings.bHotKey, 1); // the setting is kept either way
     }
 
     void hotKeyRegistrationFailsSilentlyOffscreen()

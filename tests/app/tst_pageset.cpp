@@ -1,7 +1,7 @@
-#include "app/AppSettings.h"
 #include "app/PageSet.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/Autostart.h"
+#include "tests/common/FakeContext.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -13,6 +13,7 @@
 class TestPageSet : public QObject {
     Q_OBJECT
     QTemporaryDir xdg;
+    std::unique_ptr<FakeContext> fx;
     QString entry() const { return xdg.filePath("autostart/Korvex.desktop"); }
 
 private slots:
@@ -25,16 +26,17 @@ private slots:
 
     void init()
     {
-        AppSettingsRecord& s = AppSettings();
+        fx = std::make_unique<FakeContext>();
+        AppSettingsRecord& s = fx->settings;
         s = AppSettingsRecord{};
         s.bTimer = s.bHash = s.bDelete = s.bMedia = s.bSet = s.bAbout = 1;
     }
 
     void showsTheSettings()
     {
-        AppSettings().bHotKey = 1;
-        AppSettings().bDelete = 0;
-        CPageSet page(nullptr);
+        fx->settings.bHotKey = 1;
+        fx->settings.bDelete = 0;
+        CPageSet page(*fx, nullptr);
         page.Create();
         QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
         QVERIFY(!page.Item<QCheckBox>(1059)->isChecked());
@@ -55,8 +57,8 @@ private slots:
     void hotKeyAvailability()
     {
         QFETCH(bool, beforeCreate);
-        AppSettings().bHotKey = 1;
-        CPageSet page(nullptr);
+        fx->settings.bHotKey = 1;
+        CPageSet page(*fx, nullptr);
         if (beforeCreate)
             page.SetHotKeyAvailable(false);
         page.Create();
@@ -73,16 +75,16 @@ private slots:
         page.SetHotKeyAvailable(true);
         QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
         QVERIFY(page.GetDlgItem(1090)->isHidden());
-        QCOMPARE(AppSettings().bHotKey, 1);
+        QCOMPARE(fx->settings.bHotKey, 1);
     }
 
     void autostartEntryWrittenAndRemovedAtOnce()
     {
-        CPageSet page(nullptr);
+        CPageSet page(*fx, nullptr);
         page.Create();
         QCheckBox* box = page.Item<QCheckBox>(1059);
         box->click();
-        QCOMPARE(AppSettings().bStartUp, 1);
+        QCOMPARE(fx->settings.bStartUp, 1);
         QVERIFY(QFile::exists(entry()));
         QFile f(entry());
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -91,7 +93,7 @@ private slots:
         QVERIFY2(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\"\n"), qPrintable(text));
         QVERIFY(text.contains("\nType=Application\n"));
         box->click();
-        QCOMPARE(AppSettings().bStartUp, 0);
+        QCOMPARE(fx->settings.bStartUp, 0);
         QVERIFY(!QFile::exists(entry()));
         SetAutoRun(false);  // a second clear is harmless
         QVERIFY(!QFile::exists(entry()));
@@ -122,34 +124,34 @@ private slots:
         QVERIFY(block.open(QIODevice::WriteOnly));
         block.close();
         qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
-        CPageSet page(nullptr);
+        CPageSet page(*fx, nullptr);
         page.Create();
         page.Item<QCheckBox>(1059)->click();
-        QCOMPARE(AppSettings().bStartUp, 1);
+        QCOMPARE(fx->settings.bStartUp, 1);
         QVERIFY(page.Item<QCheckBox>(1059)->isChecked());
         qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
     }
 
     void hotKeyAndPageFlagsChangeTheSettings()
     {
-        CPageSet page(nullptr);
+        CPageSet page(*fx, nullptr);
         page.Create();
         page.Item<QCheckBox>(1060)->click();
-        QCOMPARE(AppSettings().bHotKey, 1);
+        QCOMPARE(fx->settings.bHotKey, 1);
         const int boxes[] = {1061, 1062, 1063, 1064};
         for (int id : boxes)
             page.Item<QCheckBox>(id)->click();
-        QCOMPARE(AppSettings().bTimer, 0);
-        QCOMPARE(AppSettings().bHash, 0);
-        QCOMPARE(AppSettings().bDelete, 0);
-        QCOMPARE(AppSettings().bMedia, 0);
+        QCOMPARE(fx->settings.bTimer, 0);
+        QCOMPARE(fx->settings.bHash, 0);
+        QCOMPARE(fx->settings.bDelete, 0);
+        QCOMPARE(fx->settings.bMedia, 0);
         page.Item<QCheckBox>(1062)->click();
-        QCOMPARE(AppSettings().bHash, 1);
+        QCOMPARE(fx->settings.bHash, 1);
     }
 
     void groupBoxesWidenWithThePage()
     {
-        CPageSet page(nullptr);
+        CPageSet page(*fx, nullptr);
         page.Create();
         page.show();
         QWidget* normal = page.GetDlgItem(1057);
@@ -161,15 +163,14 @@ private slots:
         QCOMPARE(box->geometry(), boxBefore);
     }
 
-    // Last: Apply posts the quit that ends the program's loops.
+    // Apply leaves the ending and the new start to the application.
     void applyAsksForARestart()
     {
-        ClearRestartRequest();
-        CPageSet page(nullptr);
+        CPageSet page(*fx, nullptr);
         page.Create();
         page.Item<QPushButton>(1089)->click();
-        QVERIFY(RestartRequested());
-        ClearRestartRequest();
+        QCOMPARE(fx->application.restarts, 1);
+        QVERIFY(fx->boxes.boxes.empty());
     }
 };
 

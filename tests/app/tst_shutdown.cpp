@@ -1,9 +1,10 @@
 // Every way Korvex ends runs the pages' close and then writes config.xml,
 // also when a termination request meets open dialogs and message boxes.
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/KorvexApp.h"
+#include "app/PageTable.h"
 #include "app/PageSet.h"
-#include "app/PlaceholderPage.h"
+#include "tests/common/PlaceholderPage.h"
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
 
@@ -27,7 +28,10 @@ void recordClose(int templateId)
 
 class RecordingPage : public CPlaceholderPage {
 public:
-    RecordingPage(int id, QWidget* parent) : CPlaceholderPage(id, nullptr, parent), id(id) {}
+    RecordingPage(const kx::AppContext& context, int id, QWidget* parent)
+        : CPlaceholderPage(context, id, nullptr, parent), id(id)
+    {
+    }
     void OnClose() override { recordClose(id); }
     int id;
 };
@@ -38,11 +42,15 @@ public:
     void OnClose() override { recordClose(IDD_SET); }
 };
 
-CPageBase* makePage(int id, QWidget* parent)
+// The real table, with pages that record their close; the settings page is
+// the real one, whose Apply asks the application for the restart.
+PageTable recordingPages()
 {
-    if (id == IDD_SET)
-        return new RecordingSetPage(parent);
-    return new RecordingPage(id, parent);
+    return WithMaker(KorvexPages(), [](int id, const kx::AppContext& context, QWidget* parent) -> CPageBase* {
+        if (id == IDD_SET)
+            return new RecordingSetPage(context, parent);
+        return new RecordingPage(context, id, parent);
+    });
 }
 
 CKorvexDlg* mainWindow()
@@ -170,12 +178,11 @@ private slots:
         });
         watchdog.start(10000);
 
-        CKorvexApp app(exeDir.path().toStdString(), makePage);
+        CKorvexApp app(exeDir.path().toStdString(), recordingPages());
         app.InitInstance();
         QCOMPARE(app.ExitInstance(), 0);
         watchdog.stop();
-        const bool restart = RestartRequested();
-        ClearRestartRequest();
+        const bool restart = app.RestartRequested();
 
         QVERIFY2(!stuck, "the way out did not end the run");
         QCOMPARE(answers.dialog, dialog);

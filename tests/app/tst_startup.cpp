@@ -1,6 +1,7 @@
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/KorvexApp.h"
-#include "app/PlaceholderPage.h"
+#include "app/PageTable.h"
+#include "tests/common/PlaceholderPage.h"
 #include "platform/SingleInstance.h"
 #include "tests/common/TestHooks.h"
 
@@ -9,7 +10,12 @@
 #include <QtTest>
 
 namespace {
-CPageBase* makePage(int id, QWidget* parent) { return new CPlaceholderPage(id, nullptr, parent); }
+PageTable placeholders()
+{
+    return WithMaker(KorvexPages(), [](int id, const kx::AppContext& context, QWidget* parent) {
+        return new CPlaceholderPage(context, id, nullptr, parent);
+    });
+}
 
 QString readConfig(const QTemporaryDir& dir)
 {
@@ -36,8 +42,8 @@ private slots:
         QVERIFY(!first.AlreadyRunning());
         QFile::copy(QCoreApplication::applicationDirPath() + "/../bin/libplosk.so", exeDir.filePath("libplosk.so"));
         MessageBoxRecorder boxes;
-        CKorvexApp app(exeDir.path().toStdString(), makePage);
-        app.SetServices(Fakes(&boxes));
+        CKorvexApp app(exeDir.path().toStdString(), placeholders());
+        app.Context().ui.messageBox = &boxes;
         QCOMPARE(app.Run(), 0);
         QVERIFY(app.SecondInstance());
         QVERIFY(boxes.boxes.empty());
@@ -80,8 +86,8 @@ private slots:
     {
         QTemporaryDir exeDir;
         MessageBoxRecorder boxes;
-        CKorvexApp app(exeDir.path().toStdString(), makePage);
-        app.SetServices(Fakes(&boxes));
+        CKorvexApp app(exeDir.path().toStdString(), placeholders());
+        app.Context().ui.messageBox = &boxes;
         QCOMPARE(app.Run(), 0);
         QVERIFY(!app.SecondInstance());
         QCOMPARE(boxes.boxes.size(), size_t(1));

@@ -3,6 +3,8 @@
 #include "cleaner/MatchConfig.h"
 #include "cleaner/DlgMatch.h"
 #include "cleaner/PageDelFile.h"
+#include "cleaner/Trash.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
@@ -94,6 +96,10 @@ private:
 
     std::unique_ptr<QTemporaryDir> tmp;
     QString config, tree, outside;
+    std::unique_ptr<FakeContext> fx;
+    // The removal of the context's trash; none unless a test gives one.
+    // Runs on the worker.
+    CleanerRemoveProc trashFile;
     std::unique_ptr<CPageDelFile> page;
 };
 
@@ -116,21 +122,33 @@ void TestCleanerPage::init()
     MakeFile(tree + "/big.tmp", qint64(3221225472));
     MakeFile(tree + "/sub/c.txt", 10);
     MakeFile(tree + "/sub/d.TMP", 0);
+    trashFile = nullptr;
+    fx = std::make_unique<FakeContext>();
+    fx->context.configDir = S(config);
+    fx->context.trash = [this] {
+        return CleanerRemoveProc([this](const CleanerTarget& target, std::string& reason) {
+            if (trashFile)
+                return trashFile(target, reason);
+            reason = "no trash in this test";
+            return ENOTSUP;
+        });
+    };
 }
 
 void TestCleanerPage::cleanup()
 {
     page.reset();
+    fx.reset();
 }
 
 CPageDelFile* TestCleanerPage::MakePage(IXmlErrorReporter* errors)
 {
     const std::string root = S(tree);
-    page = std::make_unique<CPageDelFile>(nullptr, S(config), [root] {
+    if (errors)
+        fx->context.settingsErrors = errors;
+    page = std::make_unique<CPageDelFile>(*fx, nullptr, [root] {
         return std::vector<CDirTreeCtrl::RootFolder>{{root, "Tree", CDirTreeCtrl::RootKind::Volume}};
     });
-    if (errors)
-        page->SetSettingsErrors(*errors);
     page->Create();
     return page.get();
 }
@@ -193,9 +211,8 @@ void TestCleanerPage::refusals()
     QFETCH(QString, tick);
     QFETCH(QString, match);
     QFETCH(QString, message);
-    MessageBoxRecorder boxes;
+    MessageBoxRecorder& boxes = fx->boxes;
     MakePage();
-    page->SetServices(Fakes(&boxes));
     if (tick == "computer")
         page->dirTree->RootItem()->setCheckState(0, Qt::Checked);
     else if (tick == "tree")
@@ -295,7 +312,7 @@ void TestCleanerPage::stopDeleteMidFile()
     SetListFilename(true);
     std::atomic<bool> entered{false}, release{false};
     std::atomic<int> calls{0};
-    page->trashFile = [&](const CleanerTarget&, std::string&) {
+    trashFile = [&](const CleanerTarget&, std::string&) {
         ++calls;
         entered = true;
         while (!release)
@@ -328,7 +345,7 @@ void TestCleanerPage::deleteFailureShown()
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
-    page->trashFile = [](const CleanerTarget& target, std::string& reason) {
+    trashFile = [](const CleanerTarget& target, std::string& reason) {
         if (target.path.find("keep") != std::string::npos) {
             reason = "the trash folder is full of kept files";
             return EACCES;
@@ -357,6 +374,7 @@ void TestCleanerPage::deleteFailureShown()
 void TestCleanerPage::moveToTrash()
 {
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    trashFile = TrashRemoval(); // the real trash, in this test's own data folder
     MakePage();
     Tick(tree + "/sub");
     SetMatchText("*.tmp");
@@ -467,9 +485,8 @@ void TestCleanerPage::closeSavesAndStops()
 
 void TestCleanerPage::doubleClickOpensFolder()
 {
-    OpenUrlRecorder opened;
+    OpenUrlRecorder& opened = fx->urls;
     MakePage();
-    page->SetServices(Fakes(nullptr, &opened));
     Tick(tree + "/sub");
     SetMatchText("d.tmp");
     SetListFilename(true);
@@ -482,7 +499,7 @@ void TestCleanerPage::doubleClickOpensFolder()
 
 void TestCleanerPage::doubleClickFolderNotUtf8()
 {
-    OpenUrlRecorder opened;
+    OpenUrlRecorder& opened = fx->urls;
     const std::string odd = S(tree) + "/odd\xff\xfe";
     QCOMPARE(::mkdir(odd.c_str(), 0700), 0);
     const std::string file = odd + "/x.tmp";
@@ -495,7 +512,6 @@ void TestCleanerPage::doubleClickFolderNotUtf8()
         ~Remove() { ::unlink(file.c_str()); ::rmdir(folder.c_str()); }
     } remove{file, odd};
     MakePage();
-    page->SetServices(Fakes(nullptr, &opened));
     Tick(tree);
     SetMatchText("/x.tmp");
     SetListFilename(true);
@@ -551,7 +567,7 @@ void TestCleanerPage::enterInFolderTreeSearches()
     std::atomic<bool> release{false};
     page->Item<QCheckBox>(1052)->setChecked(true);
     page->OnMoveToTrash();
-    page->trashFile = [&](const CleanerTarget&, std::string&) {
+    trashFile = [&](const CleanerTarget&, std::string&) {
         while (!release)
             QThread::usleep(200);
         return EACCES;
@@ -596,7 +612,7 @@ void TestCleanerPage::longHandEditedListAndBrokenFile()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("<xmlRoot><AUTODEL><match00>");
     }
-    MessageBoxRecorder boxes;
+    MessageBoxRecorder& boxes = fx->boxes;
     ErrorRecorder broken;
     MakePage(&broken);
     QCOMPARE(broken.texts.size(), size_t(1));

@@ -15,7 +15,7 @@
 struct FakeClock : kx::IClock {
     std::int64_t now = 0;
     std::int64_t UtcSeconds() const override { return now; }
-    std::tm LocalTime() const override { return kx::LocalTm(now); }
+    std::int64_t UtcMs() const override { return now * 1000; }
     std::uint64_t TickMs() const override { return std::uint64_t(now) * 1000; }
 };
 

@@ -24,7 +24,7 @@ namespace {
 struct Controls {
     kx::FakeMediaControl* last = nullptr;
     std::string failing, reason;
-    MediaFactory Factory()
+    kx::MediaControlFactory Factory()
     {
         return [this] {
             auto c = std::make_unique<kx::FakeMediaControl>();
@@ -84,6 +84,8 @@ private slots:
     {
         Controls controls;
         CDlgAlarmSet dlg(nullptr, controls.Factory());
+        MessageBoxRecorder boxes;
+        dlg.SetServices(Fakes(&boxes));
         dlg.values.alarmTime = Local("2023-06-01 07:30:45");
         dlg.values.dayChecks = kx::ChecksFromDays(0x22);
         dlg.values.ringMode = kx::RING_2MIN;
@@ -112,14 +114,12 @@ private slots:
         dlg.Item<QCheckBox>(1010)->setChecked(false);
         modes->setCurrentIndex(4);
         QCOMPARE(dlg.values.ringMode, 4);  // a new selection is kept at once
-        std::vector<std::string> warnings;
-        dlg.warn = [&](const std::string& w) { warnings.push_back(w); };
         Click(dlg, kx::IDOK);
         QCOMPARE(dlg.result(), int(kx::IDOK));
         QCOMPARE(dlg.values.alarmTime, Local("2023-06-01 06:05:00"));
         QCOMPARE(kx::DaysFromChecks(dlg.values.dayChecks), std::uint32_t(0x21));
         QCOMPARE(dlg.values.ringMode, 4);
-        QVERIFY(warnings.empty());
+        QVERIFY(boxes.boxes.empty());
     }
 
     // OK warns without refusing: no file, a file the player cannot play (its
@@ -145,17 +145,21 @@ private slots:
         CDlgAlarmSet dlg(nullptr, controls.Factory());
         dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
         dlg.values.soundFile = opened.toStdString();
-        std::vector<std::string> warnings;
-        dlg.warn = [&](const std::string& w) { warnings.push_back(w); };
+        MessageBoxRecorder boxes;
+        dlg.SetServices(Fakes(&boxes));
         dlg.Create();
         dlg.Item<QLineEdit>(1018)->setText(typed);
         Click(dlg, kx::IDOK);
         QCOMPARE(dlg.result(), int(kx::IDOK));
         QCOMPARE(dlg.values.soundFile, typed.toStdString());
-        if (warning.isEmpty())
-            QVERIFY(warnings.empty());
-        else
-            QCOMPARE(warnings, std::vector<std::string>({warning.toStdString()}));
+        if (warning.isEmpty()) {
+            QVERIFY(boxes.boxes.empty());
+        } else {
+            QCOMPARE(boxes.boxes.size(), size_t(1));
+            QCOMPARE(boxes.boxes[0].text, warning.toStdString());
+            QCOMPARE(boxes.boxes[0].caption, std::string("Info"));
+            QCOMPARE(boxes.boxes[0].type, unsigned(kx::MB_OK | kx::MB_ICONEXCLAMATION));
+        }
         QVERIFY(!controls.last->Playing());
     }
 

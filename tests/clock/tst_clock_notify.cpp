@@ -7,6 +7,7 @@
 #include "media/FakeMediaControl.h"
 #include "platform/Notifier.h"
 #include "tests/clock/ClockFakes.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/PrivateBus.h"
 #include "tests/common/StandInNotifications.h"
 #include "tests/common/TestHooks.h"
@@ -63,8 +64,8 @@ private slots:
         const QDBusConnection client = bus->Connect("client");
         kx::DBusNotifier notifier([client] { return client; });
 
-        QTemporaryDir dir;
-        QFile file(dir.filePath("timer.xml"));
+        FakeContext fx;
+        QFile file(fx.Path("timer.xml"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(TimerXml());
         file.close();
@@ -72,23 +73,19 @@ private slots:
         clock.now = Local("2024-01-08 07:29:59");
         PowerOffRecorder powerOff;
         NoErrors errors;
-        MessageBoxRecorder boxes;
         kx::FakeMediaControl* player = nullptr;
         QWidget window; // the main window, hidden in the tray
-        PageTimeDeps deps;
-        deps.clock = &clock;
-        deps.powerOff = &powerOff;
-        deps.configPath = file.fileName().toStdString();
-        deps.xmlErrors = &errors;
-        deps.notifier = &notifier;
-        deps.media = [&player] {
+        fx.context.clock = &clock;
+        fx.context.powerOff = &powerOff;
+        fx.context.settingsErrors = &errors;
+        fx.context.notifier = &notifier;
+        fx.context.media = [&player] {
             auto control = std::make_unique<kx::FakeMediaControl>();
             if (!player)
                 player = control.get();
             return std::unique_ptr<kx::IMediaControl>(std::move(control));
         };
-        auto* page = new CPageTime(&window, std::move(deps));
-        page->SetServices(Fakes(&boxes));
+        auto* page = new CPageTime(fx, &window);
         QVERIFY(page->Create());
         auto tick = [&](const char* local) {
             clock.now = Local(local);

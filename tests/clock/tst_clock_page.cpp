@@ -7,6 +7,7 @@
 #include "config/XmlErrorReporter.h"
 #include "media/FakeMediaControl.h"
 #include "tests/clock/ClockFakes.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/FakeNotifier.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
@@ -29,22 +30,18 @@
 
 namespace {
 
-struct ErrorRecorder : IXmlErrorReporter {
-    void ReportXmlError(const std::string& text, const std::string&) override { reports.push_back(text); }
-    std::vector<std::string> reports;
-};
-
 // One page over a private timer.xml, its clock and its fakes.
 struct Rig {
-    QTemporaryDir dir;
-    ErrorRecorder xmlErrors;
-    MessageBoxRecorder boxes;  // no box ever waits for an answer
+    FakeContext fx;
+    SettingsErrorRecorder& xmlErrors = fx.settingsErrors;
+    MessageBoxRecorder& boxes = fx.boxes;  // no box ever waits for an answer
     FakeClock clock;
     PowerOffRecorder powerOff;
     FakeNotifier notices;                         // the desktop's notifications
     std::vector<kx::FakeMediaControl*> controls;  // owned by the page and its dialogs
     std::unique_ptr<QWidget> window;              // stands for the main window
     CPageTime* page = nullptr;
+    int unexpectedDialogs = 0;
 
     enum Where { AFile, FolderInstead };
     explicit Rig(std::int64_t now, const QByteArray& timerXml = QByteArray(), Where where = AFile)
@@ -58,22 +55,40 @@ struct Rig {
                 f.write(timerXml);
         }
         window = std::make_unique<QWidget>();
-        PageTimeDeps deps;
-        deps.clock = &clock;
-        deps.powerOff = &powerOff;
-        deps.configPath = Path().toStdString();
-        deps.xmlErrors = &xmlErrors;
-        deps.notifier = &notices;
-        deps.media = [this] {
+        fx.context.clock = &clock;
+        fx.context.powerOff = &powerOff;
+        fx.context.notifier = &notices;
+        fx.context.media = [this] {
             auto control = std::make_unique<kx::FakeMediaControl>();
             controls.push_back(control.get());
             return std::unique_ptr<kx::IMediaControl>(std::move(control));
         };
-        page = new CPageTime(window.get(), std::move(deps));
-        page->SetServices(Fakes(&boxes));
+        page = new CPageTime(fx, window.get());
         page->Create();
     }
-    QString Path() const { return dir.filePath("timer.xml"); }
+    ~Rig() { QCOMPARE(unexpectedDialogs, 0); }
+
+    // The next dialogs of the page are answered by fn with the dialog's
+    // values; true is OK.
+    void AnswerTimeZone(std::function<bool(int& selIndex)> fn)
+    {
+        fx.dialogs.answer = ModalAnswer::For<CDlgTimeZoneSet>(
+            [fn](CDlgTimeZoneSet& dlg) { return fn(dlg.selIndex) ? int(kx::IDOK) : int(kx::IDCANCEL); },
+            &unexpectedDialogs);
+    }
+    void AnswerAlarm(std::function<bool(kx::AlarmDialogValues& values)> fn)
+    {
+        fx.dialogs.answer = ModalAnswer::For<CDlgAlarmSet>(
+            [fn](CDlgAlarmSet& dlg) { return fn(dlg.values) ? int(kx::IDOK) : int(kx::IDCANCEL); },
+            &unexpectedDialogs);
+    }
+    void AnswerTimer(std::function<bool(std::int32_t& enable, std::int64_t& time)> fn)
+    {
+        fx.dialogs.answer = ModalAnswer::For<CDlgTimerSet>(
+            [fn](CDlgTimerSet& dlg) { return fn(dlg.enable, dlg.time) ? int(kx::IDOK) : int(kx::IDCANCEL); },
+            &unexpectedDialogs);
+    }
+    QString Path() const { return fx.Path("timer.xml"); }
     QByteArray File() const
     {
         QFile f(Path());
@@ -97,10 +112,10 @@ struct Rig {
     }
     void AddCity(int row)
     {
-        page->runTimeZoneSet = [row](int& sel) {
+        AnswerTimeZone([row](int& sel) {
             sel = row;
             return true;
-        };
+        });
         page->OnAddCity();
     }
     void Select(QTreeWidget* list, int row)
@@ -218,10 +233,10 @@ private slots:
         Rig r(Utc("2024-01-10 12:00:00"));
         const MessageBoxRecorder& boxes = r.boxes;
         int offered = -1;
-        r.page->runTimeZoneSet = [&](int& sel) {
+        r.AnswerTimeZone([&](int& sel) {
             offered = sel;
             return true;  // the default selection: Dublin
-        };
+        });
         r.page->OnAddCity();
         QCOMPARE(offered, 55);
         QCOMPARE(r.page->Cities().Numbers(), std::vector<int>({56}));
@@ -231,10 +246,10 @@ private slots:
         QCOMPARE(boxes.boxes[0].text, std::string("The item already in list"));
         QCOMPARE(r.page->Cities().Count(), 1);
 
-        r.page->runTimeZoneSet = [](int& sel) {
+        r.AnswerTimeZone([](int& sel) {
             sel = 3;
             return false;
-        };
+        });
         r.page->OnAddCity();
         QCOMPARE(r.page->Cities().Count(), 1);
 
@@ -297,11 +312,11 @@ private slots:
     {
         Rig r(Local("2024-01-07 12:00:00"));  // a Sunday
         kx::AlarmDialogValues offered;
-        r.page->runAlarmSet = [&](kx::AlarmDialogValues& v) {
+        r.AnswerAlarm([&](kx::AlarmDialogValues& v) {
             offered = v;
             v = AlarmValues("2024-01-07 07:30:00", kMonToFri, kx::RING_ONCE, "/snd/a.wav");
             return true;
-        };
+        });
         r.page->OnAddAlarm();
         QCOMPARE(offered.alarmTime, Local("2024-01-07 12:00:00"));
         QCOMPARE(offered.dayChecks, kx::DayChecks({1, 1, 1, 1, 1, 1, 1}));
@@ -326,11 +341,11 @@ private slots:
 
         // Edit opens with the alarm's own values; an emptied file box keeps
         // the sound.
-        r.page->runAlarmSet = [&](kx::AlarmDialogValues& v) {
+        r.AnswerAlarm([&](kx::AlarmDialogValues& v) {
             offered = v;
             v = AlarmValues("2024-01-07 06:15:00", 0x22, kx::RING_1MIN, "");
             return true;
-        };
+        });
         r.page->OnEditAlarm();  // no row selected
         QCOMPARE(r.Row(r.Alarms(), 0).at(0), QString("07:30:00"));
         r.Select(r.Alarms(), 0);
@@ -342,10 +357,10 @@ private slots:
 
         // A second edit: days 0x22 open as Monday and Friday only.
         r.Select(r.Alarms(), 0);
-        r.page->runAlarmSet = [&](kx::AlarmDialogValues& v) {
+        r.AnswerAlarm([&](kx::AlarmDialogValues& v) {
             offered = v;
             return false;
-        };
+        });
         r.page->OnEditAlarm();
         QCOMPARE(offered.dayChecks, kx::DayChecks({1, 0, 0, 0, 1, 0, 0}));
 
@@ -394,10 +409,10 @@ private slots:
         QFETCH(QString, after);
         QFETCH(bool, rings);
         Rig r(Local("2024-01-08 06:00:00"));
-        r.page->runAlarmSet = [](kx::AlarmDialogValues& v) {
+        r.AnswerAlarm([](kx::AlarmDialogValues& v) {
             v = AlarmValues("2024-01-08 07:30:00", 0x7f, kx::RING_ONCE, "/snd/a.wav");
             return true;
-        };
+        });
         r.page->OnAddAlarm();
         r.Tick(Local(("2024-01-08 " + before).toLatin1().constData()));
         QVERIFY(!r.Player().Playing());
@@ -431,12 +446,12 @@ private slots:
     {
         Rig r(Local("2024-01-08 22:00:00"));
         std::int32_t offeredEnable = -1;
-        r.page->runTimerSet = [&](std::int32_t& enable, std::int64_t& time) {
+        r.AnswerTimer([&](std::int32_t& enable, std::int64_t& time) {
             offeredEnable = enable;
             enable = 1;
             time = kx::WithLocalTimeOfDay(time, 22, 30, 0);
             return true;
-        };
+        });
         r.page->OnShutdownSetting();
         QCOMPARE(offeredEnable, 0);
         r.Tick(Local("2024-01-08 22:29:58"));
@@ -634,6 +649,7 @@ private slots:
                     d->reject();
         });
         fallback.start(20000);
+        r.page->SetModalRunner(&kx::ShowingModalRunner());
         r.page->OnAddCity();  // the real picker, run modally
         fallback.stop();
         QVERIFY(pickerOpen);
@@ -653,10 +669,10 @@ private slots:
         Rig r(Local("2024-01-08 06:00:00"), QByteArray(), Rig::FolderInstead);
         QCOMPARE(r.xmlErrors.reports.size(), size_t(1));
         r.AddCity(130);
-        r.page->runAlarmSet = [](kx::AlarmDialogValues& v) {
+        r.AnswerAlarm([](kx::AlarmDialogValues& v) {
             v = AlarmValues("2024-01-08 07:00:00", 0x7f, kx::RING_ONCE, "/snd/x.wav");
             return true;
-        };
+        });
         r.page->OnAddAlarm();
         r.Select(r.Cities(), 0);
         r.page->OnDeleteCity();
@@ -673,10 +689,10 @@ private slots:
     {
         Rig r(Local("2024-01-08 06:00:00"));
         const std::string path = "/home/someone/Music/a folder with a long name/another level/wake up.mp3";
-        r.page->runAlarmSet = [&](kx::AlarmDialogValues& v) {
+        r.AnswerAlarm([&](kx::AlarmDialogValues& v) {
             v = AlarmValues("2024-01-08 07:00:00", 0x7f, kx::RING_ONCE, path.c_str());
             return true;
-        };
+        });
         r.page->OnAddAlarm();
         QCOMPARE(r.Alarms()->textElideMode(), Qt::ElideMiddle);
         QCOMPARE(r.Alarms()->topLevelItem(0)->text(2), QString::fromStdString(path));
@@ -715,16 +731,16 @@ private slots:
                                                  + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
         r.Tick(Local("2024-01-08 22:30:00"));
         QVERIFY(r.page->Warning());
-        r.page->runTimerSet = [](std::int32_t& enable, std::int64_t&) {
+        r.AnswerTimer([](std::int32_t& enable, std::int64_t&) {
             enable = 0;
             return false;
-        };
+        });
         r.page->OnShutdownSetting();
         QVERIFY(r.page->Warning());
-        r.page->runTimerSet = [](std::int32_t& enable, std::int64_t&) {
+        r.AnswerTimer([](std::int32_t& enable, std::int64_t&) {
             enable = 0;
             return true;
-        };
+        });
         r.page->OnShutdownSetting();
         QTRY_VERIFY(!r.page->Warning());
         r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:30"));
@@ -895,10 +911,10 @@ private slots:
               Xml("<city_num>1</city_num><city01>5</city01><city02>9</city02><city03>7</city03>"));
         r.AddCity(130);
         QVERIFY(r.File().contains("<city_num>2</city_num><city01>5</city01><city02>131</city02><city03>7</city03>"));
-        r.page->runAlarmSet = [](kx::AlarmDialogValues& v) {
+        r.AnswerAlarm([](kx::AlarmDialogValues& v) {
             v = AlarmValues("2024-01-08 07:00:00", 0x02, kx::RING_TWICE, "/snd/x.wav");
             return true;
-        };
+        });
         r.page->OnAddAlarm();
         QVERIFY(QFile::remove(r.Path()));
         r.page->OnClose();

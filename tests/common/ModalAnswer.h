@@ -3,7 +3,7 @@
 // hand it in with SetModalRunner. Each dialog is built (OnInitDialog ran),
 // then the answer plays the user's part and returns the dialog's result,
 // usually through dlg.Press(kx::IDOK) after filling its controls.
-#include "app/PageBase.h"
+#include "base/PageBase.h"
 
 #include <QString>
 #include <functional>

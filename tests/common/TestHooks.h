@@ -1,8 +1,9 @@
 #pragma once
 // Fakes of the outside effects: they record what the program would show or
-// open and answer it, instead of showing it. Hand them to the object under
-// test (SetServices, with Fakes below, or the object's own setter).
-#include "app/PageBase.h"
+// open and answer it, instead of showing it. Pages have them from
+// FakeContext (tests/common/FakeContext.h); a dialog or control built alone
+// is given them through SetServices with Fakes below, or its own setter.
+#include "base/PageBase.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
@@ -60,7 +61,8 @@ public:
     std::vector<std::string> files;
 };
 
-// The services with the fakes given; the others stay the real ones.
+// The services with the fakes given; the others stay empty (a window
+// that uses one stops the test).
 inline kx::Services Fakes(MessageBoxRecorder* boxes, OpenUrlRecorder* urls = nullptr,
                           FileDialogAnswer* files = nullptr)
 {

@@ -1,10 +1,11 @@
 // The page framework: the template registry, the control kinds the builder
 // makes, the owned top-level window, the modal seam and a missing template.
-#include "app/AppSettings.h"
 #include "app/GuiWidgets.h"
 #include "app/KorvexDlg.h"
-#include "app/PageBase.h"
+#include "app/PageTable.h"
+#include "base/PageBase.h"
 #include "res/Templates.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/ModalAnswer.h"
 
 #include <QtTest>
@@ -48,10 +49,17 @@ QByteArray CaptureStderr(const std::function<void()>& fn)
     return file.readAll();
 }
 
+// The pages' context: fakes throughout.
+FakeContext& SharedFakes()
+{
+    static FakeContext fakes;
+    return fakes;
+}
+
 // Counts what the bases run, so a test sees whether OnInitDialog ran.
 class CountingPage : public CPageBase {
 public:
-    using CPageBase::CPageBase;
+    CountingPage(int id, QWidget* parent, const kx::AppContext& context = SharedFakes()) : CPageBase(context, id, parent) {}
     int inits = 0;
     int editResult = 0;
     void RunEdit()
@@ -362,9 +370,9 @@ void TestFramework::modalSeamReachesNestedDialogs()
     QCOMPARE(page.editResult, int(IDCANCEL));
     QCOMPARE(runner.shown.size(), size_t(3));
 
-    // Without a runner the default one shows the dialog.
+    // A page runs its dialogs through its context's runner.
     CountingPage plain(IDD_SET, nullptr);
-    QCOMPARE(&plain.ModalRunner(), &DefaultModalRunner());
+    QCOMPARE(&plain.ModalRunner(), static_cast<kx::IModalRunner*>(&SharedFakes().dialogs));
 }
 
 void TestFramework::missingTemplateFailsLoudly()
@@ -407,17 +415,17 @@ void TestFramework::missingTemplateFailsLoudly()
 
 void TestFramework::mainWindowLeavesOutAPageWithoutTemplate()
 {
-    AppSettingsRecord& s = AppSettings();
-    s = AppSettingsRecord{};
+    FakeContext fx;
+    AppSettingsRecord& s = fx.settings;
     s.bTimer = s.bHash = s.bDelete = s.bMedia = s.bSet = s.bAbout = 1;
     std::vector<CountingPage*> made;
     // The hash page asks for a template that does not exist.
-    auto factory = [&](int id, QWidget* parent) -> CPageBase* {
-        auto* page = new CountingPage(id == IDD_HASH ? kNoSuchTemplate : id, parent);
+    auto factory = [&](int id, const kx::AppContext& context, QWidget* parent) -> CPageBase* {
+        auto* page = new CountingPage(id == IDD_HASH ? kNoSuchTemplate : id, parent, context);
         made.push_back(page);
         return page;
     };
-    CKorvexDlg dlg(nullptr, factory);
+    CKorvexDlg dlg(nullptr, fx, WithMaker(KorvexPages(), factory));
     QByteArray said = CaptureStderr([&] { dlg.OnInitDialog(); });
     QVERIFY2(said.contains("no dialog template 999"), said.constData());
     QCOMPARE(made.size(), size_t(6));

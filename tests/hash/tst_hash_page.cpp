@@ -1,8 +1,10 @@
 // The hash page on the offscreen platform, with the real engine.
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "hash/PageHash.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 #include "tests/tqarith/Bounded.h"
+#include "hash/HashEngineLoader.h"
 #include "tests/tqarith/LongPath.h"
 
 #include <QClipboard>
@@ -36,12 +38,22 @@ namespace {
 
 const char kMd5Abc[] = "900150983cd24fb0d6963f7d28e17f72";
 
+// The context of every page of a test; its settings record stands for
+// config.xml between one page and the next.
+std::unique_ptr<FakeContext> fx;
+
+// The engine from where korvex keeps it (the tests run from another folder).
+std::unique_ptr<tqarith::IHashEngine> BuiltEngine(std::string& why)
+{
+    return kx::NewHashEngineIn(KX_MODULE_DIR, why);
+}
+
 struct Page {
-    std::unique_ptr<CPageHash> page = std::make_unique<CPageHash>(nullptr);
-    explicit Page(const kx::Services& services = {})
+    std::unique_ptr<CPageHash> page;
+    Page()
     {
-        page->SetServices(services);
-        page->SetEngineFolder(KX_MODULE_DIR); // the tests run from another folder
+        fx->context.hashEngine = BuiltEngine;
+        page = std::make_unique<CPageHash>(*fx, nullptr);
         page->Create();
         if (!page->engine) // a clear stop rather than a null engine further on
             qFatal("no hashing engine: %s", qPrintable(page->EngineError()));
@@ -96,10 +108,10 @@ class TestHashPage : public QObject {
 private slots:
     void init()
     {
-        AppSettingsRecord& s = AppSettings();
-        s = AppSettingsRecord{};
-        s.bHash = 1;
+        fx = std::make_unique<FakeContext>();
+        fx->settings.bHash = 1;
     }
+    void cleanup() { fx.reset(); }
 
     void firstStart()
     {
@@ -126,7 +138,7 @@ private slots:
         {
             Page p;
             p.chooseType(1);
-            QCOMPARE(AppSettings().hash_intype, 1);
+            QCOMPARE(fx->settings.hash_intype, 1);
             QVERIFY(p.browse()->isHidden());
             QCOMPARE(p.inputLabel()->text(), QStringLiteral("Text:"));
         }
@@ -136,7 +148,7 @@ private slots:
             QVERIFY(p.browse()->isHidden());
             QCOMPARE(p.inputLabel()->text(), QStringLiteral("Text:"));
             p.chooseType(0);
-            QCOMPARE(AppSettings().hash_intype, 0);
+            QCOMPARE(fx->settings.hash_intype, 0);
             QVERIFY(!p.browse()->isHidden());
             QCOMPARE(p.inputLabel()->text(), QStringLiteral("FileName:"));
         }
@@ -147,7 +159,7 @@ private slots:
         {
             Page p;
             p.chooseArith("whirlpool");
-            QCOMPARE(AppSettings().hash_arith, 13);
+            QCOMPARE(fx->settings.hash_arith, 13);
             QCOMPARE(p.group()->title(), QStringLiteral("Calcualte whirlpool"));
             QCOMPARE(p.resultLabel()->text(), QStringLiteral("whirlpool:"));
         }
@@ -158,11 +170,11 @@ private slots:
 
     void storedArithOutOfRange()
     {
-        AppSettings().hash_arith = 20;
-        MessageBoxRecorder boxes;
-        Page p(Fakes(&boxes));
+        fx->settings.hash_arith = 20;
+        MessageBoxRecorder& boxes = fx->boxes;
+        Page p;
         QCOMPARE(p.arith()->currentIndex(), -1);
-        QCOMPARE(AppSettings().hash_arith, -1);
+        QCOMPARE(fx->settings.hash_arith, -1);
         QCOMPARE(p.group()->title(), QStringLiteral("Calculate MD5"));
         QCOMPARE(p.resultLabel()->text(), QStringLiteral("MD5:"));
         p.input()->setText("/etc/hostname");
@@ -175,8 +187,8 @@ private slots:
 
     void selectFileFirst()
     {
-        MessageBoxRecorder boxes;
-        Page p(Fakes(&boxes));
+        MessageBoxRecorder& boxes = fx->boxes;
+        Page p;
         p.start()->click();
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QCOMPARE(boxes.boxes[0].text, std::string("Select file first"));
@@ -278,8 +290,8 @@ private slots:
     // /dev/zero never ends: the run lasts until the page goes.
     void startWhileRunningAndCloseDuringRun()
     {
-        MessageBoxRecorder boxes;
-        Page p(Fakes(&boxes));
+        MessageBoxRecorder& boxes = fx->boxes;
+        Page p;
         p.chooseArith("md2");
         p.input()->setText("/dev/zero");
         p.start()->click();
@@ -293,7 +305,7 @@ private slots:
         QVERIFY(boxes.boxes.empty());
         // The lists stay usable and change the settings, not the run.
         p.chooseArith("sha1");
-        QCOMPARE(AppSettings().hash_arith, 0);
+        QCOMPARE(fx->settings.hash_arith, 0);
         QCOMPARE(p->engine->State(), int(tqarith::IHashEngine::StateRunning));
         HangGuard guard(5000, "closing the page during a run");
         p.page.reset(); // stops the run; must return
@@ -506,20 +518,17 @@ private slots:
     void browse()
     {
         Page p;
-        {
-            FileDialogAnswer answer({"/some/where/file.iso"});
-            p->SetServices(Fakes(nullptr, nullptr, &answer));
-            p.browse()->click();
-            QCOMPARE(answer.requests.size(), size_t(1));
-            QCOMPARE(answer.requests[0].initialName, std::string("(all files)"));
-            QCOMPARE(answer.requests[0].filter, std::string("All Files (*.*)|*.*||"));
-            QCOMPARE(p.input()->text(), QStringLiteral("/some/where/file.iso"));
-            QCOMPARE(p->inputText, QStringLiteral("/some/where/file.iso"));
-        }
-        FileDialogAnswer cancelled({});
-        p->SetServices(Fakes(nullptr, nullptr, &cancelled));
+        FileDialogAnswer& answer = fx->files;
+        answer.files = {"/some/where/file.iso"};
         p.browse()->click();
-        QCOMPARE(cancelled.requests.size(), size_t(1));
+        QCOMPARE(answer.requests.size(), size_t(1));
+        QCOMPARE(answer.requests[0].initialName, std::string("(all files)"));
+        QCOMPARE(answer.requests[0].filter, std::string("All Files (*.*)|*.*||"));
+        QCOMPARE(p.input()->text(), QStringLiteral("/some/where/file.iso"));
+        QCOMPARE(p->inputText, QStringLiteral("/some/where/file.iso"));
+        answer.files.clear(); // cancelled
+        p.browse()->click();
+        QCOMPARE(answer.requests.size(), size_t(2));
         QCOMPARE(p.input()->text(), QStringLiteral("/some/where/file.iso"));
     }
 
@@ -553,7 +562,7 @@ private slots:
         QCOMPARE(p.type()->currentIndex(), 0);
         QCOMPARE(p.inputLabel()->text(), QStringLiteral("FileName:"));
         QVERIFY(!p.browse()->isHidden());
-        QCOMPARE(AppSettings().hash_intype, 0);
+        QCOMPARE(fx->settings.hash_intype, 0);
 
         p.chooseArith("md5");
         QVERIFY(p.run());
@@ -694,8 +703,8 @@ private slots:
         p.compare()->clear();
         QCOMPARE(p.mark()->text(), QString());
         // The compare box is never stored.
-        QCOMPARE(AppSettings().hash_arith, 7);
-        QCOMPARE(AppSettings().hash_intype, 1);
+        QCOMPARE(fx->settings.hash_arith, 7);
+        QCOMPARE(fx->settings.hash_intype, 1);
     }
 
     // The engine cannot be loaded: the page is built, says why, and Start
@@ -715,12 +724,11 @@ private slots:
         QVERIFY(dir.isValid());
         if (!content.isEmpty())
             QVERIFY(WriteFile(dir.filePath("libTqArith.so"), "not a shared object\n"));
-        AppSettings().hash_arith = 7;
-        AppSettings().hash_intype = 1;
-        MessageBoxRecorder boxes;
-        CPageHash page(nullptr);
-        page.SetServices(Fakes(&boxes));
-        page.SetEngineFolder(dir.path().toStdString());
+        fx->settings.hash_arith = 7;
+        fx->settings.hash_intype = 1;
+        MessageBoxRecorder& boxes = fx->boxes;
+        fx->context.hashEngine = [&dir](std::string& why) { return kx::NewHashEngineIn(dir.path().toStdString(), why); };
+        CPageHash page(*fx, nullptr);
         QVERIFY(page.Create());
         QVERIFY(!page.engine);
         auto* progress = page.Item<QLabel>(1062);
@@ -746,14 +754,14 @@ private slots:
         QCOMPARE(page.Item<QComboBox>(1034)->currentIndex(), 1);
         page.Item<QComboBox>(1034)->setCurrentIndex(0);
         emit page.Item<QComboBox>(1034)->activated(0);
-        QCOMPARE(AppSettings().hash_intype, 0);
-        QCOMPARE(AppSettings().hash_arith, 7);
+        QCOMPARE(fx->settings.hash_intype, 0);
+        QCOMPARE(fx->settings.hash_arith, 7);
     }
 
     void helpTopic()
     {
-        OpenUrlRecorder urls;
-        Page p(Fakes(nullptr, &urls));
+        OpenUrlRecorder& urls = fx->urls;
+        Page p;
         p->OnHelpInfo();
         QCOMPARE(urls.opened.size(), size_t(1));
         QVERIFY2(QString::fromStdString(urls.opened[0]).endsWith("help/Korvex/source/Help_Hash.htm"),

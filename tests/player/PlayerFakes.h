@@ -11,7 +11,7 @@
 struct TickClock : kx::IClock {
     std::uint64_t ms = 1000000;
     std::int64_t UtcSeconds() const override { return std::int64_t(ms / 1000); }
-    std::tm LocalTime() const override { return std::tm{}; }
+    std::int64_t UtcMs() const override { return std::int64_t(ms); }
     std::uint64_t TickMs() const override { return ms; }
 };
 

@@ -4,6 +4,7 @@
 #include "player/MediaSettings.h"
 #include "player/MediaWidgets.h"
 #include "player/PageMedia.h"
+#include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 #include "tests/player/PlayerFakes.h"
 
@@ -38,32 +39,27 @@ namespace {
 // Sets up a page over fakes in a folder of its own; media.xml can be
 // written before the page starts.
 struct Page {
-    QTemporaryDir dir;
+    FakeContext fx;  // no session bus: MPRIS only where a test registers it
     TickClock clock;
     std::vector<RateFake*> controls;  // one per host made
     std::function<void(RateFake&)> setUp;
-    MessageBoxRecorder boxes;
-    FileDialogAnswer dialog{{}};  // set its files before pressing "+" or Open
+    MessageBoxRecorder& boxes = fx.boxes;
+    FileDialogAnswer& dialog = fx.files;  // set its files before pressing "+" or Open
     std::unique_ptr<CPageMedia> page;
 
     void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s)); }
-    std::string Path() const { return dir.filePath("media.xml").toStdString(); }
+    std::string Path() const { return fx.Path("media.xml").toStdString(); }
     void Create()
     {
-        CPageMedia::Options options;
-        options.configDir = dir.path().toStdString();
-        options.mpris = false;
-        options.makeControl = [this] {
+        fx.context.clock = &clock;
+        fx.context.media = [this] {
             auto control = std::make_unique<RateFake>();
             controls.push_back(control.get());
             if (setUp)
                 setUp(*control);
             return std::unique_ptr<IMediaControl>(std::move(control));
         };
-        page = std::make_unique<CPageMedia>(nullptr, options);
-        Services services = Fakes(&boxes, nullptr, &dialog);
-        services.clock = &clock;
-        page->SetServices(services);
+        page = std::make_unique<CPageMedia>(fx, nullptr);
         QVERIFY(page->Create());
     }
     RateFake* fake() const { return controls.empty() ? nullptr : controls.back(); }
@@ -148,8 +144,10 @@ private slots:
             f.write("<xmlRoot><MEDIA><media000>/m/a.mp3</MEDIA>");
         }
         p.Create();
-        QCOMPARE(p.boxes.boxes.size(), size_t(1));
-        QVERIFY(QString::fromStdString(p.boxes.boxes[0].text).contains(".bad"));
+        // To the context's settings error box, not through a box of the page's.
+        QVERIFY(p.boxes.boxes.empty());
+        QCOMPARE(p.fx.settingsErrors.reports.size(), size_t(1));
+        QVERIFY(QString::fromStdString(p.fx.settingsErrors.reports[0]).contains(".bad"));
         QVERIFY(p.rows().isEmpty());
         QVERIFY(QFile::exists(QString::fromStdString(p.Path()) + ".bad"));
     }
@@ -183,12 +181,12 @@ private slots:
     {
         Page p;
         p.Create();
-        const QString file = p.dir.filePath("song.ogg");
+        const QString file = p.fx.dir.filePath("song.ogg");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(p.dir.path()), QUrl("https://example.org/x.mp3"),
+        data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(p.fx.dir.path()), QUrl("https://example.org/x.mp3"),
                       QUrl::fromLocalFile(file)});
         QWidget* target = p.list()->viewport();
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -207,7 +205,7 @@ private slots:
     {
         Page p;
         p.Create();
-        const QByteArray folder = QFile::encodeName(p.dir.path());
+        const QByteArray folder = QFile::encodeName(p.fx.dir.path());
         const QByteArray latin = folder + "/caf\xe9.wav", twoLines = folder + "/two\nlines.wav",
                          chosen = folder + "/\xff\xfe.wav";
         for (const QByteArray& name : {latin, twoLines, chosen}) {
@@ -237,7 +235,7 @@ private slots:
         p.page->OnClose();
 
         Page again;
-        QVERIFY(QFile::copy(QString::fromStdString(p.Path()), again.dir.filePath("media.xml")));
+        QVERIFY(QFile::copy(QString::fromStdString(p.Path()), again.fx.dir.filePath("media.xml")));
         again.Create();
         QCOMPARE(again.page->Core().PlayList(), expected);
         again.doubleClick(0);
@@ -475,10 +473,8 @@ private slots:
         MediaSettings s;
         s.list = {"/m/a", "/m/bad", "/m/c"};
         p.WriteSettings(s);
+        p.fx.context.ui.messageBox = &blocking;
         p.Create();
-        Services services = Fakes(&blocking, nullptr, &p.dialog);
-        services.clock = &p.clock;
-        p.page->SetServices(services);
         p.doubleClick(0);
         {
             QDBusConnection bus = QDBusConnection::connectToBus(address, "kx-page");

@@ -106,12 +106,10 @@ void TestTqArithLazy::firstUseFromManyThreads()
 void TestTqArithLazy::fileCannotChangeOnceLoaded()
 {
     const std::string before = LibraryFile(Backend::OpenSSL);
-    QVERIFY(!SetLibraryFile(Backend::OpenSSL, "/nonexistent/libcrypto.so.3"));
-    QVERIFY(!SetLibraryFile(Backend::RHash, "/nonexistent/librhash.so.0"));
-    QCOMPARE(LibraryFile(Backend::OpenSSL), before);
     QVERIFY(CreateDigest(Algo::Sha1, Backend::OpenSSL));
-    QVERIFY(!SetLibraryFile(Backend::CryptoPP, "x"));
-    QVERIFY(!SetLibraryFile(Backend::Zlib, "x"));
+    QCOMPARE(LibraryFile(Backend::OpenSSL), before);
+    QCOMPARE(LibraryFile(Backend::CryptoPP), std::string());
+    QCOMPARE(LibraryFile(Backend::Zlib), std::string());
 }
 
 QTEST_GUILESS_MAIN(TestTqArithLazy)

@@ -1,8 +1,8 @@
 // The engine with OpenSSL's libcrypto missing and LibRHash replaced by a
 // library that is not LibRHash: those backends fail with a reason and no
 // crash, and every algorithm falls back to a linked-in library with the
-// right answer. A program of its own: the files are replaced before any
-// digest is made, and a library is opened only once per process.
+// right answer. A program of its own, linked with an engine built to open
+// those files (TqArithCoreUnusableLibs).
 #include "tqarith/Digest.h"
 #include "tqarith/HashRun.h"
 #include "tests/tqarith/AlgoByName.h"
@@ -36,16 +36,14 @@ private slots:
 
 private:
     QTemporaryDir dir_;
-    std::string missing_;
+    const std::string missing_ = "/nonexistent/korvex-test/libcrypto.so.3";
 };
 
 void TestTqArithNoLoad::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    missing_ = (dir_.path() + "/libcrypto.so.3").toStdString();
-    QVERIFY(SetLibraryFile(Backend::OpenSSL, missing_));
-    QVERIFY(SetLibraryFile(Backend::RHash, kNotRHash));
     QCOMPARE(LibraryFile(Backend::OpenSSL), missing_);
+    QCOMPARE(LibraryFile(Backend::RHash), std::string(kNotRHash));
     QCOMPARE(LibraryError(Backend::OpenSSL), std::string()); // not tried yet
 }
 
@@ -65,8 +63,7 @@ void TestTqArithNoLoad::backendsFailWithReason()
     QVERIFY2(rhash.find("rhash_") != std::string::npos, rhash.c_str());
     QCOMPARE(LibraryError(Backend::CryptoPP), std::string());
     QCOMPARE(LibraryError(Backend::Zlib), std::string());
-    // Tried once: a later attempt neither retries nor lets the file change.
-    QVERIFY(!SetLibraryFile(Backend::OpenSSL, "libcrypto.so.3"));
+    // Tried once: a later attempt does not retry into another answer.
     QVERIFY(!CreateDigest(Algo::Sha256, Backend::OpenSSL));
     QCOMPARE(LibraryError(Backend::OpenSSL), crypto);
 }

@@ -1,5 +1,5 @@
-#include "app/AppSettings.h"
-#include "app/Utils.h"
+#include "base/AppSettings.h"
+#include "base/Utils.h"
 #include "config/XmlFile.h"
 #include "platform/MessageBox.h"
 

@@ -1,4 +1,6 @@
-#include "app/PageBase.h"
+#include "base/PageBase.h"
+#include "platform/MessageBox.h"
+#include "platform/OpenUrl.h"
 #include "res/Templates.h"
 
 #include <QAbstractButton>
@@ -16,18 +18,24 @@ public:
 };
 } // namespace
 
-IModalRunner& DefaultModalRunner()
+IModalRunner& ShowingModalRunner()
 {
     static ShowingRunner runner;
     return runner;
+}
+
+void NoPiece(const char* what)
+{
+    qFatal("korvex: no %s was given to the window that needs one", what);
 }
 
 } // namespace kx
 
 int CDialogParts::RunModal(CModalDialog& dialog)
 {
+    kx::IModalRunner& runner = ModalRunner();
     dialog.SetServices(services);
-    return services.modal->Run(dialog);
+    return runner.Run(dialog);
 }
 
 const kx::DialogTemplate* CDialogParts::Template(const QWidget* host, int templateId)
@@ -57,8 +65,10 @@ void CDialogParts::Anchor(QWidget* host, int sizeType, int cx, int cy)
         AnchorControls(anchors.data(), int(anchors.size()), sizeType, cx, cy, lastWidth, lastHeight, host);
 }
 
-CPageBase::CPageBase(int id, QWidget* parent) : QWidget(parent), templateId(id)
+CPageBase::CPageBase(const kx::AppContext& ctx, int id, QWidget* parent)
+    : QWidget(parent), context(ctx), templateId(id)
 {
+    services = context.ui;
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
@@ -85,7 +95,7 @@ QSize CPageBase::DesignSize() const
     return {du.X(tpl->cx), du.Y(tpl->cy)};
 }
 
-void CPageBase::OnHelpInfo() { ShowHelpTopic(helpTopic, *services.urlOpener); }
+void CPageBase::OnHelpInfo() { ShowHelpTopic(helpTopic, UrlOpener()); }
 
 void CPageBase::resizeEvent(QResizeEvent* e)
 {
@@ -134,7 +144,7 @@ int CModalDialog::Press(int id)
 void CModalDialog::OnHelpInfo()
 {
     if (helpTopic)
-        ShowHelpTopic(helpTopic, *services.urlOpener);
+        ShowHelpTopic(helpTopic, UrlOpener());
 }
 
 void CModalDialog::resizeEvent(QResizeEvent* e)
@@ -163,7 +173,7 @@ bool CModelessWindow::Create()
 void CModelessWindow::OnHelpInfo()
 {
     if (helpTopic)
-        ShowHelpTopic(helpTopic, *services.urlOpener);
+        ShowHelpTopic(helpTopic, UrlOpener());
 }
 
 void CModelessWindow::closeEvent(QCloseEvent* e)

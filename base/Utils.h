@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the pages: control anchoring, path texts, digit
-// grouping, help topics, restart and the product's web address.
+// grouping, help topics and the product's web address.
 #include "platform/OpenUrl.h"
 
 #include <string>
@@ -50,7 +50,7 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 std::string GetHelpFilePath();
 // Opens help/<topic after "::/"> in the browser, or help/index.htm without
 // a topic. Returns the launch result (above 32 = opened).
-int ShowHelpTopic(const char* topic = nullptr, kx::IUrlOpener& opener = kx::SystemUrlOpener());
+int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener);
 // The page topics.
 namespace HelpTopic {
 constexpr const char* Alarm = "::/Korvex/source/Help_Alarm.htm";
@@ -62,12 +62,6 @@ constexpr const char* About = "::/Korvex/source/About.htm";
 constexpr const char* QuickStart = "::/Korvex/source/QuickStart.htm";
 }
 
-// Asks for a new instance to be started once this one has saved its
-// settings and released its lock. Always 1.
-int RestartSelf();
-bool RestartRequested();
-void ClearRestartRequest();
-
 // The product's web address (a build setting) and opening it.
 const char* WebSiteAddress();
-int OpenWebSite(kx::IUrlOpener& opener = kx::SystemUrlOpener());
+int OpenWebSite(kx::IUrlOpener& opener);

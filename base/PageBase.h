@@ -2,8 +2,8 @@
 // The bases of every page, modal dialog and owned window: the controls come
 // from a dialog template in res/, are found by id, and keep their places on
 // resize through an anchoring table. F1 opens the window's help topic.
-#include "app/Utils.h"
-#include "core/Clock.h"
+#include "base/AppContext.h"
+#include "base/Utils.h"
 #include "platform/DialogBuilder.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -14,60 +14,33 @@
 #include <functional>
 #include <vector>
 
-class CModalDialog;
-
-namespace kx {
-
-// Runs a modal dialog and returns its result. The one seam through which
-// pages and dialogs run their dialogs, so tests can answer them without a
-// window; the default shows the dialog (DoModal).
-class IModalRunner {
-public:
-    virtual ~IModalRunner() = default;
-    virtual int Run(CModalDialog& dialog) = 0;
-};
-
-IModalRunner& DefaultModalRunner();
-
-// The outside effects a window may cause, each behind its interface; the
-// real ones by default. None is owned: whoever hands in others keeps them
-// alive while the window lives. A window hands its own to the dialogs it
-// runs.
-struct Services {
-    IMessageBox* messageBox = &SystemMessageBox();
-    IFileDialog* fileDialog = &SystemFileDialog();
-    IUrlOpener* urlOpener = &SystemUrlOpener();
-    IClock* clock = &SystemClockInstance();
-    IModalRunner* modal = &DefaultModalRunner();
-};
-
-} // namespace kx
-
 // Shared by pages, modal dialogs and owned windows.
 class CDialogParts {
 public:
     QWidget* GetDlgItem(int id) const { return controls.Item(id); }
     template <class T> T* Item(int id) const { return controls.Get<T>(id); }
-    int LastWidth() const { return lastWidth; }
-    int LastHeight() const { return lastHeight; }
     // True once the controls are built; false after a failed Create.
     bool IsCreated() const { return created; }
 
+    // A page has its context's; a dialog run by RunModal gets its runner's.
+    // A window built on its own (a test's) is given them here.
     void SetServices(const kx::Services& s) { services = s; }
     const kx::Services& Services() const { return services; }
-    // Dialogs run by RunModal go through runner (not owned; nullptr: the
-    // default) and inherit it, so their own dialogs do too.
-    void SetModalRunner(kx::IModalRunner* runner) { services.modal = runner ? runner : &kx::DefaultModalRunner(); }
-    kx::IModalRunner& ModalRunner() const { return *services.modal; }
-    // Runs dialog through the modal runner, handing it these services.
+    void SetModalRunner(kx::IModalRunner* runner) { services.modal = runner; }
+    // Runs dialog through the modal runner, handing it these services, so
+    // the dialogs it runs go the same way.
     int RunModal(CModalDialog& dialog);
 
-    // Shortcuts to the services.
+    // Each service, or a fatal error when none was given.
+    kx::IMessageBox& Boxes() const { return kx::Need(services.messageBox, "message box"); }
+    kx::IFileDialog& FileDialog() const { return kx::Need(services.fileDialog, "file dialog"); }
+    kx::IUrlOpener& UrlOpener() const { return kx::Need(services.urlOpener, "address opener"); }
+    kx::IModalRunner& ModalRunner() const { return kx::Need(services.modal, "modal runner"); }
     int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) const
     {
-        return services.messageBox->Show(owner, text, caption, type);
+        return Boxes().Show(owner, text, caption, type);
     }
-    int OpenUrl(const std::string& address) const { return services.urlOpener->Open(address); }
+    int OpenUrl(const std::string& address) const { return UrlOpener().Open(address); }
 
 protected:
     // False, with a message on stderr, when the template does not exist:
@@ -91,7 +64,8 @@ protected:
 class CPageBase : public QWidget, public CDialogParts {
     Q_OBJECT
 public:
-    CPageBase(int templateId, QWidget* parent);
+    // Keeps a copy of context; its services become the page's.
+    CPageBase(const kx::AppContext& context, int templateId, QWidget* parent);
     // Builds the controls, records the client size and runs OnInitDialog.
     // False when the template is missing: then nothing ran and the page
     // must not be used.
@@ -106,12 +80,17 @@ public:
     virtual void OnHelpInfo();
 
 protected:
+    // What the page has from outside.
+    const kx::AppContext& Context() const { return context; }
+    AppSettingsRecord& Settings() const { return kx::Need(context.settings, "settings record"); }
+    IXmlErrorReporter& SettingsErrors() const { return kx::Need(context.settingsErrors, "settings error box"); }
     virtual void OnInitDialog() {}
     // Lets a page make its own widget for a control id.
     virtual QWidget* CreateControl(const kx::ControlTemplate&, QWidget*) { return nullptr; }
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    kx::AppContext context;
     int templateId;
 };
 

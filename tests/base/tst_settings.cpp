@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "base/AppSettings.h"
 #include "tests/common/TestHooks.h"
 #include "config/XmlFile.h"
 #include "core/DialogTemplate.h"

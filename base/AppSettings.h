@@ -23,7 +23,7 @@ void SaveAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErr
 // every CXMLFile it opens.
 class CSettingsErrorBox : public IXmlErrorReporter {
 public:
-    explicit CSettingsErrorBox(kx::IMessageBox& box = kx::SystemMessageBox()) : box(box) {}
+    explicit CSettingsErrorBox(kx::IMessageBox& box) : box(box) {}
     void ReportXmlError(const std::string& text, const std::string& caption) override;
 
 private:

@@ -1,4 +1,4 @@
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "core/ProgramFolders.h"
 #include "platform/DialogBuilder.h"
 #include "platform/OpenUrl.h"
@@ -128,21 +128,6 @@ int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener)
     }
     return opener.Open(JoinPath(GetHelpFilePath(), page));
 }
-
-static bool& restartFlag()
-{
-    static bool flag = false;
-    return flag;
-}
-
-int RestartSelf()
-{
-    restartFlag() = true;
-    return 1;
-}
-
-bool RestartRequested() { return restartFlag(); }
-void ClearRestartRequest() { restartFlag() = false; }
 
 const char* WebSiteAddress() { return KORVEX_WEBSITE; }
 

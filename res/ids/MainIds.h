@@ -1,0 +1,8 @@
+#pragma once
+// Control ids of the main window (template IDD_MAIN).
+namespace MainIds {
+enum : int {
+    IDC_STATIC_MINI = 1000,   // the top strip: command bar and title button
+    IDC_STATIC_FRAME = 1001,  // navigation bar and page container
+};
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Control ids of the mini player's host window (template IDD_MEDIA_HOST).
+namespace MediaHostIds {
+enum : int {
+    IDC_PLAYER = 1072,  // where the playback control sits
+};
+}

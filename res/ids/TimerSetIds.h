@@ -1,0 +1,8 @@
+#pragma once
+// Control ids of the power-off time dialog (template IDD_TIMER_SET).
+namespace TimerSetIds {
+enum : int {
+    IDC_TIME = 1009,
+    IDC_ENABLE = 1010,
+};
+}
