@@ -2,6 +2,10 @@
 // benchmark's figure for the page: "List filename" off, or with --list on and
 // the page shown as a user has it.
 #include "cleaner/PageDelFile.h"
+#include "base/AppContext.h"
+#include "base/AppSettings.h"
+#include "platform/MessageBox.h"
+#include "res/ids/DelFileIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,13 +43,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvex-clean-page: no temporary folder\n");
         return 1;
     }
-    CPageDelFile page(nullptr, config.path().toStdString(), [folder] {
+    AppSettingsRecord settings;
+    CSettingsErrorBox settingsErrors(kx::SystemMessageBox());
+    kx::AppContext context;
+    context.settings = &settings;
+    context.configDir = config.path().toStdString();
+    context.settingsErrors = &settingsErrors;
+    context.ui.messageBox = &kx::SystemMessageBox();
+    CPageDelFile page(context, nullptr, [folder] {
         return std::vector<CDirTreeCtrl::RootFolder>{{folder, "bench", CDirTreeCtrl::RootKind::Volume}};
     });
     page.Create();
     page.dirTree->RootItem()->child(0)->setCheckState(0, Qt::Checked);
-    page.Item<QComboBox>(1026)->setEditText(QString::fromLocal8Bit(matchText));
-    page.Item<QCheckBox>(1051)->setChecked(list);
+    page.Item<QComboBox>(DelFileIds::IDC_MATCH)->setEditText(QString::fromLocal8Bit(matchText));
+    page.Item<QCheckBox>(DelFileIds::IDC_LIST_FILENAME)->setChecked(list);
     page.OnListFilename();
     if (list) {
         page.resize(640, 480);
@@ -62,7 +73,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 ms = clock.elapsed();
     std::printf("%lld ms  %s", static_cast<long long>(ms),
-                page.Item<QLabel>(1063)->text().toLocal8Bit().constData());
+                page.Item<QLabel>(DelFileIds::IDC_STATUS)->text().toLocal8Bit().constData());
     if (list)
         std::printf("  rows: %d", page.resultList->topLevelItemCount());
     std::printf("\n");

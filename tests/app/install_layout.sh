@@ -34,8 +34,8 @@ expect=(
   share/korvex/help/index.htm
 )
 # Every help topic the program opens.
-topics=$(grep -o '"::/[^"]*"' "$(dirname "$0")/../../app/Utils.h" | tr -d '"' | sed 's|^::/||')
-[ -n "$topics" ] || fail "no help topics found in app/Utils.h"
+topics=$(grep -o '"::/[^"]*"' "$(dirname "$0")/../../base/Utils.h" | tr -d '"' | sed 's|^::/||')
+[ -n "$topics" ] || fail "no help topics found in base/Utils.h"
 for t in $topics; do expect+=("share/korvex/help/$t"); done
 for f in "${expect[@]}"; do
   [ -f "$PREFIX/$f" ] || fail "missing $f"

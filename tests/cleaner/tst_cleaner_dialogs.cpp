@@ -194,6 +194,10 @@ void TestCleanerDialogs::realEditDialog()
 {
     // The nested "Match edit" window, answered as a user would.
     CDlgMatchSet dlg(nullptr);
+    MessageBoxRecorder boxes;
+    kx::Services services = Fakes(&boxes);
+    services.modal = &kx::ShowingModalRunner(); // the nested dialog really runs
+    dlg.SetServices(services);
     dlg.matchList = {"old"};
     dlg.Create();
     dlg.List()->topLevelItem(0)->setSelected(true);

@@ -8,7 +8,14 @@
 //   match X Y                  the match box, in window coordinates
 //   status TEXT                the status line, each time it changes
 //   row X Y                    the first result row, once there is one
+#include "base/AppContext.h"
+#include "base/AppSettings.h"
 #include "cleaner/PageDelFile.h"
+#include "cleaner/Trash.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/OpenUrl.h"
+#include "res/ids/DelFileIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,7 +46,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[2];
-    CPageDelFile page(nullptr, argv[1], [folder] {
+    AppSettingsRecord settings;
+    CSettingsErrorBox settingsErrors(kx::SystemMessageBox());
+    kx::AppContext context;
+    context.settings = &settings;
+    context.configDir = argv[1];
+    context.settingsErrors = &settingsErrors;
+    context.trash = [] { return TrashRemoval(); };
+    context.ui.messageBox = &kx::SystemMessageBox();
+    context.ui.fileDialog = &kx::SystemFileDialog();
+    context.ui.urlOpener = &kx::SystemUrlOpener();
+    context.ui.modal = &kx::ShowingModalRunner();
+    CPageDelFile page(context, nullptr, [folder] {
         return std::vector<CDirTreeCtrl::RootFolder>{{folder, "walk", CDirTreeCtrl::RootKind::Volume}};
     });
     if (!page.Create())
@@ -47,7 +65,7 @@ int main(int argc, char** argv)
     page.setWindowTitle("Korvex delete page");
     page.resize(720, 520);
     page.dirTree->RootItem()->child(0)->setCheckState(0, Qt::Checked);
-    page.Item<QCheckBox>(1051)->setChecked(true);
+    page.Item<QCheckBox>(DelFileIds::IDC_LIST_FILENAME)->setChecked(true);
     page.OnListFilename();
     page.show();
 
@@ -60,11 +78,11 @@ int main(int argc, char** argv)
         if (!placed && window && window->isExposed()) {
             placed = true;
             Say(QString("window %1").arg(page.winId()));
-            const QWidget* match = page.Item<QComboBox>(1026);
+            const QWidget* match = page.Item<QComboBox>(DelFileIds::IDC_MATCH);
             const QPoint p = match->mapTo(&page, match->rect().center());
             Say(QString("match %1 %2").arg(p.x()).arg(p.y()));
         }
-        const QString status = page.Item<QLabel>(1063)->text();
+        const QString status = page.Item<QLabel>(DelFileIds::IDC_STATUS)->text();
         if (status != lastStatus && !page.running) {
             lastStatus = status;
             Say("status " + status);
