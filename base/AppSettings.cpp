@@ -81,5 +81,6 @@ void SaveAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErr
 
 void CSettingsErrorBox::ReportXmlError(const std::string& text, const std::string& caption)
 {
-    box.Show(nullptr, text, caption, kx::MB_ICONERROR);
+    if (shown.emplace(text, caption).second)
+        box.Show(nullptr, text, caption, kx::MB_ICONERROR);
 }

@@ -6,7 +6,9 @@
 #include "core/AppSettingsRecord.h"
 #include "platform/MessageBox.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 // config.xml in the settings folder (kx::ProgramFolders::config).
 const char* const kConfigFileName = "config.xml";
@@ -20,7 +22,10 @@ void SaveAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErr
 
 // The error box of a settings file that cannot be used: no owner, caption
 // CXMLFile::kErrorCaption, the error icon. What the application hands to
-// every CXMLFile it opens.
+// every CXMLFile it opens. Each message is shown once a run: the pages open
+// and save their files again and again, and a file that stays unusable (a
+// folder in its place, a read-only file) would repeat its box at every
+// change.
 class CSettingsErrorBox : public IXmlErrorReporter {
 public:
     explicit CSettingsErrorBox(kx::IMessageBox& box) : box(box) {}
@@ -28,4 +33,5 @@ public:
 
 private:
     kx::IMessageBox& box;
+    std::set<std::pair<std::string, std::string>> shown; // main thread only, as CXMLFile
 };

@@ -153,7 +153,6 @@ void CPowerOffWarning::Dismiss()
 
 CPageTime::CPageTime(const kx::AppContext& context, QWidget* parent)
     : CPageBase(context, IDD_TIME, parent)
-    , xmlErrors(SettingsErrors())
     , clock(kx::Need(context.clock, "clock"))
     , powerOff(kx::Need(context.powerOff, "power-off"))
     , media(context.media)
@@ -215,7 +214,7 @@ void CPageTime::OnInitDialog()
 
 void CPageTime::LoadTimerConfig()
 {
-    const kx::TimerConfig config = kx::LoadTimerConfig(configPath, xmlErrors);
+    const kx::TimerConfig config = kx::LoadTimerConfig(configPath, SettingsErrors());
     cities.SetNumbers(config.cityNumbers);
     scheduler->SetAlarms(config.alarms);
     shutdown->SetSetting(config.shutEnable, config.shutTime);
@@ -230,7 +229,7 @@ bool CPageTime::SaveTimerConfig()
     config.alarms = scheduler->Alarms();
     config.shutEnable = shutdown->ShutEnable();
     config.shutTime = shutdown->ShutTime();
-    return kx::SaveTimerConfig(configPath, config, xmlErrors);
+    return kx::SaveTimerConfig(configPath, config, SettingsErrors());
 }
 
 void CPageTime::OnClose()

@@ -136,7 +136,6 @@ private:
     bool RunAlarmSetDialog(kx::AlarmDialogValues& values);
     bool RunTimerSetDialog(std::int32_t& enable, std::int64_t& time);
 
-    kx::OnceXmlErrors xmlErrors;
     const kx::IClock& clock;
     kx::IPowerOff& powerOff;
     kx::MediaControlFactory media;

@@ -30,12 +30,6 @@ std::string IntText(std::int64_t value)
 
 } // namespace
 
-void OnceXmlErrors::ReportXmlError(const std::string& text, const std::string& caption)
-{
-    if (told.insert(text).second)
-        to.ReportXmlError(text, caption);
-}
-
 TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors)
 {
     TimerConfig config;

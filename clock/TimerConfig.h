@@ -12,7 +12,6 @@
 #include "config/XmlErrorReporter.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,20 +22,6 @@ struct TimerConfig {
     std::vector<AlarmItem> alarms;
     std::int32_t shutEnable = 0;
     std::int32_t shutTime = 0;     // seconds since 1970 UTC, signed 32-bit
-};
-
-// Passes each settings file problem on once. The page opens timer.xml again
-// at every save; a file that cannot be used (a folder in its place, say)
-// would otherwise repeat its error box after every change.
-class OnceXmlErrors : public IXmlErrorReporter {
-public:
-    // Keeps a reference: `to` must outlive this object.
-    explicit OnceXmlErrors(IXmlErrorReporter& to) : to(to) {}
-    void ReportXmlError(const std::string& text, const std::string& caption) override;
-
-private:
-    IXmlErrorReporter& to;
-    std::set<std::string> told;
 };
 
 // Reads the file, creating it (an empty root) when missing; a file that is

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -430,14 +429,6 @@ std::string parseDocument(pugi::xml_document& doc, const std::string& raw)
     return reason;
 }
 
-// Whether a file that cannot be saved is news: every page saves its file
-// again and again, and the user is told once per file and run.
-bool firstTimeTold(const std::string& file)
-{
-    static std::set<std::string> told; // main thread only, as CXMLFile
-    return told.insert(file).second;
-}
-
 std::string joinPath(const std::string& section, const std::string& key)
 {
     std::string path = section;
@@ -740,16 +731,14 @@ bool CXMLFile::Save(const std::string& path)
         filePath = path;
         return true;
     case kx::AtomicFile::Result::ReadOnlyFile:
-        if (firstTimeTold(file.Target()))
-            reporter.ReportXmlError("The settings file is read-only, so changes cannot be saved.\n" + path +
-                                        "\nIt is left as it is.",
-                                    kErrorCaption);
+        reporter.ReportXmlError("The settings file is read-only, so changes cannot be saved.\n" + path +
+                                    "\nIt is left as it is.",
+                                kErrorCaption);
         return false;
     case kx::AtomicFile::Result::ReadOnlyFolder:
-        if (firstTimeTold(file.Target()))
-            reporter.ReportXmlError("The folder of the settings file is read-only, so changes cannot be saved.\n" +
-                                        path + "\nNothing is written there.",
-                                    kErrorCaption);
+        reporter.ReportXmlError("The folder of the settings file is read-only, so changes cannot be saved.\n" + path +
+                                    "\nNothing is written there.",
+                                kErrorCaption);
         return false;
     case kx::AtomicFile::Result::NotAFile: // never replace a folder, a pipe or a device
     case kx::AtomicFile::Result::Failed: break;

@@ -271,6 +271,30 @@ private slots:
         QVERIFY(text.find("config.xml") != std::string::npos);
     }
 
+    // Pages save again and again: a file that stays unusable shows its box
+    // once a run, while another problem or another file still shows its own.
+    void eachMessageIsShownOnceARun()
+    {
+        MessageBoxRecorder boxes;
+        CSettingsErrorBox box(boxes);
+        QTemporaryDir dir;
+        writeConfig(dir, "<bHash>1</bHash>");
+        const QByteArray file = QFile::encodeName(dir.filePath("config/config.xml"));
+        QCOMPARE(::chmod(file.constData(), 0444), 0);
+        AppSettingsRecord s{};
+        for (int save = 0; save < 3; ++save) {
+            s.bHash = save;
+            SaveAppSettings(s, dir.filePath("config").toStdString(), box);
+        }
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QVERIFY2(boxes.boxes[0].text.find("read-only") != std::string::npos, boxes.boxes[0].text.c_str());
+
+        box.ReportXmlError("another problem", CXMLFile::kErrorCaption);
+        box.ReportXmlError("another problem", CXMLFile::kErrorCaption);
+        box.ReportXmlError("another problem", "another caption");
+        QCOMPARE(boxes.boxes.size(), size_t(3));
+    }
+
     void missingFolderMeansDefaultsEveryRun()
     {
         QTemporaryDir dir;

@@ -819,8 +819,8 @@ private slots:
         QTest::newRow("read-only folder, no file yet")
             << Lock::FolderNoFile << false << "The folder of the settings file is read-only";
     }
-    // A read-only settings file is left as it is, and the user is told once
-    // per file in a run, however often the pages save it.
+    // A read-only settings file is left as it is, and every save says so in
+    // the same words (the error box shows each message once a run).
     void readOnlySettingsAreLeftAlone()
     {
         QFETCH(Lock, lock);
@@ -868,8 +868,8 @@ private slots:
             QCOMPARE(xml.WriteString("S", "k", "new"), 0);
             QCOMPARE(xml.Save(S(file)), saved);
         }
-        QVERIFY(second.texts.empty());
         QCOMPARE(first.texts.size(), size_t(says.isEmpty() ? 0 : 1));
+        QCOMPARE(second.texts, first.texts);
         if (!says.isEmpty()) {
             QVERIFY2(first.text().startsWith(says), qPrintable(first.text()));
             QVERIFY2(first.text().contains(file), qPrintable(first.text()));
