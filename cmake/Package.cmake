@@ -21,11 +21,10 @@ function(korvex_package_of soname out)
   endif()
 endfunction()
 
-# What libTqArith.so (OpenSSL's libcrypto, LibRHash) and the trash (GIO)
-# open by name: the files those names resolve to here.
-find_library(KORVEX_GIO_LIBRARY gio-2.0)
+# What libTqArith.so opens by name (OpenSSL's libcrypto, LibRHash): the
+# files those names resolve to here.
 set(korvex_opened "")
-foreach(lib IN ITEMS "${OPENSSL_CRYPTO_LIBRARY}" "${TQARITH_RHASH_LIBRARY}" "${KORVEX_GIO_LIBRARY}")
+foreach(lib IN ITEMS "${OPENSSL_CRYPTO_LIBRARY}" "${TQARITH_RHASH_LIBRARY}")
   if(lib)
     get_filename_component(real "${lib}" REALPATH)
     get_filename_component(name "${real}" NAME)
