@@ -37,16 +37,17 @@ QWidget* CPageAbout::CreateControl(const kx::ControlTemplate& c, QWidget* parent
 
 std::string CPageAbout::FormatAboutText()
 {
-    const std::string terms =
-        "Korvex is free to use, at home and at work.\r\n"
-        "You may copy it and give it to others, unchanged and free of charge.\r\n"
-        "It comes with no warranty: you use it at your own risk.\r\n";
-    const std::string update =
-        std::string(53, '-') + "\r\n"
-        "Thank you for using Korvex!\r\n"
-        "Please keep your copy up to date: new versions are\r\n"
-        "published at " + std::string(WebSiteAddress()) + " from time to time.\r\n"
-        "\r\n";
+    const std::string terms = "Korvex is free to use, at home and at work.\r\n"
+                              "You may copy it and give it to others, unchanged and free of charge.\r\n"
+                              "It comes with no warranty: you use it at your own risk.\r\n";
+    const std::string update = std::string(53, '-') +
+                               "\r\n"
+                               "Thank you for using Korvex!\r\n"
+                               "Please keep your copy up to date: new versions are\r\n"
+                               "published at " +
+                               std::string(WebSiteAddress()) +
+                               " from time to time.\r\n"
+                               "\r\n";
     char buf[1024];
     std::snprintf(buf, sizeof buf, "%s\n%s", terms.c_str(), update.c_str());
     return buf;

@@ -17,7 +17,7 @@ CGuiToolButton::CGuiToolButton(QWidget* parent) : QToolButton(parent)
 void CGuiToolButton::SetCaption(const QString& text)
 {
     caption = text;
-    setText(text.trimmed());  // for accessibility and tests of the shown text
+    setText(text.trimmed()); // for accessibility and tests of the shown text
     updateGeometry();
     update();
 }
@@ -44,8 +44,7 @@ void CGuiToolButton::paintEvent(QPaintEvent*)
         x += is.width() + 4;
     }
     p.setClipRect(rect().adjusted(0, 0, -2, 0));
-    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               caption);
+    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
 }
 
 CGuiMiniTool::CGuiMiniTool(QWidget* parent) : QWidget(parent), layout(new QHBoxLayout(this))
@@ -55,8 +54,8 @@ CGuiMiniTool::CGuiMiniTool(QWidget* parent) : QWidget(parent), layout(new QHBoxL
     layout->addStretch(1);
 }
 
-CGuiToolButton* CGuiMiniTool::AddButton(const QIcon& icon, int command, const QString& caption,
-                                        const QString& tooltip, bool stretch)
+CGuiToolButton* CGuiMiniTool::AddButton(const QIcon& icon, int command, const QString& caption, const QString& tooltip,
+                                        bool stretch)
 {
     auto* b = new CGuiToolButton(this);
     b->setIcon(icon);
@@ -152,7 +151,10 @@ CGuiPanelAccess* CGuiFolder::Panel(int index) const
     return index >= 0 && index < int(folders.size()) ? folders[size_t(index)].panel : nullptr;
 }
 
-CGuiSheet::CGuiSheet(QWidget* parent) : QWidget(parent) { ShowActivePage(); }
+CGuiSheet::CGuiSheet(QWidget* parent) : QWidget(parent)
+{
+    ShowActivePage();
+}
 
 bool CGuiSheet::Contains(CPageBase* page) const
 {

@@ -11,7 +11,10 @@
 const char* const CIconLibrary::kFileName = "libplosk.so";
 
 CIconLibrary::CIconLibrary() = default;
-CIconLibrary::~CIconLibrary() { Unload(); }
+CIconLibrary::~CIconLibrary()
+{
+    Unload();
+}
 
 bool CIconLibrary::Load(const std::string& path)
 {

@@ -8,7 +8,7 @@
 
 class CIconLibrary {
 public:
-    static const char* const kFileName;  // "libplosk.so"
+    static const char* const kFileName; // "libplosk.so"
     CIconLibrary();
     ~CIconLibrary();
     bool Load(const std::string& path);
@@ -18,7 +18,7 @@ public:
     QIcon Icon(int id) const;
 
 private:
-    mutable QHash<int, QIcon> cache;  // drawn once: the tray asks every 900 ms
+    mutable QHash<int, QIcon> cache; // drawn once: the tray asks every 900 ms
     int (*draw)(int, int, unsigned*) = nullptr;
 };
 

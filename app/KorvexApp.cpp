@@ -71,11 +71,22 @@ protected:
         if (e->type() == QEvent::Show && closeRequested) {
             if (auto* d = qobject_cast<QDialog*>(watched); d && d->isWindow()) {
                 QPointer<QDialog> guard(d);
-                QMetaObject::invokeMethod(d, [guard] { if (guard && guard->isVisible()) cancelDialog(guard); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    d,
+                    [guard] {
+                        if (guard && guard->isVisible())
+                            cancelDialog(guard);
+                    },
+                    Qt::QueuedConnection);
             } else if (auto* w = qobject_cast<QWidget*>(watched); w && w->windowType() == Qt::Popup) {
                 QPointer<QWidget> guard(w);
-                QMetaObject::invokeMethod(w, [guard] { if (guard) guard->close(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    w,
+                    [guard] {
+                        if (guard)
+                            guard->close();
+                    },
+                    Qt::QueuedConnection);
             }
         }
         return false;
@@ -106,7 +117,10 @@ void CKorvexApp::RequestClose()
         runningDialog->EndDialog(kx::IDCANCEL);
 }
 
-bool CKorvexApp::CloseRequested() { return closeRequested; }
+bool CKorvexApp::CloseRequested()
+{
+    return closeRequested;
+}
 
 void CKorvexApp::WatchTermination()
 {
@@ -135,10 +149,8 @@ void CKorvexApp::WatchTermination()
 }
 
 CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table)
-    : folders(std::move(f))
-    , pages(std::move(table))
-    , powerOff(std::make_unique<kx::AsyncLogindPowerOff>())
-    , notifier(std::make_unique<kx::DBusNotifier>())
+    : folders(std::move(f)), pages(std::move(table)), powerOff(std::make_unique<kx::AsyncLogindPowerOff>()),
+      notifier(std::make_unique<kx::DBusNotifier>())
 {
     // Each piece is only made here; none opens a library or a connection
     // before a page first uses it.
@@ -194,8 +206,7 @@ bool CKorvexApp::InitInstance()
 
     bool quitPosted = false;
     if (!companion.Load(JoinPath(folders.modules, CIconLibrary::kFileName))) {
-        boxes.Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error",
-                   kx::MB_ICONINFORMATION);
+        boxes.Show(nullptr, std::string("Can't find ") + CIconLibrary::kFileName, "Load Error", kx::MB_ICONINFORMATION);
         quitPosted = true;
     }
 
@@ -226,7 +237,7 @@ bool CKorvexApp::InitInstance()
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     runningDialog = &dlg;
     if (closeRequested)
-        dlg.EndDialog(kx::IDCANCEL);  // asked to end during start-up
+        dlg.EndDialog(kx::IDCANCEL); // asked to end during start-up
     // Every way out ends this run; the pages save on its way out.
     dlg.DoModal();
     runningDialog = nullptr;

@@ -1,22 +1,22 @@
 #include "app/KorvexDlg.h"
-#include "base/AppSettings.h"
 #include "app/IconLibrary.h"
 #include "app/PageSet.h"
+#include "base/AppSettings.h"
 #include "platform/HotKey.h"
 #include "platform/Icons.h"
 #include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
 #include "res/ids/MainIds.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 using namespace MainIds;
 
@@ -26,7 +26,10 @@ const AnchorEntry kAnchors[] = {
     {IDC_STATIC_FRAME, ANCHOR_SIZE_XY, 100, 100},
 };
 
-QString padTitle(const char* title) { return QString::asprintf("%-200s", title); }
+QString padTitle(const char* title)
+{
+    return QString::asprintf("%-200s", title);
+}
 
 // Images of the bars and panels: the desktop's icons, or Korvex's own.
 QIcon barImage(int index)
@@ -35,13 +38,12 @@ QIcon barImage(int index)
         const char* themeName;
         kx::Glyph glyph;
     };
-    static const Image images[] = {
-        {"alarm-symbolic", kx::Glyph::Alarm},     {"dialog-password", kx::Glyph::Key},
-        {"edit-delete", kx::Glyph::Trash},        {"audio-x-generic", kx::Glyph::Note},
-        {"preferences-system", kx::Glyph::Gear},  {"help-about", kx::Glyph::Info},
-        {"go-down", kx::Glyph::ArrowDown},        {"view-restore", kx::Glyph::Restore},
-        {"help-contents", kx::Glyph::Help},       {"internet-web-browser", kx::Glyph::Globe},
-        {"go-next", kx::Glyph::ArrowRight}};
+    static const Image images[] = {{"alarm-symbolic", kx::Glyph::Alarm},    {"dialog-password", kx::Glyph::Key},
+                                   {"edit-delete", kx::Glyph::Trash},       {"audio-x-generic", kx::Glyph::Note},
+                                   {"preferences-system", kx::Glyph::Gear}, {"help-about", kx::Glyph::Info},
+                                   {"go-down", kx::Glyph::ArrowDown},       {"view-restore", kx::Glyph::Restore},
+                                   {"help-contents", kx::Glyph::Help},      {"internet-web-browser", kx::Glyph::Globe},
+                                   {"go-next", kx::Glyph::ArrowRight}};
     if (index < 0 || index > 10)
         return {};
     return kx::DesktopIcon(images[index].themeName, images[index].glyph);
@@ -121,7 +123,7 @@ void CKorvexDlg::BuildLayout()
     splitter->addWidget(folder);
     splitter->addWidget(sheet);
     splitter->setStretchFactor(1, 1);
-    splitter->resize(frame->size());  // the layout runs only when shown
+    splitter->resize(frame->size()); // the layout runs only when shown
     SetNavWidth(110);
     // The navigation bar is wider than the template left room for: grow the
     // window so the largest page fits at its designed size instead of being
@@ -182,7 +184,7 @@ CPageBase* CKorvexDlg::MakePage(const PageRow& row)
     // The pages that work while hidden (alarms, playback) are built now; the
     // others when first shown, so the first view waits for none of them.
     if (!(row.atStart ? page->Create() : page->CanCreate())) {
-        delete page;  // no controls to run on: leave the page out
+        delete page; // no controls to run on: leave the page out
         page = nullptr;
     }
     return page;
@@ -204,9 +206,15 @@ CPageBase* CKorvexDlg::Page(int command) const
     return nullptr;
 }
 
-CGuiToolButton* CKorvexDlg::TitleButton() const { return titleBar ? titleBar->FindButton(ID_TITLE) : nullptr; }
+CGuiToolButton* CKorvexDlg::TitleButton() const
+{
+    return titleBar ? titleBar->FindButton(ID_TITLE) : nullptr;
+}
 
-int CKorvexDlg::NavWidth() const { return splitter ? splitter->sizes().value(0) : 0; }
+int CKorvexDlg::NavWidth() const
+{
+    return splitter ? splitter->sizes().value(0) : 0;
+}
 
 void CKorvexDlg::SetNavWidth(int w)
 {
@@ -325,27 +333,16 @@ void CKorvexDlg::OnCommand(int id)
         }
     switch (id) {
     case ID_BACK:
-    case ID_ACCEL_BACK:
-        HideToTray();
-        break;
-    case ID_SIZE:
-        SetNavWidth(NavWidth() > 9 ? 5 : 110);
-        break;
-    case ID_HELP:
-        ShowHelpForPage();
-        break;
-    case ID_WEB:
-        OpenWebSite(UrlOpener());
-        break;
-    case ID_TRAY_SHOW:
-        ShowMainWindow();
-        break;
+    case ID_ACCEL_BACK: HideToTray(); break;
+    case ID_SIZE: SetNavWidth(NavWidth() > 9 ? 5 : 110); break;
+    case ID_HELP: ShowHelpForPage(); break;
+    case ID_WEB: OpenWebSite(UrlOpener()); break;
+    case ID_TRAY_SHOW: ShowMainWindow(); break;
     case ID_TRAY_EXIT:
         tray.Remove();
         EndDialog(kx::IDCANCEL);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -538,13 +535,12 @@ bool CKorvexDlg::eventFilter(QObject* watched, QEvent* e)
 {
     // Mapped and not minimised since the last show: the window manager did
     // show it (the focus may still be on its way).
-    if (e->type() == QEvent::Expose && showCheck.isActive() && watched == windowHandle()
-        && windowHandle()->isExposed() && !isMinimized())
+    if (e->type() == QEvent::Expose && showCheck.isActive() && watched == windowHandle() &&
+        windowHandle()->isExposed() && !isMinimized())
         seenUp = true;
     if (e->type() == QEvent::Expose && portalPending && watched == windowHandle() && windowHandle()->isExposed())
         QTimer::singleShot(0, this, &CKorvexDlg::StartShortcutPortal);
-    if (e->type() == QEvent::KeyPress && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this) {
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         const int digit = NumpadCommandKey(*static_cast<QKeyEvent*>(e));
         if (digit >= 0) {
             OnCommand(digit == 0 ? ID_ACCEL_BACK : ID_ACCEL_FIRST + digit - 1);
@@ -565,7 +561,6 @@ void CKorvexDlg::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     if (clientWidth)
-        AnchorControls(kAnchors, 2, isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, width(), height(),
-                       clientWidth, clientHeight, this);
+        AnchorControls(kAnchors, 2, isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, width(), height(), clientWidth,
+                       clientHeight, this);
 }
-

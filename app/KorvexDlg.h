@@ -4,8 +4,8 @@
 // sampler and the global hot key.
 #include "app/GuiWidgets.h"
 #include "app/PageTable.h"
-#include "base/PageBase.h"
 #include "app/TrayIcon.h"
+#include "base/PageBase.h"
 #include "sysmon/CpuInf.h"
 
 #include <QEventLoop>
@@ -26,9 +26,16 @@ class ShortcutPortal;
 
 // The window's own commands; the pages' are in app/PageTable.h.
 enum : int {
-    ID_BACK = 1026, ID_SIZE = 1027, ID_HELP = 1028, ID_WEB = 1029, ID_TITLE = 1030,
-    ID_TRAY_SHOW = 32780, ID_TRAY_EXIT = 32781,
-    ID_ACCEL_FIRST = 32784, ID_ACCEL_LAST = 32789, ID_ACCEL_BACK = 32790,
+    ID_BACK = 1026,
+    ID_SIZE = 1027,
+    ID_HELP = 1028,
+    ID_WEB = 1029,
+    ID_TITLE = 1030,
+    ID_TRAY_SHOW = 32780,
+    ID_TRAY_EXIT = 32781,
+    ID_ACCEL_FIRST = 32784,
+    ID_ACCEL_LAST = 32789,
+    ID_ACCEL_BACK = 32790,
 };
 
 class CKorvexDlg : public QWidget {
@@ -106,7 +113,7 @@ private:
     CIconLibrary* icons;
     const kx::AppContext& context;
     PageTable table;
-    std::vector<CPageBase*> pages;  // by row of table; null: not made
+    std::vector<CPageBase*> pages; // by row of table; null: not made
     kx::DialogControls controls;
     QSplitter* splitter = nullptr;
     CGuiFolder* folder = nullptr;
@@ -125,7 +132,7 @@ private:
     // After a show, checks that the window manager really shows it.
     QTimer showCheck;
     int showChecksLeft = 0;
-    bool seenUp = false;  // the window has been seen shown since the last show
+    bool seenUp = false; // the window has been seen shown since the last show
     bool pagesClosed = false;
     int currentPage = 0;
     QPointer<QEventLoop> loop;

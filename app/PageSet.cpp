@@ -22,7 +22,7 @@ const int kBoxes[] = {IDC_AUTO_RUN, IDC_HOT_KEY, IDC_TIMER_PAGE, IDC_HASH_PAGE, 
 void SetAutoRun(bool on)
 {
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
-    kx::SetAutostartEntry(on, exe);  // results ignored: the box keeps the user's choice
+    kx::SetAutostartEntry(on, exe); // results ignored: the box keeps the user's choice
 }
 
 CPageSet::CPageSet(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_SET, parent)

@@ -1,8 +1,8 @@
 #pragma once
 // The notification-area icon. Without a notification area (many desktops
 // have none) iconAdded stays clear and every change is skipped.
-#include <QObject>
 #include <QIcon>
+#include <QObject>
 #include <QString>
 #include <functional>
 

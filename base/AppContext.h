@@ -14,7 +14,9 @@ class IXmlErrorReporter;
 class QDBusConnection;
 struct CleanerTarget;
 struct AppSettingsRecord;
-namespace tqarith { class IHashEngine; }
+namespace tqarith {
+class IHashEngine;
+}
 
 namespace kx {
 
@@ -68,19 +70,19 @@ using SessionBusFunction = std::function<QDBusConnection()>;
 // Not owned; the application (or the test) keeps each piece alive while
 // the pages live. Copied into each page.
 struct AppContext {
-    AppSettingsRecord* settings = nullptr;  // the one settings record (config.xml)
-    std::string configDir;                  // holds the settings files
+    AppSettingsRecord* settings = nullptr; // the one settings record (config.xml)
+    std::string configDir;                 // holds the settings files
     const IClock* clock = nullptr;
     IPowerOff* powerOff = nullptr;
-    MediaControlFactory media;              // a new sound control
+    MediaControlFactory media; // a new sound control
     // Starts setting the sound engine up ahead of the first sound; the page
     // keeps what it returns while it lives. Empty: nothing to set up.
     std::function<std::shared_ptr<void>()> prepareMedia;
     TrashFactory trash;
     HashEngineLoader hashEngine;
-    SessionBusFunction sessionBus;          // empty: no session bus to announce on
-    INotifier* notifier = nullptr;          // desktop notifications; null: none are shown
-    IXmlErrorReporter* settingsErrors = nullptr;  // a settings file that cannot be used
+    SessionBusFunction sessionBus;               // empty: no session bus to announce on
+    INotifier* notifier = nullptr;               // desktop notifications; null: none are shown
+    IXmlErrorReporter* settingsErrors = nullptr; // a settings file that cannot be used
     IApplication* application = nullptr;
     Services ui;
 };

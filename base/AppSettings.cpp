@@ -11,7 +11,10 @@
 
 namespace {
 const char kSection[] = "SYSTEM";
-std::string configPath(const std::string& configDir) { return JoinPath(configDir, kConfigFileName); }
+std::string configPath(const std::string& configDir)
+{
+    return JoinPath(configDir, kConfigFileName);
+}
 
 // Missing folders above a user's settings folder (a fresh ~/.config) are
 // made private, as the base directory rules ask.
@@ -47,7 +50,7 @@ void EnsureConfigFolder(const std::string& configDir)
         ::close(fd);
         return;
     }
-    MakeFolder(configDir);  // failures are ignored
+    MakeFolder(configDir); // failures are ignored
 }
 
 void LoadAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErrorReporter& errors)

@@ -65,8 +65,7 @@ void CDialogParts::Anchor(QWidget* host, int sizeType, int cx, int cy)
         AnchorControls(anchors.data(), int(anchors.size()), sizeType, cx, cy, lastWidth, lastHeight, host);
 }
 
-CPageBase::CPageBase(const kx::AppContext& ctx, int id, QWidget* parent)
-    : QWidget(parent), context(ctx), templateId(id)
+CPageBase::CPageBase(const kx::AppContext& ctx, int id, QWidget* parent) : QWidget(parent), context(ctx), templateId(id)
 {
     services = context.ui;
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -95,7 +94,10 @@ QSize CPageBase::DesignSize() const
     return {du.X(tpl->cx), du.Y(tpl->cy)};
 }
 
-void CPageBase::OnHelpInfo() { ShowHelpTopic(helpTopic, UrlOpener()); }
+void CPageBase::OnHelpInfo()
+{
+    ShowHelpTopic(helpTopic, UrlOpener());
+}
 
 void CPageBase::resizeEvent(QResizeEvent* e)
 {
@@ -184,7 +186,7 @@ void CModelessWindow::closeEvent(QCloseEvent* e)
         OnClose();
         emit Closed();
     }
-    e->accept();  // WA_DeleteOnClose then deletes the window
+    e->accept(); // WA_DeleteOnClose then deletes the window
 }
 
 void CModelessWindow::resizeEvent(QResizeEvent* e)

@@ -11,8 +11,8 @@
 #define KORVEX_WEBSITE "https://korvex.app/"
 #endif
 
-int AnchorControls(const AnchorEntry* table, int count, int sizeType, int cx, int cy,
-                   int& lastWidth, int& lastHeight, QWidget* window)
+int AnchorControls(const AnchorEntry* table, int count, int sizeType, int cx, int cy, int& lastWidth, int& lastHeight,
+                   QWidget* window)
 {
     if (!table || !window)
         return 1;
@@ -116,7 +116,10 @@ std::string JoinPath(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
-std::string GetHelpFilePath() { return kx::RunningFolders().help; }
+std::string GetHelpFilePath()
+{
+    return kx::RunningFolders().help;
+}
 
 int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener)
 {
@@ -129,6 +132,12 @@ int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener)
     return opener.Open(JoinPath(GetHelpFilePath(), page));
 }
 
-const char* WebSiteAddress() { return KORVEX_WEBSITE; }
+const char* WebSiteAddress()
+{
+    return KORVEX_WEBSITE;
+}
 
-int OpenWebSite(kx::IUrlOpener& opener) { return opener.Open(WebSiteAddress()); }
+int OpenWebSite(kx::IUrlOpener& opener)
+{
+    return opener.Open(WebSiteAddress());
+}

@@ -9,9 +9,9 @@ class QWidget;
 
 struct AnchorEntry {
     int id;
-    int flags;        // move mode in the low byte, size mode in the second
-    int movePercent;  // 0..100 of the size change added to the position
-    int sizePercent;  // 0..100 of the size change added to the size
+    int flags;       // move mode in the low byte, size mode in the second
+    int movePercent; // 0..100 of the size change added to the position
+    int sizePercent; // 0..100 of the size change added to the size
 };
 
 enum : int {
@@ -27,8 +27,8 @@ enum : int { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1 };
 
 // Moves and resizes window's controls (found by id) by the table's share of
 // the change from (lastWidth, lastHeight) to (cx, cy). Always 1.
-int AnchorControls(const AnchorEntry* table, int count, int sizeType, int cx, int cy,
-                   int& lastWidth, int& lastHeight, QWidget* window);
+int AnchorControls(const AnchorEntry* table, int count, int sizeType, int cx, int cy, int& lastWidth, int& lastHeight,
+                   QWidget* window);
 
 // Folder part of path, cut at the last "/" (or "\\"); empty and 0 when there is
 // none or it is the first character. Returns the length.
@@ -60,7 +60,7 @@ constexpr const char* Media = "::/Korvex/source/Help_Media.htm";
 constexpr const char* Set = "::/Korvex/source/Help_Set.htm";
 constexpr const char* About = "::/Korvex/source/About.htm";
 constexpr const char* QuickStart = "::/Korvex/source/QuickStart.htm";
-}
+} // namespace HelpTopic
 
 // The product's web address (a build setting) and opening it.
 const char* WebSiteAddress();

@@ -15,8 +15,7 @@ int MsUntilNextTick(std::int64_t utcMs)
     return 1000 - intoSecond + kTickLeadMs;
 }
 
-AlarmScheduler::AlarmScheduler(const IClock& clock, IMediaControl& player)
-    : clock(clock), player(player)
+AlarmScheduler::AlarmScheduler(const IClock& clock, IMediaControl& player) : clock(clock), player(player)
 {
     player.SetAutoStart(true);
 }
@@ -73,7 +72,7 @@ bool AlarmScheduler::DeleteAlarm(int index)
     alarms.erase(alarms.begin() + index);
     handledDay.erase(handledDay.begin() + index);
     if (timedAlarm == index)
-        timedAlarm = -1;  // its sound still stops by time: timedActive stays
+        timedAlarm = -1; // its sound still stops by time: timedActive stays
     else if (timedAlarm > index)
         --timedAlarm;
     return true;
@@ -87,8 +86,7 @@ void AlarmScheduler::SortAlarms()
         seconds.push_back(SecondsOfDay(LocalTm(a.time)));
     std::vector<int> order(alarms.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return seconds[size_t(a)] < seconds[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return seconds[size_t(a)] < seconds[size_t(b)]; });
 
     std::vector<AlarmItem> sorted;
     std::vector<std::int64_t> sortedDays;
@@ -174,14 +172,14 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
             if (day <= handledDay[i])
                 continue;
             handledDay[i] = day;
-            const int weekday = int(((day + 4) % 7 + 7) % 7);  // day 0, 1970-01-01, was a Thursday
+            const int weekday = int(((day + 4) % 7 + 7) % 7); // day 0, 1970-01-01, was a Thursday
             if (dueAt < 0 && (alarm.days >> weekday) & 1u)
                 dueAt = first + std::int64_t(k);
         }
         if (!alarm.enabled || alarm.sound.empty())
             continue;
         if (dueAt < 0 || busy)
-            continue;  // not due, or another sound plays: skipped, not queued
+            continue; // not due, or another sound plays: skipped, not queued
 
         player.SetPlayCount(RingPlayCount(alarm.ringMode));
         if (!player.SetFileName(alarm.sound)) {

@@ -101,11 +101,11 @@ private:
     // a date never falls due twice.
     std::vector<std::int64_t> handledDay;
     int timedAlarm = -1;
-    bool timedActive = false;          // a timed sound is running towards stopAt
-    std::int64_t stopAt = 0;           // UTC second at which it is stopped
+    bool timedActive = false; // a timed sound is running towards stopAt
+    std::int64_t stopAt = 0;  // UTC second at which it is stopped
     bool stopShown = false;
-    bool checked = false;              // a previous check happened
-    std::int64_t lastCheck = 0;        // its UTC second
+    bool checked = false;       // a previous check happened
+    std::int64_t lastCheck = 0; // its UTC second
 };
 
 } // namespace kx

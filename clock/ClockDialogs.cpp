@@ -2,12 +2,12 @@
 
 #include "clock/WorldClock.h"
 #include "media/MediaControl.h"
+#include "platform/DialogBuilder.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/DialogBuilder.h"
 #include "res/Templates.h"
-#include "res/ids/TimeZoneIds.h"
 #include "res/ids/AlarmSetIds.h"
+#include "res/ids/TimeZoneIds.h"
 #include "res/ids/TimerSetIds.h"
 
 #include <QAbstractButton>
@@ -16,14 +16,12 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QLineEdit>
+#include <QStandardPaths>
 
 // --- Select timezone ---------------------------------------------------------
 
-CDlgTimeZoneSet::CDlgTimeZoneSet(QWidget* parent, std::int64_t utc) : CModalDialog(IDD_TIMEZONE, parent), utc(utc)
-{
-}
+CDlgTimeZoneSet::CDlgTimeZoneSet(QWidget* parent, std::int64_t utc) : CModalDialog(IDD_TIMEZONE, parent), utc(utc) {}
 
 void CDlgTimeZoneSet::OnInitDialog()
 {
@@ -56,7 +54,10 @@ CDlgAlarmSet::CDlgAlarmSet(QWidget* parent, kx::MediaControlFactory media)
 {
 }
 
-CDlgAlarmSet::~CDlgAlarmSet() { StopPreview(); }
+CDlgAlarmSet::~CDlgAlarmSet()
+{
+    StopPreview();
+}
 
 void CDlgAlarmSet::OnInitDialog()
 {
@@ -166,7 +167,10 @@ void CDlgAlarmSet::StopPreview()
 
 CDlgTimerSet::CDlgTimerSet(QWidget* parent) : CModalDialog(IDD_TIMER_SET, parent) {}
 
-void CDlgTimerSet::OnInitDialog() { UpdateData(false); }
+void CDlgTimerSet::OnInitDialog()
+{
+    UpdateData(false);
+}
 
 void CDlgTimerSet::UpdateData(bool save)
 {

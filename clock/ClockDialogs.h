@@ -17,7 +17,7 @@ class CDlgTimeZoneSet : public CModalDialog {
 public:
     // utc: the moment whose zone offsets the "GMT" parts show.
     CDlgTimeZoneSet(QWidget* parent, std::int64_t utc);
-    int selIndex = -1;  // 0-based line, -1 when none
+    int selIndex = -1; // 0-based line, -1 when none
 
 protected:
     void OnInitDialog() override;
@@ -54,7 +54,7 @@ private:
 
     kx::MediaControlFactory media;
     std::unique_ptr<kx::IMediaControl> preview;
-    std::string keptSound;  // the sound on opening, which an emptied box keeps (Edit)
+    std::string keptSound; // the sound on opening, which an emptied box keeps (Edit)
 };
 
 // "Set Shut Down Time".
@@ -63,7 +63,7 @@ class CDlgTimerSet : public CModalDialog {
 public:
     explicit CDlgTimerSet(QWidget* parent);
     std::int32_t enable = 0;
-    std::int64_t time = 0;  // the picker's value: its date part is kept, its time of day set
+    std::int64_t time = 0; // the picker's value: its date part is kept, its time of day set
 
     void UpdateData(bool save);
 
@@ -71,4 +71,3 @@ protected:
     void OnInitDialog() override;
     void OnOK() override;
 };
-

@@ -15,7 +15,7 @@ QDBusMessage PowerOffCall()
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PowerOff"));
-    call << true;  // interactive: logind may ask the user to authorise
+    call << true; // interactive: logind may ask the user to authorise
     call.setInteractiveAuthorizationAllowed(true);
     return call;
 }
@@ -24,8 +24,8 @@ const char kNoPowerOff[] = "This system offers no power-off to Korvex: ";
 
 QString NoBusText(const QDBusConnection& bus)
 {
-    return QString::fromLatin1(kNoPowerOff)
-        + QStringLiteral("the system bus cannot be reached (%1).").arg(bus.lastError().message());
+    return QString::fromLatin1(kNoPowerOff) +
+           QStringLiteral("the system bus cannot be reached (%1).").arg(bus.lastError().message());
 }
 
 bool Fail(std::string* reason, const QString& why)
@@ -47,15 +47,16 @@ QString PowerOffErrorText(const QDBusError& error, int timeoutMs)
     // Nobody owns logind's name: the bus's own words ("was not provided by
     // any .service files") say nothing to a user.
     case QDBusError::ServiceUnknown:
-        return QString::fromLatin1(kNoPowerOff) + QStringLiteral("logind, which switches the computer off, is not running.");
+        return QString::fromLatin1(kNoPowerOff) +
+               QStringLiteral("logind, which switches the computer off, is not running.");
     case QDBusError::UnknownObject:
     case QDBusError::UnknownInterface:
     case QDBusError::UnknownMethod:
         return QString::fromLatin1(kNoPowerOff) + QStringLiteral("the logind here does not offer it.");
     default: {
         if (error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-            return QString::fromLatin1(kNoPowerOff)
-                + QStringLiteral("logind, which switches the computer off, is not running.");
+            return QString::fromLatin1(kNoPowerOff) +
+                   QStringLiteral("logind, which switches the computer off, is not running.");
         const QString message = error.message().isEmpty() ? error.name() : error.message();
         return QStringLiteral("The power-off was refused: %1").arg(message);
     }
@@ -89,17 +90,15 @@ bool AsyncLogindPowerOff::PowerOff(std::string* reason)
 
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(PowerOffCall(), timeoutMs), &watchers);
     pending = true;
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &watchers,
-                     [this](QDBusPendingCallWatcher* done) {
-                         pending = false;
-                         const QDBusPendingReply<> reply = *done;
-                         done->deleteLater();
-                         const bool accepted = !reply.isError();
-                         const std::string why =
-                             accepted ? std::string() : PowerOffErrorText(reply.error(), timeoutMs).toStdString();
-                         if (answer)
-                             answer(accepted, why);
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &watchers, [this](QDBusPendingCallWatcher* done) {
+        pending = false;
+        const QDBusPendingReply<> reply = *done;
+        done->deleteLater();
+        const bool accepted = !reply.isError();
+        const std::string why = accepted ? std::string() : PowerOffErrorText(reply.error(), timeoutMs).toStdString();
+        if (answer)
+            answer(accepted, why);
+    });
     if (reason)
         reason->clear();
     return true;

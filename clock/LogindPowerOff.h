@@ -52,7 +52,7 @@ private:
     int timeoutMs;
     AnswerHandler answer;
     bool pending = false;
-    QObject watchers;  // parent of the pending call's watcher: gone with this object
+    QObject watchers; // parent of the pending call's watcher: gone with this object
 };
 
 } // namespace kx

@@ -3,9 +3,9 @@
 #include "base/AppSettings.h"
 #include "base/Utils.h"
 #include "clock/ClockDialogs.h"
-#include "core/PowerOff.h"
 #include "clock/TimerConfig.h"
 #include "core/Clock.h"
+#include "core/PowerOff.h"
 #include "media/MediaControl.h"
 #include "platform/MessageBox.h"
 #include "platform/Notifier.h"
@@ -28,6 +28,7 @@ using namespace TimeIds;
 
 namespace {
 
+// clang-format off
 const AnchorEntry kAnchors[] = {
     {IDC_ZONE_GROUP, ANCHOR_SIZE_X, 100, 100},
     {IDC_ALARM_GROUP, ANCHOR_SIZE_XY, 100, 100},
@@ -44,8 +45,12 @@ const AnchorEntry kAnchors[] = {
     {IDC_EDIT_ALARM, ANCHOR_MOVE_XY, 100, 100},
     {IDC_SHUTDOWN_SETTING, ANCHOR_MOVE_XY, 100, 100},
 };
+// clang-format on
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 std::string AppTitle()
 {
@@ -67,12 +72,10 @@ void SetColumns(QTreeWidget* list, const QStringList& titles, std::initializer_l
 
 // --- the power-off warning -------------------------------------------------
 
-CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOffNow,
-                                   std::function<void()> cancel)
+CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOffNow, std::function<void()> cancel)
     // A window of its own, not a child of the page: it shows while the main
     // window sits hidden in the tray.
-    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
-    , onCancel(std::move(cancel))
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint), onCancel(std::move(cancel))
 {
     setWindowTitle(QStringLiteral("Power off"));
     // Shown over whatever is open, without taking the keyboard: keys the
@@ -101,16 +104,16 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
         powerOffNow();
     });
     connect(cancelButton, &QPushButton::clicked, this, &CPowerOffWarning::reject);
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(label),
-                       static_cast<QWidget*>(nowButton), static_cast<QWidget*>(cancelButton)})
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(label), static_cast<QWidget*>(nowButton),
+                       static_cast<QWidget*>(cancelButton)})
         w->installEventFilter(this);
 }
 
 bool CPowerOffWarning::eventFilter(QObject* watched, QEvent* e)
 {
     // Clicked into: from now on it takes the keyboard, so its keys work.
-    if (e->type() == QEvent::MouseButtonPress && windowHandle()
-        && (windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus)) {
+    if (e->type() == QEvent::MouseButtonPress && windowHandle() &&
+        (windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus)) {
         // On the window, not the widget: a widget's flags changed while it
         // is shown would hide it.
         windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
@@ -119,8 +122,14 @@ bool CPowerOffWarning::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void CPowerOffWarning::SetText(const QString& text) { label->setText(text); }
-QString CPowerOffWarning::Text() const { return label->text(); }
+void CPowerOffWarning::SetText(const QString& text)
+{
+    label->setText(text);
+}
+QString CPowerOffWarning::Text() const
+{
+    return label->text();
+}
 
 void CPowerOffWarning::reject()
 {
@@ -152,13 +161,10 @@ void CPowerOffWarning::Dismiss()
 // --- the page ----------------------------------------------------------------
 
 CPageTime::CPageTime(const kx::AppContext& context, QWidget* parent)
-    : CPageBase(context, IDD_TIME, parent)
-    , clock(kx::Need(context.clock, "clock"))
-    , powerOff(kx::Need(context.powerOff, "power-off"))
-    , media(context.media)
-    , configPath(JoinPath(context.configDir, "timer.xml"))
-    , timer1([this] { OnTimer(); }, [this] { return clock.UtcMs(); })
-    , notifier(context.notifier)
+    : CPageBase(context, IDD_TIME, parent), clock(kx::Need(context.clock, "clock")),
+      powerOff(kx::Need(context.powerOff, "power-off")), media(context.media),
+      configPath(JoinPath(context.configDir, "timer.xml")),
+      timer1([this] { OnTimer(); }, [this] { return clock.UtcMs(); }), notifier(context.notifier)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Alarm;
@@ -167,7 +173,7 @@ CPageTime::CPageTime(const kx::AppContext& context, QWidget* parent)
 
 CPageTime::~CPageTime()
 {
-    powerOff.SetAnswerHandler({});  // the power-off outlives the page
+    powerOff.SetAnswerHandler({}); // the power-off outlives the page
     timer1.Stop();
     // Their buttons would call a page that is gone.
     if (notifier && alarmNotice)
@@ -185,7 +191,7 @@ void CPageTime::OnInitDialog()
     alarmList = Item<QTreeWidget>(IDC_ALARMS);
     stopButton = Item<QPushButton>(IDC_STOP_ALARM);
     if (!localLine || !shutdownLine || !cityList || !alarmList || !stopButton)
-        return;  // no template: the builder has said so on stderr
+        return; // no template: the builder has said so on stderr
 
     soundPlayer = media();
     scheduler = std::make_unique<kx::AlarmScheduler>(clock, *soundPlayer);
@@ -320,12 +326,9 @@ void CPageTime::OnAddCity()
         RebuildCityList();
         SaveTimerConfig();
         break;
-    case kx::CityList::AddResult::Duplicate:
-        MessageBox(this, kx::kCityDuplicateText, AppTitle(), kx::MB_OK);
-        break;
+    case kx::CityList::AddResult::Duplicate: MessageBox(this, kx::kCityDuplicateText, AppTitle(), kx::MB_OK); break;
     case kx::CityList::AddResult::Full:
-    case kx::CityList::AddResult::Invalid:
-        break;
+    case kx::CityList::AddResult::Invalid: break;
     }
 }
 
@@ -487,17 +490,13 @@ void CPageTime::OnShutdownSetting()
 void CPageTime::CheckShutdown()
 {
     switch (shutdown->CheckShutdown()) {
-    case kx::ShutdownTimer::Event::WarningStarted:
-        ShowWarning();
-        break;
-    case kx::ShutdownTimer::Event::PoweredOff:
-        break;
+    case kx::ShutdownTimer::Event::WarningStarted: ShowWarning(); break;
+    case kx::ShutdownTimer::Event::PoweredOff: break;
     case kx::ShutdownTimer::Event::PowerOffFailed:
         CloseWarning();
         MessageBox(this, shutdown->LastError(), AppTitle(), kx::MB_OK | kx::MB_ICONERROR);
         return;
-    case kx::ShutdownTimer::Event::None:
-        break;
+    case kx::ShutdownTimer::Event::None: break;
     }
     if (!shutdown->WarningShown()) {
         CloseWarning();
@@ -511,8 +510,8 @@ void CPageTime::ShowWarning()
 {
     const bool away = WindowAway(); // before the warning is shown
     CloseWarning();
-    warning = new CPowerOffWarning(this, [this] { ShutdownSystem(); },
-                                   [this] { shutdown->CancelWarning(); });
+    warning = new CPowerOffWarning(
+        this, [this] { ShutdownSystem(); }, [this] { shutdown->CancelWarning(); });
     connect(warning, &QDialog::finished, warning, &QObject::deleteLater);
     warning->SetText(Q(shutdown->WarningText()));
     // Not exec(): the page's timer goes on counting down. Shown now, it
@@ -527,7 +526,7 @@ void CPageTime::CloseWarning()
 {
     ClosePowerOffNotice(); // the countdown is over, however it ended
     if (warning)
-        warning->Dismiss();  // closed by the page: no Cancel
+        warning->Dismiss(); // closed by the page: no Cancel
 }
 
 void CPageTime::ShutdownSystem()
@@ -541,7 +540,7 @@ void CPageTime::OnPowerOffAnswer(bool accepted, const std::string& reason)
 {
     if (!accepted)
         MessageBox(this, reason.empty() ? std::string("The power-off was refused.") : reason, AppTitle(),
-                       kx::MB_OK | kx::MB_ICONERROR);
+                   kx::MB_OK | kx::MB_ICONERROR);
 }
 
 // --- the dialogs -----------------------------------------------------------------

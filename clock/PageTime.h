@@ -35,7 +35,7 @@ class IClock;
 class IMediaControl;
 class INotifier;
 class IPowerOff;
-}
+} // namespace kx
 
 // The window on top that counts the power-off down. Nothing typed can
 // power off: it appears without taking the keyboard from the program the

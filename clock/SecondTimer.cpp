@@ -6,8 +6,7 @@
 
 namespace kx {
 
-SecondTimer::SecondTimer(std::function<void()> onTick, UtcMs utcMs)
-    : onTick(std::move(onTick)), utcMs(std::move(utcMs))
+SecondTimer::SecondTimer(std::function<void()> onTick, UtcMs utcMs) : onTick(std::move(onTick)), utcMs(std::move(utcMs))
 {
     timer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early or late, which can land the

@@ -90,11 +90,11 @@ void appendUtf8(std::string& out, char32_t cp)
 // The Name production of XML 1.0 (fifth edition).
 bool isNameStart(char32_t c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
-           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
-           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
-           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool isNameChar(char32_t c)
@@ -144,7 +144,7 @@ bool plainName(const std::string& name)
 struct FileContent {
     enum Kind { Missing, Unusable, Read } kind = Missing;
     std::string bytes;
-    std::string why;  // Unusable: the reason
+    std::string why; // Unusable: the reason
     mode_t mode = 0644;
 };
 
@@ -342,7 +342,7 @@ std::string position(const std::string& text, size_t offset)
         if (text[i] == '\n') {
             ++line;
             column = 1;
-        } else if ((text[i] & 0xC0) != 0x80) {  // a character, not the tail of one
+        } else if ((text[i] & 0xC0) != 0x80) { // a character, not the tail of one
             ++column;
         }
     }
@@ -382,7 +382,8 @@ std::string checkReferences(const std::string& text)
                 if (hex)
                     ++j;
                 size_t start = j;
-                while (j < text.size() && (hex ? std::isxdigit((unsigned char)text[j]) : std::isdigit((unsigned char)text[j])))
+                while (j < text.size() &&
+                       (hex ? std::isxdigit((unsigned char)text[j]) : std::isdigit((unsigned char)text[j])))
                     ++j;
                 ok = j > start && j < text.size() && text[j] == ';';
             }
@@ -418,9 +419,8 @@ std::string parseDocument(pugi::xml_document& doc, const std::string& raw)
     if (!reason.empty())
         return reason;
     // A value of spaces only is kept: it is what was written.
-    const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(),
-                                                     pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                                     pugi::encoding_utf8);
+    const pugi::xml_parse_result r = doc.load_buffer(
+        text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!r)
         return std::string(r.description()) + " at " + position(text, size_t(r.offset));
     reason = checkReferences(text);
@@ -583,8 +583,8 @@ pugi::xml_node_struct* CXMLFile::childNamed(pugi::xml_node_struct* parent, const
     return it == childIndex.end() ? nullptr : it->second;
 }
 
-std::string CXMLFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& def, int* status) const
+std::string CXMLFile::ReadString(const std::string& section, const std::string& key, const std::string& def,
+                                 int* status) const
 {
     const pugi::xml_node found(findKey(section, key));
     if (status)

@@ -34,11 +34,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace pugi { class xml_document; class xml_node; struct xml_node_struct; }
+namespace pugi {
+class xml_document;
+class xml_node;
+struct xml_node_struct;
+} // namespace pugi
 
 class CXMLFile {
 public:
-    static const char* const kErrorCaption;  // "错误提示"
+    static const char* const kErrorCaption; // "错误提示"
 
     // reporter must outlive the object.
     explicit CXMLFile(IXmlErrorReporter& reporter = XmlErrorsToStderr());
@@ -53,8 +57,8 @@ public:
     enum class OpenFor { Reading, Saving };
     bool Open(const std::string& path, OpenFor purpose = OpenFor::Reading);
     // status: 0 = found, -1 = not found (def returned).
-    std::string ReadString(const std::string& section, const std::string& key,
-                           const std::string& def, int* status = nullptr) const;
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def,
+                           int* status = nullptr) const;
     int ReadInt(const std::string& section, const std::string& key, int def) const;
     // 0 = done, -2 = no document, or a name XML cannot hold (a leading digit,
     // punctuation, invalid UTF-8), -3 = text XML cannot hold (control

@@ -7,9 +7,9 @@ namespace kx {
 class IClock {
 public:
     virtual ~IClock() = default;
-    virtual std::int64_t UtcSeconds() const = 0;     // since 1970-01-01 00:00:00 UTC
-    virtual std::int64_t UtcMs() const = 0;          // the same in milliseconds
-    virtual std::uint64_t TickMs() const = 0;        // monotonic milliseconds
+    virtual std::int64_t UtcSeconds() const = 0; // since 1970-01-01 00:00:00 UTC
+    virtual std::int64_t UtcMs() const = 0;      // the same in milliseconds
+    virtual std::uint64_t TickMs() const = 0;    // monotonic milliseconds
 };
 
 class SystemClock : public IClock {

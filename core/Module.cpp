@@ -72,7 +72,7 @@ Module Module::File(const std::string& path)
         m.error = path + (errno == ENOENT ? std::string(" is missing") : ": " + std::string(std::strerror(errno)));
         return m;
     }
-    struct stat st{};
+    struct stat st {};
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const std::uint64_t extent = regular ? ElfExtent(fd) : 0;
     close(fd);

@@ -7,14 +7,14 @@
 #include "res/Templates.h"
 #include "res/ids/HashIds.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
-#include <QClipboard>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -118,9 +118,7 @@ void CPageHash::OnInitDialog()
         digest->setPlainText(text);
         copy->setEnabled(!text.isEmpty());
     });
-    connect(copy, &QPushButton::clicked, this, [result] {
-        QGuiApplication::clipboard()->setText(result->text());
-    });
+    connect(copy, &QPushButton::clicked, this, [result] { QGuiApplication::clipboard()->setText(result->text()); });
 
     UpdateData(false);
 
@@ -233,8 +231,7 @@ void CPageHash::OnStart()
     // A path pasted as users copy it (in quotes, as a file:// address, with
     // spaces around), unless the text names a file as it stands.
     if (inputType == 0 && !inputText.isEmpty() && !QFileInfo::exists(inputText)) {
-        const QString clean =
-            QString::fromStdString(hashtext::CleanPastedPath(inputText.toStdString()));
+        const QString clean = QString::fromStdString(hashtext::CleanPastedPath(inputText.toStdString()));
         if (clean != inputText) {
             inputText = clean;
             UpdateData(false);
@@ -325,9 +322,8 @@ CPageHash::CompareResult CPageHash::CompareDigests(const QString& expected, cons
     const QString shown = digest.trimmed();
     if (shown.isEmpty())
         return CompareResult::None;
-    return QString::fromStdString(f.digest).compare(shown, Qt::CaseInsensitive) == 0
-               ? CompareResult::Match
-               : CompareResult::Mismatch;
+    return QString::fromStdString(f.digest).compare(shown, Qt::CaseInsensitive) == 0 ? CompareResult::Match
+                                                                                     : CompareResult::Mismatch;
 }
 
 CPageHash::CompareResult CPageHash::ShowCompare()
@@ -430,8 +426,7 @@ bool CPageHash::eventFilter(QObject* watched, QEvent* e)
         d->acceptProposedAction();
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return CPageBase::eventFilter(watched, e);
 }

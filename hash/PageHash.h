@@ -4,8 +4,8 @@
 // opened when the page is built, not when korvex starts.
 #pragma once
 
-#include "tqarith/HashEngine.h"
 #include "base/PageBase.h"
+#include "tqarith/HashEngine.h"
 
 #include <QString>
 #include <QTimer>

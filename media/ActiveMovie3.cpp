@@ -35,8 +35,7 @@ constexpr unsigned kNoGeneration = ~0u;
 
 int64_t NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -106,7 +105,7 @@ struct CActiveMovie3::Impl {
     bool prerolled = false;
     std::string openError;
     GstTagList* openTags = nullptr;
-    std::string missingAudio; // caps of a sound stream no installed decoder takes
+    std::string missingAudio;  // caps of a sound stream no installed decoder takes
     bool missingOther = false; // a stream of another kind without a decoder
     std::string uri;
     int repeatsLeft = 0; // plays still to start after the current one
@@ -154,7 +153,6 @@ struct CActiveMovie3::Impl {
     static void OnElementSetup(GstElement* playbin, GstElement* element, gpointer data);
     static GstPadProbeReturn OnSinkBuffer(GstPad*, GstPadProbeInfo*, gpointer data);
 };
-
 
 CActiveMovie3::CActiveMovie3(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
 {
@@ -208,9 +206,7 @@ static GstElement* MakeAudioSink()
             gst_object_unref(sink);
         }
         static std::once_flag said;
-        std::call_once(said, [] {
-            std::fprintf(stderr, "korvex: no sound server answers; sound plays silently\n");
-        });
+        std::call_once(said, [] { std::fprintf(stderr, "korvex: no sound server answers; sound plays silently\n"); });
     }
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     if (sink)
@@ -301,9 +297,7 @@ void CActiveMovie3::Impl::Handle(GstMessage* msg)
             cv.notify_all();
         }
         return;
-    case GST_MESSAGE_ELEMENT:
-        NoteMissingDecoder(gst_message_get_structure(msg));
-        return;
+    case GST_MESSAGE_ELEMENT: NoteMissingDecoder(gst_message_get_structure(msg)); return;
     case GST_MESSAGE_TAG: {
         std::lock_guard<std::mutex> lock(m);
         if (opening) {
@@ -321,13 +315,9 @@ void CActiveMovie3::Impl::Handle(GstMessage* msg)
         }
         return;
     }
-    case GST_MESSAGE_EOS:
-        endedGeneration.store(gen);
-        break;
-    case GST_MESSAGE_DURATION_CHANGED:
-        break;
-    default:
-        return;
+    case GST_MESSAGE_EOS: endedGeneration.store(gen); break;
+    case GST_MESSAGE_DURATION_CHANGED: break;
+    default: return;
     }
     QMetaObject::invokeMethod(
         owner, [o = owner, gen, type, text] { o->OnBusMessage(gen, type, text); }, Qt::QueuedConnection);
@@ -446,13 +436,12 @@ void CActiveMovie3::OnBusMessage(unsigned generation, int type, const std::strin
         // nonsense: only a length longer than the one known, and not short
         // of where playing has got, is taken.
         gint64 ns = 0;
-        if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0 &&
-            ns / 1e9 > d->duration && ns / 1e9 >= std::max(d->lastPosition, 0.01))
+        if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0 && ns / 1e9 > d->duration &&
+            ns / 1e9 >= std::max(d->lastPosition, 0.01))
             d->duration = ns / 1e9;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -468,9 +457,9 @@ bool CActiveMovie3::Prepare(std::string* error)
     std::call_once(once, [] {
         // Loading a plugin is the slow part of its first use; these are the
         // ones an open of a WAV, MP3, Ogg or FLAC file goes through.
-        for (const char* name : {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers",
-                                 "mpg123", "id3demux", "ogg", "vorbis", "flac", "audioconvert", "audioresample",
-                                 "volume", "autodetect", "pulseaudio"}) {
+        for (const char* name :
+             {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers", "mpg123", "id3demux", "ogg",
+              "vorbis", "flac", "audioconvert", "audioresample", "volume", "autodetect", "pulseaudio"}) {
             if (GstPlugin* plugin = gst_plugin_load_by_name(name))
                 gst_object_unref(plugin);
         }
@@ -504,7 +493,7 @@ bool CActiveMovie3::SetFileName(const std::string& path)
         return d->Fail("No file name was given");
     // Only a regular readable file: opening a pipe or a device could block
     // this thread for good.
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         return d->Fail("Cannot open " + path + ": " + std::strerror(errno));
     if (!S_ISREG(st.st_mode))
@@ -551,8 +540,9 @@ bool CActiveMovie3::SetFileName(const std::string& path)
     {
         std::unique_lock<std::mutex> lock(d->m);
         if (ret != GST_STATE_CHANGE_FAILURE)
-            d->cv.wait_for(lock, std::chrono::milliseconds(d->openTimeoutMs),
-                           [this, ret] { return !d->openError.empty() || d->prerolled || ret == GST_STATE_CHANGE_SUCCESS; });
+            d->cv.wait_for(lock, std::chrono::milliseconds(d->openTimeoutMs), [this, ret] {
+                return !d->openError.empty() || d->prerolled || ret == GST_STATE_CHANGE_SUCCESS;
+            });
         d->opening = false;
         error = d->openError;
         if (error.empty() && !d->prerolled && ret != GST_STATE_CHANGE_SUCCESS)
@@ -612,7 +602,10 @@ bool CActiveMovie3::SetFileName(const std::string& path)
     return true;
 }
 
-std::string CActiveMovie3::FileName() const { return d->fileName; }
+std::string CActiveMovie3::FileName() const
+{
+    return d->fileName;
+}
 
 bool CActiveMovie3::Run()
 {
@@ -695,8 +688,7 @@ bool CActiveMovie3::SetCurrentPosition(double seconds)
     // posted before the seek call returns (a seek to the very end).
     d->NextGeneration();
     if (!gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
-                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                 gint64(seconds * 1e9)))
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), gint64(seconds * 1e9)))
         return d->Fail("Cannot move within " + d->fileName);
     // The flushing seek re-prerolls; wait (bounded) so the position read
     // next is the new one.
@@ -705,7 +697,10 @@ bool CActiveMovie3::SetCurrentPosition(double seconds)
     return true;
 }
 
-double CActiveMovie3::Duration() const { return d->fileName.empty() ? 0.0 : d->duration; }
+double CActiveMovie3::Duration() const
+{
+    return d->fileName.empty() ? 0.0 : d->duration;
+}
 
 double CActiveMovie3::Rate() const
 {
@@ -719,7 +714,10 @@ double CActiveMovie3::Rate() const
     return rate != 0.0 ? rate : 1.0;
 }
 
-void CActiveMovie3::SetPlayCount(int n) { d->playCount = n < 1 ? 1 : n; }
+void CActiveMovie3::SetPlayCount(int n)
+{
+    d->playCount = n < 1 ? 1 : n;
+}
 
 double CActiveMovie3::GainForVolume(int hundredthsDb)
 {
@@ -745,15 +743,42 @@ double CActiveMovie3::StreamGain() const
     return v;
 }
 
-void CActiveMovie3::SetAutoStart(bool on) { d->autoStart = on; }
-void CActiveMovie3::SetAutoRewind(bool on) { d->autoRewind = on; }
-std::string CActiveMovie3::Author() const { return d->author; }
-std::string CActiveMovie3::Title() const { return d->title; }
-std::string CActiveMovie3::Copyright() const { return d->copyright; }
-std::string CActiveMovie3::Rating() const { return d->rating; }
-std::string CActiveMovie3::LastError() const { return d->lastError; }
-void CActiveMovie3::WatchElements(std::function<void(void*)> watch) { d->watch = std::move(watch); }
-void CActiveMovie3::SetOpenTimeoutMs(int ms) { d->openTimeoutMs = ms > 0 ? ms : 1; }
+void CActiveMovie3::SetAutoStart(bool on)
+{
+    d->autoStart = on;
+}
+void CActiveMovie3::SetAutoRewind(bool on)
+{
+    d->autoRewind = on;
+}
+std::string CActiveMovie3::Author() const
+{
+    return d->author;
+}
+std::string CActiveMovie3::Title() const
+{
+    return d->title;
+}
+std::string CActiveMovie3::Copyright() const
+{
+    return d->copyright;
+}
+std::string CActiveMovie3::Rating() const
+{
+    return d->rating;
+}
+std::string CActiveMovie3::LastError() const
+{
+    return d->lastError;
+}
+void CActiveMovie3::WatchElements(std::function<void(void*)> watch)
+{
+    d->watch = std::move(watch);
+}
+void CActiveMovie3::SetOpenTimeoutMs(int ms)
+{
+    d->openTimeoutMs = ms > 0 ? ms : 1;
+}
 
 int64_t CActiveMovie3::StartLatencyUs() const
 {

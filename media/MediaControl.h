@@ -19,7 +19,7 @@ public:
     // video without sound) or one the engine cannot decode; the previous clip
     // is gone either way, and the position reads 0.
     virtual bool SetFileName(const std::string& path) = 0;
-    virtual std::string FileName() const = 0;  // "" before a file or after a failed open
+    virtual std::string FileName() const = 0; // "" before a file or after a failed open
 
     // Start or resume; hold the position; stop (the position goes back to 0).
     virtual bool Run() = 0;
@@ -32,8 +32,8 @@ public:
     // the held position.
     virtual double CurrentPosition() const = 0;
     virtual bool SetCurrentPosition(double seconds) = 0;
-    virtual double Duration() const = 0;  // seconds, 0 when unknown
-    virtual double Rate() const = 0;      // 1.0 = normal speed
+    virtual double Duration() const = 0; // seconds, 0 when unknown
+    virtual double Rate() const = 0;     // 1.0 = normal speed
 
     // The next SetFileName's clip plays n times in a row (n < 1 counts as 1).
     virtual void SetPlayCount(int n) = 0;

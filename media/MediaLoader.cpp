@@ -111,7 +111,8 @@ private:
 
 NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why)
 {
-    return reinterpret_cast<NewMediaControlFn>(ModuleEntry(folder, kMediaModuleFile, kMediaModuleEntry, kCannotPlay, why));
+    return reinterpret_cast<NewMediaControlFn>(
+        ModuleEntry(folder, kMediaModuleFile, kMediaModuleEntry, kCannotPlay, why));
 }
 
 bool PrepareMediaModule(const std::string& folder, std::string& why)
@@ -127,7 +128,7 @@ bool PrepareMediaModule(const std::string& folder, std::string& why)
     }
     auto prepare = reinterpret_cast<PrepareMediaFn>(dlsym(handle, kMediaPrepareEntry));
     const bool ok = prepare && prepare() == 1;
-    dlclose(handle);  // only the reference NOLOAD took; the module stays
+    dlclose(handle); // only the reference NOLOAD took; the module stays
     if (!ok)
         why = std::string(kCannotPlay) + (prepare ? "GStreamer cannot start" : "the module has no preparation");
     return ok;

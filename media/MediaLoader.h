@@ -49,7 +49,7 @@ public:
     MediaPreparer(const MediaPreparer&) = delete;
     MediaPreparer& operator=(const MediaPreparer&) = delete;
 
-    void Start();  // later calls do nothing
+    void Start(); // later calls do nothing
     bool Started() const { return thread.joinable(); }
     bool Finished() const { return finished.load(); }
     bool Succeeded() const { return succeeded.load(); }

@@ -54,7 +54,9 @@ bool SetAutostartEntry(bool on, const std::string& executable)
                              "Type=Application\n"
                              "Name=Korvex\n"
                              "Comment=Alarm clock, hash calculator, file cleaner and mini player\n"
-                             "Exec=" + DesktopExecValue(executable) + "\n"
+                             "Exec=" +
+                             DesktopExecValue(executable) +
+                             "\n"
                              "Icon=korvex\n"
                              "Terminal=false\n"
                              "X-GNOME-Autostart-enabled=true\n";

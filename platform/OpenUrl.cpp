@@ -31,8 +31,8 @@ int DesktopUrlOpener::Open(const std::string& address)
         struct stat st;
         if (::stat(address.c_str(), &st) != 0)
             return OPEN_FILE_NOT_FOUND;
-        url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(address).toPercentEncoding("/"),
-                                QUrl::StrictMode);
+        url =
+            QUrl::fromEncoded("file://" + QByteArray::fromStdString(address).toPercentEncoding("/"), QUrl::StrictMode);
         if (!url.isValid())
             return OPEN_FILE_NOT_FOUND;
     } else {

@@ -41,7 +41,8 @@ SingleInstance::SingleInstance(const std::string& name)
             fd = -1;
             return;
         }
-        struct stat locked {}, named {};
+        struct stat locked {
+        }, named{};
         if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
             locked.st_ino == named.st_ino)
             return;
@@ -50,7 +51,10 @@ SingleInstance::SingleInstance(const std::string& name)
     }
 }
 
-SingleInstance::~SingleInstance() { Release(); }
+SingleInstance::~SingleInstance()
+{
+    Release();
+}
 
 void SingleInstance::Release()
 {

@@ -20,7 +20,6 @@ public:
     void SeekPermille(std::uint32_t permille) override { host.SeekPermille(permille); }
     void GetClipInfo(kx::ClipInfo& info) override { host.GetClipInfo(info); }
 
-
 protected:
     void OnInitDialog() override;
     void OnClose() override;

@@ -21,8 +21,8 @@ struct ClipInfo {
     std::string durationText;
     std::string positionText;
     std::int32_t positionPermille = 0;
-    double position = 0.0;  // seconds; exactly 0 when idle, stopped or ended
-    double duration = 0.0;  // seconds, as the control reports it (for MPRIS)
+    double position = 0.0; // seconds; exactly 0 when idle, stopped or ended
+    double duration = 0.0; // seconds, as the control reports it (for MPRIS)
 };
 
 // "mm:ss" below an hour, "h:mm:ss" from an hour on.

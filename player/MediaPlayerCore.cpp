@@ -255,7 +255,7 @@ bool MediaPlayerCore::Poll(ClipInfo& info)
         if (repeatOn)
             AdvanceAfterEnd();
         else
-            playState = PLAY_STOPPED;  // ended: "Start" (or Play) plays it again
+            playState = PLAY_STOPPED; // ended: "Start" (or Play) plays it again
     }
     return true;
 }

@@ -30,13 +30,13 @@ public:
 
 struct PlayButtons {
     bool start = false, pause = false, stop = false;
-    bool previous = false, next = false;  // "<<" and ">>"
-    int selectRow = -1;                   // the row to select; -1 leaves the selection
+    bool previous = false, next = false; // "<<" and ">>"
+    int selectRow = -1;                  // the row to select; -1 leaves the selection
 };
 
 struct StatusTexts {
-    std::string left;   // the clip's texts, or why entries were skipped
-    std::string right;  // "position / duration"
+    std::string left;  // the clip's texts, or why entries were skipped
+    std::string right; // "position / duration"
 };
 
 // What a start that fails does: a request the user made at the window

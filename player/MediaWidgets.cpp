@@ -56,7 +56,7 @@ QList<QByteArray> CPlayListBox::DroppedFiles(const QMimeData* data)
         if (!host.isEmpty() && host != "localhost")
             continue;
         const QByteArray path = QByteArray::fromPercentEncoding(line.mid(slash));
-        struct stat st{};
+        struct stat st {};
         if (path.isEmpty() || path.contains('\0') || stat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
             continue;
         files << path;

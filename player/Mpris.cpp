@@ -6,8 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QFileInfo>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,7 @@ public:
 
 public slots:
     void Raise() { service->Player().MprisRaise(); }
-    void Quit() {}  // CanQuit is false: the player is part of a larger program
+    void Quit() {} // CanQuit is false: the player is part of a larger program
 
 private:
     MprisService* service;
@@ -71,7 +71,7 @@ public:
     explicit MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service(service) {}
     QString PlaybackStatus() const { return service->Player().MprisStatus(); }
     double Rate() const { return 1.0; }
-    void SetRate(double) {}  // only normal speed is offered
+    void SetRate(double) {} // only normal speed is offered
     QVariantMap Metadata() const { return service->Metadata(); }
     double Volume() const { return service->Volume(); }
     void SetVolume(double v)
@@ -125,8 +125,7 @@ QString TrackId(const std::string& path)
 
 } // namespace
 
-MprisService::MprisService(IMprisPlayer& player, QObject* parent)
-    : QObject(parent), player(player), bus(QString())
+MprisService::MprisService(IMprisPlayer& player, QObject* parent) : QObject(parent), player(player), bus(QString())
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
@@ -217,8 +216,8 @@ void MprisService::Update()
     lastProperties = now;
     if (changed.isEmpty())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, "org.freedesktop.DBus.Properties",
-                                                     "PropertiesChanged");
+    QDBusMessage signal =
+        QDBusMessage::createSignal(kObjectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
     signal << QString(kPlayerInterface) << changed << QStringList();
     bus.send(signal);
 }

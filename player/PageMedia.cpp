@@ -37,7 +37,7 @@ QString RowText(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
@@ -148,11 +148,16 @@ void CPageMedia::OnInitDialog()
     }
 
     const std::pair<int, void (CPageMedia::*)()> buttons[] = {
-        {IDC_OPEN, &CPageMedia::OpenAndPlay},     {IDC_START, &CPageMedia::StartPlay},
-        {IDC_PAUSE, &CPageMedia::PausePlay},      {IDC_STOP, &CPageMedia::StopPlay},
-        {IDC_PREVIOUS, &CPageMedia::PlayPrevious}, {IDC_NEXT, &CPageMedia::PlayNext},
-        {IDC_ADD, &CPageMedia::AddFiles},         {IDC_REMOVE, &CPageMedia::RemoveSelected},
-        {IDC_SHOW_HOST, &CPageMedia::ToggleHostWindow}, {IDC_REPEAT, &CPageMedia::OnOptions},
+        {IDC_OPEN, &CPageMedia::OpenAndPlay},
+        {IDC_START, &CPageMedia::StartPlay},
+        {IDC_PAUSE, &CPageMedia::PausePlay},
+        {IDC_STOP, &CPageMedia::StopPlay},
+        {IDC_PREVIOUS, &CPageMedia::PlayPrevious},
+        {IDC_NEXT, &CPageMedia::PlayNext},
+        {IDC_ADD, &CPageMedia::AddFiles},
+        {IDC_REMOVE, &CPageMedia::RemoveSelected},
+        {IDC_SHOW_HOST, &CPageMedia::ToggleHostWindow},
+        {IDC_REPEAT, &CPageMedia::OnOptions},
         {IDC_RANDOM, &CPageMedia::OnOptions},
     };
     for (const auto& [id, handler] : buttons) {
@@ -385,8 +390,7 @@ void CPageMedia::UpdatePlayButtons()
 {
     const kx::PlayButtons b = core->Buttons();
     const std::pair<int, bool> states[] = {
-        {IDC_START, b.start}, {IDC_PAUSE, b.pause},    {IDC_STOP, b.stop},
-        {IDC_PREVIOUS, b.previous}, {IDC_NEXT, b.next},
+        {IDC_START, b.start}, {IDC_PAUSE, b.pause}, {IDC_STOP, b.stop}, {IDC_PREVIOUS, b.previous}, {IDC_NEXT, b.next},
     };
     for (const auto& [id, on] : states) {
         if (QWidget* w = GetDlgItem(id))
@@ -412,7 +416,7 @@ void CPageMedia::MprisPlay()
     if (core->State() == kx::PLAY_RUNNING)
         return;
     if (core->CurrentFile().empty())
-        core->PlayNext(nullptr, kx::OnFailure::Skip);  // the first entry
+        core->PlayNext(nullptr, kx::OnFailure::Skip); // the first entry
     else if (core->State() == kx::PLAY_PAUSED)
         core->StartPlay();
     else
@@ -465,10 +469,8 @@ QString CPageMedia::MprisStatus() const
     case kx::PLAY_RUNNING:
         // An ended clip without Repeat stays "running" on the page.
         return lastInfo.position != 0.0 || core->StartGuard() ? "Playing" : "Stopped";
-    case kx::PLAY_PAUSED:
-        return "Paused";
-    default:
-        return "Stopped";
+    case kx::PLAY_PAUSED: return "Paused";
+    default: return "Stopped";
     }
 }
 

@@ -40,13 +40,13 @@ public:
     void PlayNext();
     void PlaySelected();
     void AddFiles();
-    void AddDroppedFiles(const QList<QByteArray>& paths);  // the files' own bytes
+    void AddDroppedFiles(const QList<QByteArray>& paths); // the files' own bytes
     void RemoveSelected();
-    void OnOptions();           // either check box
-    void OnPositionReleased();  // the position slider let go
-    void OnVolumeReleased();    // the volume slider let go
+    void OnOptions();          // either check box
+    void OnPositionReleased(); // the position slider let go
+    void OnVolumeReleased();   // the volume slider let go
     void ToggleHostWindow();
-    void OnTimer();             // TIMER_POLL
+    void OnTimer(); // TIMER_POLL
     void OnClose() override;
 
     void UpdatePlayButtons();
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<kx::MprisService> mpris;
     QPointer<CDlgMedia> host;
     QTimer pollTimer;
-    kx::ClipInfo lastInfo;  // what the last poll read
+    kx::ClipInfo lastInfo; // what the last poll read
 
     // Sets the sound engine up after start-up (the real control only).
     static constexpr int kPrepareCheckMs = 250;
@@ -102,7 +102,7 @@ private:
     bool prepareEngine = false;
     int prepareChecks = 0;
     QTimer prepareTimer;
-    std::shared_ptr<void> preparer;  // a MediaPreparer where the build has GStreamer
+    std::shared_ptr<void> preparer; // a MediaPreparer where the build has GStreamer
 
     CStatusArea* status = nullptr;
     CPlayListBox* list = nullptr;

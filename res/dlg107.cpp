@@ -9,8 +9,8 @@ static const ControlTemplate c[] = {
     {IDC_AUTO_RUN, Ctl::CheckBox, "Auto Run at windows start ", 13, 18, 103, 10, S_None},
     {IDC_HOT_KEY, Ctl::CheckBox, "Show/Hide use hot key \"Alt+F5\"", 13, 31, 119, 10, S_None},
     // Shown only where Alt+F5 cannot be had on this desktop.
-    {IDC_HOT_KEY_NOTE, Ctl::Text, "Not available on this desktop: no X11 key grab, no global shortcuts portal.", 25, 43, 340, 10,
-     S_None},
+    {IDC_HOT_KEY_NOTE, Ctl::Text, "Not available on this desktop: no X11 key grab, no global shortcuts portal.", 25, 43,
+     340, 10, S_None},
     {IDC_PAGE_GROUP, Ctl::GroupBox, "Page", 5, 68, 367, 105, S_None},
     {IDC_TIMER_PAGE, Ctl::CheckBox, "Alarm Clock Page", 13, 82, 71, 10, S_None},
     {IDC_HASH_PAGE, Ctl::CheckBox, "Hash Calculate Page", 13, 94, 81, 10, S_None},

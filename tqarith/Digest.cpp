@@ -1,6 +1,7 @@
 #include "tqarith/Digest.h"
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
+#include <cryptopp/crc.h>
 #include <cryptopp/md2.h>
 #include <cryptopp/md4.h>
 #include <cryptopp/md5.h>
@@ -8,7 +9,6 @@
 #include <cryptopp/sha.h>
 #include <cryptopp/tiger.h>
 #include <cryptopp/whrlpool.h>
-#include <cryptopp/crc.h>
 
 #include "tqarith/Libraries.h"
 
@@ -23,8 +23,7 @@ namespace {
 
 // ---- Crypto++ -------------------------------------------------------------
 
-template <class H>
-class CryptoPPDigest final : public Digest {
+template <class H> class CryptoPPDigest final : public Digest {
 public:
     void Update(const std::uint8_t* data, std::size_t size) override { h_.Update(data, size); }
     std::string Final() override
@@ -102,7 +101,10 @@ const char* OpenSSLName(Algo algo)
     }
 }
 
-bool NeedsLegacy(Algo algo) { return algo == Algo::Md4 || algo == Algo::Whirlpool; }
+bool NeedsLegacy(Algo algo)
+{
+    return algo == Algo::Md4 || algo == Algo::Whirlpool;
+}
 
 // Kept for the life of the process: OpenSSL's own exit handler tears the
 // providers down, and freeing them again from a static destructor would
@@ -158,10 +160,7 @@ public:
     OpenSSLDigest& operator=(const OpenSSLDigest&) = delete;
 
     bool Ok() const { return ctx_ != nullptr; }
-    void Update(const std::uint8_t* data, std::size_t size) override
-    {
-        ssl_.EVP_DigestUpdate(ctx_, data, size);
-    }
+    void Update(const std::uint8_t* data, std::size_t size) override { ssl_.EVP_DigestUpdate(ctx_, data, size); }
     std::string Final() override
     {
         unsigned char out[EVP_MAX_MD_SIZE];
@@ -226,8 +225,8 @@ bool RHashUsesOpenSSL(Algo algo)
     const unsigned id = RHashId(algo);
     if (!rh || !id)
         return false;
-    const auto enabled = rh->rhash_transmit(RMSG_GET_OPENSSL_MASK, nullptr, 0, 0)
-        & rh->rhash_transmit(RMSG_GET_OPENSSL_AVAILABLE_MASK, nullptr, 0, 0);
+    const auto enabled = rh->rhash_transmit(RMSG_GET_OPENSSL_MASK, nullptr, 0, 0) &
+                         rh->rhash_transmit(RMSG_GET_OPENSSL_AVAILABLE_MASK, nullptr, 0, 0);
     return (enabled & id) == id;
 }
 
@@ -244,10 +243,7 @@ public:
     RHashDigest& operator=(const RHashDigest&) = delete;
 
     bool Ok() const { return ctx_ != nullptr; }
-    void Update(const std::uint8_t* data, std::size_t size) override
-    {
-        rh_.rhash_update(ctx_, data, size);
-    }
+    void Update(const std::uint8_t* data, std::size_t size) override { rh_.rhash_update(ctx_, data, size); }
     std::string Final() override
     {
         unsigned char out[64];
@@ -278,14 +274,11 @@ std::unique_ptr<Digest> MakeRHash(Algo algo)
 
 class ZlibCrc32 final : public Digest {
 public:
-    void Update(const std::uint8_t* data, std::size_t size) override
-    {
-        crc_ = crc32_z(crc_, data, size);
-    }
+    void Update(const std::uint8_t* data, std::size_t size) override { crc_ = crc32_z(crc_, data, size); }
     std::string Final() override
     {
-        const std::uint8_t be[4] = {std::uint8_t(crc_ >> 24), std::uint8_t(crc_ >> 16),
-                                    std::uint8_t(crc_ >> 8), std::uint8_t(crc_)};
+        const std::uint8_t be[4] = {std::uint8_t(crc_ >> 24), std::uint8_t(crc_ >> 16), std::uint8_t(crc_ >> 8),
+                                    std::uint8_t(crc_)};
         return ToHex(be, 4);
     }
 

@@ -43,7 +43,10 @@ void CProgressText::Set(std::string text)
     text_ = std::move(text);
 }
 
-void CProgressText::Clear() { Set(std::string()); }
+void CProgressText::Clear()
+{
+    Set(std::string());
+}
 
 struct CHashInterface::Run {
     std::mutex m;
@@ -58,7 +61,10 @@ struct CHashInterface::Run {
 
 CHashInterface::CHashInterface() = default;
 
-CHashInterface::~CHashInterface() { StopArith(kStopWaitMs); }
+CHashInterface::~CHashInterface()
+{
+    StopArith(kStopWaitMs);
+}
 
 const HASH_TABLE* CHashInterface::NameTable()
 {
@@ -76,7 +82,10 @@ const HASH_TABLE* CHashInterface::GetNameTable(const char* name)
     return nullptr;
 }
 
-ARITH_PARAM* CHashInterface::GetParam() { return &param_; }
+ARITH_PARAM* CHashInterface::GetParam()
+{
+    return &param_;
+}
 
 int CHashInterface::InitParam(ARITH_PARAM* param)
 {
@@ -185,8 +194,7 @@ void CHashInterface::RunThread(std::shared_ptr<Run> run)
         const tqarith::AlgoInfo* algo = tqarith::AlgoInfoById(job.arithId);
         const char* name = algo ? algo->name : nullptr;
         std::unique_ptr<tqarith::Digest> d;
-        auto report = [&run](std::uint64_t done, std::uint64_t total, double seconds,
-                             bool waiting) {
+        auto report = [&run](std::uint64_t done, std::uint64_t total, double seconds, bool waiting) {
             std::string line;
             if (!waiting)
                 line = tqarith::FormatProgress(done, total, seconds);
@@ -224,8 +232,8 @@ void CHashInterface::RunThread(std::shared_ptr<Run> run)
             else
                 ok = tqarith::HashFile(run->path, *d, tqarith::ReadOptions{}, run->stop, report, &error);
         } else if (job.type == 2) {
-            ok = tqarith::HashDescriptor(job.fd, "descriptor " + std::to_string(job.fd), *d,
-                                         tqarith::ReadOptions{}, run->stop, report, &error);
+            ok = tqarith::HashDescriptor(job.fd, "descriptor " + std::to_string(job.fd), *d, tqarith::ReadOptions{},
+                                         run->stop, report, &error);
         } else {
             error = "Unknown input type " + std::to_string(job.type);
         }

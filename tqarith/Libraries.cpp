@@ -82,8 +82,7 @@ template <class Api> bool Open(const std::string& file, Api& api, std::string& e
     return false;
 }
 
-template <class Api>
-const Api* Load(Lib& lib)
+template <class Api> const Api* Load(Lib& lib)
 {
     if (const void* api = lib.api.load(std::memory_order_acquire))
         return static_cast<const Api*>(api);
@@ -101,9 +100,15 @@ const Api* Load(Lib& lib)
 
 } // namespace
 
-const OpenSSLApi* OpenSSLLib() { return Load<OpenSSLApi>(CryptoLib()); }
+const OpenSSLApi* OpenSSLLib()
+{
+    return Load<OpenSSLApi>(CryptoLib());
+}
 
-const RHashApi* RHashLib() { return Load<RHashApi>(RHashLibState()); }
+const RHashApi* RHashLib()
+{
+    return Load<RHashApi>(RHashLibState());
+}
 
 std::string LibraryError(Backend b)
 {

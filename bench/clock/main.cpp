@@ -7,8 +7,8 @@
 // stand-in takes any power-off request).
 #include "clock/PageTime.h"
 #include "clock/SecondTimer.h"
-#include "core/Clock.h"
 #include "config/XmlErrorReporter.h"
+#include "core/Clock.h"
 #include "core/PowerOff.h"
 #include "media/MediaLoader.h"
 #include "platform/FileDialog.h"
@@ -83,8 +83,8 @@ QByteArray TimerXml()
     QByteArray keys = "<city_num>10</city_num>";
     const int cities[10] = {131, 2, 112, 57, 37, 105, 137, 141, 143, 47};
     for (int i = 0; i < 10; ++i)
-        keys += QByteArray("<city") + QByteArray::number(i + 1).rightJustified(2, '0') + ">"
-            + QByteArray::number(cities[i]) + "</city" + QByteArray::number(i + 1).rightJustified(2, '0') + ">";
+        keys += QByteArray("<city") + QByteArray::number(i + 1).rightJustified(2, '0') + ">" +
+                QByteArray::number(cities[i]) + "</city" + QByteArray::number(i + 1).rightJustified(2, '0') + ">";
     keys += "<alarm_num>15</alarm_num>";
     for (int i = 1; i <= 15; ++i) {
         const QByteArray n = QByteArray::number(i).rightJustified(2, '0');
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
         const int median = late.empty() ? -1 : late[late.size() / 2];
         const int worst = late.empty() ? -1 : late.back();
         const long over = std::count_if(late.begin(), late.end(), [](int ms) { return ms > 200; });
-        std::printf("%-8s %8.3f %6zu %10d %8d %10ld\n", names[i], phases[i].cpuPercent, late.size(), median,
-                    worst, over);
+        std::printf("%-8s %8.3f %6zu %10d %8d %10ld\n", names[i], phases[i].cpuPercent, late.size(), median, worst,
+                    over);
     }
     return 0;
 }

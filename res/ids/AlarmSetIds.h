@@ -3,7 +3,7 @@
 namespace AlarmSetIds {
 enum : int {
     IDC_TIME = 1009,
-    IDC_MONDAY = 1010,  // the weekdays follow in order up to Sunday
+    IDC_MONDAY = 1010, // the weekdays follow in order up to Sunday
     IDC_TUESDAY = 1011,
     IDC_WEDNESDAY = 1012,
     IDC_THURSDAY = 1013,

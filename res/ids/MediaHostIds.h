@@ -2,6 +2,6 @@
 // Control ids of the mini player's host window (template IDD_MEDIA_HOST).
 namespace MediaHostIds {
 enum : int {
-    IDC_PLAYER = 1072,  // where the playback control sits
+    IDC_PLAYER = 1072, // where the playback control sits
 };
 }

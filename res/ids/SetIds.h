@@ -10,7 +10,7 @@ enum : int {
     IDC_HASH_PAGE = 1062,
     IDC_DELETE_PAGE = 1063,
     IDC_MEDIA_PAGE = 1064,
-    IDC_HOT_KEY_NOTE = 1090,  // shown where Alt+F5 cannot be had
+    IDC_HOT_KEY_NOTE = 1090, // shown where Alt+F5 cannot be had
     IDC_APPLY = 1089,
 };
 }

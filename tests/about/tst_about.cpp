@@ -17,8 +17,11 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("sharing violation") << 26 << "Unable to open hyperlink:\n\nA sharing violation occurred. ";
-        QTest::newRow("no association") << 31 << "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.";
-        QTest::newRow("out of memory") << 0 << "Unable to open hyperlink:\n\nThe operating system is out\nof memory or resources.";
+        QTest::newRow("no association")
+            << 31
+            << "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.";
+        QTest::newRow("out of memory")
+            << 0 << "Unable to open hyperlink:\n\nThe operating system is out\nof memory or resources.";
         QTest::newRow("file not found") << 2 << "Unable to open hyperlink:\n\nThe specified file was not found.";
         QTest::newRow("unknown") << 14 << "Unable to open hyperlink:\n\nUnknown Error (14) occurred.";
         QTest::newRow("negative") << -3 << "Unable to open hyperlink:\n\nUnknown Error (-3) occurred.";
@@ -53,7 +56,7 @@ private slots:
         CHyperLink link;
         link.SetServices(urls, boxes);
         link.SetAddress("https://example.org/");
-        link.isVisited = true;  // a failed click sets it back
+        link.isVisited = true; // a failed click sets it back
         link.OnClicked();
         QCOMPARE(boxes.beeps, 1);
         QVERIFY(!link.isVisited);

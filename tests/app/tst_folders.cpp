@@ -111,6 +111,7 @@ kx::ProgramFolders FoldersAs(const QString& tree, const std::string& exeDir, con
 class TestFolders : public QObject {
     Q_OBJECT
 private slots:
+    // clang-format off
     void settingsFolderRule_data()
     {
         QTest::addColumn<bool>("installed");   // prefix/bin beside prefix/lib/korvex
@@ -146,6 +147,7 @@ private slots:
         QTest::newRow("installed with a config/ beside") << true << 0755 << "0755"
                                                          << "unset" << true << "home";
     }
+    // clang-format on
     void settingsFolderRule()
     {
         QFETCH(bool, installed);

@@ -2,11 +2,11 @@
 #include "app/KorvexDlg.h"
 #include "app/PageSet.h"
 #include "app/PageTable.h"
-#include "tests/common/PlaceholderPage.h"
 #include "platform/HotKey.h"
 #include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
 #include "tests/common/FakeContext.h"
+#include "tests/common/PlaceholderPage.h"
 #include "tests/common/PrivateBus.h"
 #include "tests/common/StandInPortal.h"
 #include "tests/common/TestHooks.h"
@@ -47,7 +47,10 @@ PageTable recordingPages()
     });
 }
 
-int templateOf(CPageBase* p) { return p ? static_cast<RecordingPage*>(p)->templateId : 0; }
+int templateOf(CPageBase* p)
+{
+    return p ? static_cast<RecordingPage*>(p)->templateId : 0;
+}
 
 void setFlags(int timer, int hash, int del, int media)
 {
@@ -112,7 +115,8 @@ private slots:
         QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Alarm Clock"));
         QCOMPARE(dlg.TitleButton()->Caption().size(), 200);
         QCOMPARE(dlg.Folder()->OpenFolder(), 0);
-        QCOMPARE(panelButtons(dlg.Folder(), 0), (QStringList{"Alarm Clock", "Hash Calculate", "Delete File", "Mini Player"}));
+        QCOMPARE(panelButtons(dlg.Folder(), 0),
+                 (QStringList{"Alarm Clock", "Hash Calculate", "Delete File", "Mini Player"}));
         QCOMPARE(panelButtons(dlg.Folder(), 1), (QStringList{"Setting", "About"}));
         QCOMPARE(dlg.NavWidth(), 110);
     }
@@ -154,7 +158,8 @@ private slots:
         QVERIFY(!dlg.Page(ID_PAGE_HASH));
         QMenu menu;
         dlg.BuildTrayMenu(menu);
-        QCOMPARE(menuTexts(menu), (QStringList{"Alarm Clock", "Delete File", "Mini player", "-", "Show Window", "Exit"}));
+        QCOMPARE(menuTexts(menu),
+                 (QStringList{"Alarm Clock", "Delete File", "Mini player", "-", "Show Window", "Exit"}));
         dlg.OnCommand(ID_ACCEL_FIRST + 1);
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 105);
         QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Delete File"));
@@ -164,7 +169,7 @@ private slots:
     // after every change of page, whichever way it came.
     void folderFollowsTheShownPage_data()
     {
-        QTest::addColumn<int>("tools");  // the four tool page flags
+        QTest::addColumn<int>("tools"); // the four tool page flags
         QTest::addColumn<QList<int>>("commands");
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("folder");
@@ -204,7 +209,7 @@ private slots:
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 106);
         QCOMPARE(dlg.CurrentPage(), 1);
         QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Hash Calculate"));
-        dlg.OnCommand(ID_ACCEL_FIRST + 5);  // Ctrl+Numpad6: about
+        dlg.OnCommand(ID_ACCEL_FIRST + 5); // Ctrl+Numpad6: about
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 103);
         QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("About Korvex"));
         QCOMPARE(dlg.CurrentPage(), 6);
@@ -269,7 +274,7 @@ private slots:
         CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.OnCommand(ID_PAGE_DELETE);
-        dlg.OnCommand(ID_ACCEL_FIRST);  // Ctrl+Numpad1: the disabled alarm clock
+        dlg.OnCommand(ID_ACCEL_FIRST); // Ctrl+Numpad1: the disabled alarm clock
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 105);
         QCOMPARE(dlg.TitleButton()->Caption().trimmed(), QStringLiteral("Alarm Clock"));
         QCOMPARE(dlg.CurrentPage(), 2);
@@ -377,12 +382,12 @@ private slots:
                     dlg.OnCommand(command);
                 else
                     dlg.close();
-                QVERIFY(closed.empty());  // not from inside the handler
+                QVERIFY(closed.empty()); // not from inside the handler
             });
             QTimer::singleShot(10000, &dlg, [&] { dlg.EndDialog(-1); });
             QCOMPARE(dlg.DoModal(), int(kx::IDCANCEL));
             QVERIFY(!dlg.Tray().iconAdded);
-            dlg.ClosePages();  // a second call changes nothing
+            dlg.ClosePages(); // a second call changes nothing
         }
         QCOMPARE(closed, expected);
         closedLog = nullptr;
@@ -392,7 +397,8 @@ private slots:
     {
         QTest::addColumn<int>("flags");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("all") << 0xF << QStringList{"Alarm Clock", "Hash Calculate", "Delete File", "Mini player", "-", "Show Window", "Exit"};
+        QTest::newRow("all") << 0xF << QStringList{"Alarm Clock", "Hash Calculate", "Delete File", "Mini player",
+                                                   "-",           "Show Window",    "Exit"};
         QTest::newRow("none") << 0 << QStringList{"-", "Show Window", "Exit"};
         QTest::newRow("hash only") << 0x2 << QStringList{"Hash Calculate", "-", "Show Window", "Exit"};
     }
@@ -426,7 +432,7 @@ private slots:
         CKorvexDlg dlg(nullptr, *fx, recordingPages());
         dlg.OnInitDialog();
         dlg.hide();
-        dlg.OnTrayNotification(131, WM_LBUTTONUP);  // another icon: nothing
+        dlg.OnTrayNotification(131, WM_LBUTTONUP); // another icon: nothing
         QVERIFY(!dlg.isVisible());
         dlg.OnTrayNotification(TRAY_ICON_ID, WM_LBUTTONDBLCLK);
         QVERIFY(dlg.isVisible());
@@ -460,7 +466,7 @@ private slots:
         dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
         QVERIFY(!dlg.isMinimized());
         fx->settings.bHotKey = 1;
-        dlg.OnHotKey(kx::MOD_ALT | kx::MOD_CONTROL, kx::VK_F5);  // not exactly Alt
+        dlg.OnHotKey(kx::MOD_ALT | kx::MOD_CONTROL, kx::VK_F5); // not exactly Alt
         QVERIFY(!dlg.isMinimized());
         // No tray here: hiding only minimises, and the next press restores,
         // so the key keeps toggling.

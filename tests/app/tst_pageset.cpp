@@ -95,10 +95,11 @@ private slots:
         box->click();
         QCOMPARE(fx->settings.bStartUp, 0);
         QVERIFY(!QFile::exists(entry()));
-        SetAutoRun(false);  // a second clear is harmless
+        SetAutoRun(false); // a second clear is harmless
         QVERIFY(!QFile::exists(entry()));
     }
 
+    // clang-format off
     void execQuoting_data()
     {
         QTest::addColumn<QString>("path");
@@ -109,6 +110,7 @@ private slots:
         QTest::newRow("backslash") << "/x\\y" << "\"/x\\\\\\\\y\"";
         QTest::newRow("percent") << "/x/100%" << "\"/x/100%%\"";
     }
+    // clang-format on
     void execQuoting()
     {
         QFETCH(QString, path);

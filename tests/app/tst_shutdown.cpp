@@ -1,12 +1,12 @@
 // Every way Korvex ends runs the pages' close and then writes config.xml,
 // also when a termination request meets open dialogs and message boxes.
-#include "base/AppSettings.h"
 #include "app/KorvexApp.h"
-#include "app/PageTable.h"
 #include "app/PageSet.h"
-#include "tests/common/PlaceholderPage.h"
+#include "app/PageTable.h"
+#include "base/AppSettings.h"
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
+#include "tests/common/PlaceholderPage.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -68,9 +68,22 @@ struct Answers {
     int laterBox = -100;
 };
 
-enum Way { CloseBox, TrayExit, Sigterm, Sigint, Sighup, SigtermInBox, SigtermInDialogAndBox, SigtermThenLaterBox, Apply };
+enum Way {
+    CloseBox,
+    TrayExit,
+    Sigterm,
+    Sigint,
+    Sighup,
+    SigtermInBox,
+    SigtermInDialogAndBox,
+    SigtermThenLaterBox,
+    Apply
+};
 
-void terminate(int sig) { ::kill(::getpid(), sig); }
+void terminate(int sig)
+{
+    ::kill(::getpid(), sig);
+}
 
 void takeWayOut(Way way, Answers& answers)
 {

@@ -1,8 +1,8 @@
-#include "base/AppSettings.h"
 #include "app/KorvexApp.h"
 #include "app/PageTable.h"
-#include "tests/common/PlaceholderPage.h"
+#include "base/AppSettings.h"
 #include "platform/SingleInstance.h"
+#include "tests/common/PlaceholderPage.h"
 #include "tests/common/TestHooks.h"
 
 #include <QFile>

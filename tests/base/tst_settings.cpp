@@ -1,8 +1,8 @@
 #include "base/AppSettings.h"
-#include "tests/common/TestHooks.h"
 #include "config/XmlFile.h"
 #include "core/DialogTemplate.h"
 #include "platform/MessageBox.h"
+#include "tests/common/TestHooks.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -48,7 +48,7 @@ private slots:
         QVERIFY(QDir(dir.filePath("config")).exists());
 
         AppSettingsRecord s;
-        s.crcnum = 55;  // cleared before reading
+        s.crcnum = 55; // cleared before reading
         ErrorRecorder errors;
         LoadAppSettings(s, configDir, errors);
         // The load creates the file, holding only the empty root.
@@ -64,16 +64,18 @@ private slots:
 
         SaveAppSettings(s, configDir, errors);
         QVERIFY(errors.texts.empty());
-        QCOMPARE(readConfig(dir),
-                 std::string("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><bStartUp>0</bStartUp><bStartHide>0</bStartHide>"
-                             "<bHotKey>0</bHotKey><crcnum>0</crcnum><md5num>0</md5num><delnum>0</delnum><setnum>0</setnum>"
-                             "<aboutnum>0</aboutnum><bTimer>1</bTimer><bHash>1</bHash><bDelete>1</bDelete><bMedia>1</bMedia>"
-                             "<bSet>1</bSet><bAbout>1</bAbout><hash_intype>0</hash_intype><hash_arith>0</hash_arith>"
-                             "</SYSTEM></xmlRoot>\n"));
+        QCOMPARE(
+            readConfig(dir),
+            std::string("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><bStartUp>0</bStartUp><bStartHide>0</bStartHide>"
+                        "<bHotKey>0</bHotKey><crcnum>0</crcnum><md5num>0</md5num><delnum>0</delnum><setnum>0</setnum>"
+                        "<aboutnum>0</aboutnum><bTimer>1</bTimer><bHash>1</bHash><bDelete>1</bDelete><bMedia>1</bMedia>"
+                        "<bSet>1</bSet><bAbout>1</bAbout><hash_intype>0</hash_intype><hash_arith>0</hash_arith>"
+                        "</SYSTEM></xmlRoot>\n"));
     }
 
     // A user's settings folder may sit under a ~/.config that is not there
     // yet; the folders above it are made private.
+    // clang-format off
     void ensureConfigFolderMakesWhatIsMissing_data()
     {
         QTest::addColumn<QString>("existing");  // made before, under the temp folder
@@ -84,6 +86,7 @@ private slots:
         QTest::newRow("deeper XDG_CONFIG_HOME") << "" << "a/b/korvex" << "a/b";
         QTest::newRow("~/.config there") << ".config" << ".config/korvex" << "";
     }
+    // clang-format on
     void ensureConfigFolderMakesWhatIsMissing()
     {
         QFETCH(QString, existing);
@@ -96,7 +99,7 @@ private slots:
         EnsureConfigFolder(configDir);
         QVERIFY(QFileInfo(dir.filePath(folder)).isDir());
         if (!madePrivate.isEmpty()) {
-            struct stat st{};
+            struct stat st {};
             QCOMPARE(::stat(QFile::encodeName(dir.filePath(madePrivate)).constData(), &st), 0);
             QCOMPARE(st.st_mode & 0777, mode_t(0700));
         }
@@ -138,10 +141,10 @@ private slots:
         QCOMPARE(s.bSet, 1);
         QCOMPARE(s.bAbout, 1);
         QCOMPARE(s.bTimer, 0);
-        QCOMPARE(s.bHash, 0);  // present but empty: 0, not the default
+        QCOMPARE(s.bHash, 0); // present but empty: 0, not the default
         QCOMPARE(s.bDelete, 1);
         QCOMPARE(s.bHotKey, 1);
-        QCOMPARE(s.hash_arith, 20);  // nothing is range-checked
+        QCOMPARE(s.hash_arith, 20); // nothing is range-checked
         QCOMPARE(s.crcnum, -4);
 
         s.bSet = 0;
@@ -149,7 +152,7 @@ private slots:
         const std::string text = readConfig(dir);
         QVERIFY(text.find("<bSet>1</bSet>") != std::string::npos);
         QVERIFY(text.find("<bAbout>1</bAbout>") != std::string::npos);
-        QVERIFY(text.find("<unknown>9</unknown>") != std::string::npos);  // keys are never removed
+        QVERIFY(text.find("<unknown>9</unknown>") != std::string::npos); // keys are never removed
         QVERIFY(text.find("<crcnum>-4</crcnum>") != std::string::npos);
     }
 
@@ -229,7 +232,7 @@ private slots:
         while (!done && !deadline.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const bool prompt = done;
-        while (!done) {  // let a stuck reader go, so that a failure ends
+        while (!done) { // let a stuck reader go, so that a failure ends
             const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 ::close(fd);
@@ -237,16 +240,17 @@ private slots:
         }
         run.join();
         QVERIFY(prompt);
-        QCOMPARE(s.bTimer, 1);  // the defaults apply
-        QCOMPARE(errors.texts.size(), size_t(2));  // one box per open
+        QCOMPARE(s.bTimer, 1);                    // the defaults apply
+        QCOMPARE(errors.texts.size(), size_t(2)); // one box per open
         QVERIFY(QString::fromStdString(errors.texts[0]).contains("named pipe"));
-        QVERIFY(QString::fromStdString(errors.texts[0]).endsWith("the defaults apply."));  // at start
+        QVERIFY(QString::fromStdString(errors.texts[0]).endsWith("the defaults apply.")); // at start
         QVERIFY2(QString::fromStdString(errors.texts[1]).endsWith("the settings in use are not saved."),
-                 errors.texts[1].c_str());  // at the save
+                 errors.texts[1].c_str()); // at the save
         struct stat st;
         QCOMPARE(::lstat(pipe.constData(), &st), 0);
         QVERIFY(S_ISFIFO(st.st_mode));
-        QCOMPARE(QDir(dir.filePath("config")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(dir.filePath("config"))
+                     .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"config.xml"});
     }
 

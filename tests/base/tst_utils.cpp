@@ -1,8 +1,8 @@
 #include "base/Utils.h"
 #include "platform/DialogBuilder.h"
 
-#include <QtTest>
 #include <QWidget>
+#include <QtTest>
 
 class TestUtils : public QObject {
     Q_OBJECT
@@ -16,18 +16,30 @@ private slots:
         QTest::addColumn<QRect>("expected");
         QTest::addColumn<QSize>("recorded");
         // The control starts at 10,20 50x30 in a 200x100 window.
-        QTest::newRow("move x") << int(ANCHOR_MOVE_X) << 100 << 0 << QSize(250, 130) << QRect(60, 20, 50, 30) << QSize(250, 130);
-        QTest::newRow("move y") << int(ANCHOR_MOVE_Y) << 100 << 0 << QSize(250, 130) << QRect(10, 50, 50, 30) << QSize(250, 130);
-        QTest::newRow("move xy") << int(ANCHOR_MOVE_XY) << 100 << 0 << QSize(250, 130) << QRect(60, 50, 50, 30) << QSize(250, 130);
-        QTest::newRow("size x") << int(ANCHOR_SIZE_X) << 100 << 0 << QSize(250, 130) << QRect(10, 20, 100, 30) << QSize(250, 130);
-        QTest::newRow("size y") << int(ANCHOR_SIZE_Y) << 100 << 0 << QSize(250, 130) << QRect(10, 20, 50, 60) << QSize(250, 130);
-        QTest::newRow("move down, widen") << int(ANCHOR_MOVE_Y | ANCHOR_SIZE_X) << 100 << 0 << QSize(250, 130) << QRect(10, 50, 100, 30) << QSize(250, 130);
-        QTest::newRow("shrinking") << int(ANCHOR_SIZE_XY) << 100 << 0 << QSize(190, 95) << QRect(10, 20, 40, 25) << QSize(190, 95);
-        QTest::newRow("half, truncated toward zero") << int(ANCHOR_MOVE_X) << 50 << 0 << QSize(199, 100) << QRect(10, 20, 50, 30) << QSize(199, 100);
-        QTest::newRow("half of -3 is -1") << int(ANCHOR_MOVE_X) << 50 << 0 << QSize(197, 100) << QRect(9, 20, 50, 30) << QSize(197, 100);
-        QTest::newRow("minimised changes nothing") << int(ANCHOR_SIZE_XY) << 100 << int(SIZE_MINIMIZED) << QSize(0, 0) << QRect(10, 20, 50, 30) << QSize(200, 100);
-        QTest::newRow("other mode values ignored") << 0x303 << 100 << 0 << QSize(250, 130) << QRect(10, 20, 50, 30) << QSize(250, 130);
-        QTest::newRow("percent over 100 skips the row") << int(ANCHOR_SIZE_XY) << 101 << 0 << QSize(250, 130) << QRect(10, 20, 50, 30) << QSize(250, 130);
+        QTest::newRow("move x") << int(ANCHOR_MOVE_X) << 100 << 0 << QSize(250, 130) << QRect(60, 20, 50, 30)
+                                << QSize(250, 130);
+        QTest::newRow("move y") << int(ANCHOR_MOVE_Y) << 100 << 0 << QSize(250, 130) << QRect(10, 50, 50, 30)
+                                << QSize(250, 130);
+        QTest::newRow("move xy") << int(ANCHOR_MOVE_XY) << 100 << 0 << QSize(250, 130) << QRect(60, 50, 50, 30)
+                                 << QSize(250, 130);
+        QTest::newRow("size x") << int(ANCHOR_SIZE_X) << 100 << 0 << QSize(250, 130) << QRect(10, 20, 100, 30)
+                                << QSize(250, 130);
+        QTest::newRow("size y") << int(ANCHOR_SIZE_Y) << 100 << 0 << QSize(250, 130) << QRect(10, 20, 50, 60)
+                                << QSize(250, 130);
+        QTest::newRow("move down, widen") << int(ANCHOR_MOVE_Y | ANCHOR_SIZE_X) << 100 << 0 << QSize(250, 130)
+                                          << QRect(10, 50, 100, 30) << QSize(250, 130);
+        QTest::newRow("shrinking") << int(ANCHOR_SIZE_XY) << 100 << 0 << QSize(190, 95) << QRect(10, 20, 40, 25)
+                                   << QSize(190, 95);
+        QTest::newRow("half, truncated toward zero")
+            << int(ANCHOR_MOVE_X) << 50 << 0 << QSize(199, 100) << QRect(10, 20, 50, 30) << QSize(199, 100);
+        QTest::newRow("half of -3 is -1")
+            << int(ANCHOR_MOVE_X) << 50 << 0 << QSize(197, 100) << QRect(9, 20, 50, 30) << QSize(197, 100);
+        QTest::newRow("minimised changes nothing") << int(ANCHOR_SIZE_XY) << 100 << int(SIZE_MINIMIZED) << QSize(0, 0)
+                                                   << QRect(10, 20, 50, 30) << QSize(200, 100);
+        QTest::newRow("other mode values ignored")
+            << 0x303 << 100 << 0 << QSize(250, 130) << QRect(10, 20, 50, 30) << QSize(250, 130);
+        QTest::newRow("percent over 100 skips the row")
+            << int(ANCHOR_SIZE_XY) << 101 << 0 << QSize(250, 130) << QRect(10, 20, 50, 30) << QSize(250, 130);
     }
     void anchor()
     {
@@ -70,6 +82,7 @@ private slots:
         QCOMPARE(h, 2);
     }
 
+    // clang-format off
     void pathDir_data()
     {
         QTest::addColumn<QString>("path");
@@ -82,6 +95,7 @@ private slots:
         QTest::newRow("bare name") << "korvex" << "" << 0;
         QTest::newRow("empty") << "" << "" << 0;
     }
+    // clang-format on
     void pathDir()
     {
         QFETCH(QString, path);
@@ -92,6 +106,7 @@ private slots:
         QCOMPARE(QString::fromStdString(out), dir);
     }
 
+    // clang-format off
     void parentAndFileName_data()
     {
         QTest::addColumn<QString>("path");
@@ -102,6 +117,7 @@ private slots:
         QTest::newRow("no slash") << "x.tmp" << "unchanged" << "x.tmp";
         QTest::newRow("trailing slash") << "/a/b/" << "/a/b" << "";
     }
+    // clang-format on
     void parentAndFileName()
     {
         QFETCH(QString, path);
@@ -112,6 +128,7 @@ private slots:
         QCOMPARE(QString::fromStdString(GetFileName(path.toStdString(), n)), name);
     }
 
+    // clang-format off
     void groupDigits_data()
     {
         QTest::addColumn<QString>("in");
@@ -124,6 +141,7 @@ private slots:
         QTest::newRow("seven") << "1234567" << "1,234,567";
         QTest::newRow("64-bit") << "18446744073709551615" << "18,446,744,073,709,551,615";
     }
+    // clang-format on
     void groupDigits()
     {
         QFETCH(QString, in);
@@ -133,6 +151,7 @@ private slots:
         QCOMPARE(QString::fromStdString(s), out);
     }
 
+    // clang-format off
     void joinPath_data()
     {
         QTest::addColumn<QString>("dir");
@@ -142,6 +161,7 @@ private slots:
         QTest::newRow("root") << "/" << "x" << "/x";
         QTest::newRow("trailing slash") << "/a/" << "b" << "/a/b";
     }
+    // clang-format on
     void joinPath()
     {
         QFETCH(QString, dir);

@@ -62,8 +62,7 @@ private:
 inline std::tm ParseStamp(const char* stamp)
 {
     std::tm t{};
-    std::sscanf(stamp, "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
-                &t.tm_min, &t.tm_sec);
+    std::sscanf(stamp, "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec);
     t.tm_year -= 1900;
     t.tm_mon -= 1;
     t.tm_isdst = -1;

@@ -18,8 +18,7 @@ namespace {
 constexpr std::uint32_t kMonToFri = 0x3E;
 constexpr std::uint32_t kEveryDay = 0x7F;
 
-AlarmItem MakeAlarm(const char* localStamp, std::uint32_t days, int mode,
-                    const std::string& sound = "/snd/a.wav")
+AlarmItem MakeAlarm(const char* localStamp, std::uint32_t days, int mode, const std::string& sound = "/snd/a.wav")
 {
     AlarmItem a;
     a.time = std::uint32_t(Local(localStamp));
@@ -87,7 +86,7 @@ private slots:
     // Boxes run Monday..Sunday; Monday adds 2 ... Saturday 64, Sunday 1.
     void dayChecks_data()
     {
-        QTest::addColumn<QString>("boxes");  // '1' = checked, Monday first
+        QTest::addColumn<QString>("boxes"); // '1' = checked, Monday first
         QTest::addColumn<uint>("days");
         QTest::newRow("thursday only") << "0001000" << 16u;
         QTest::newRow("monday friday") << "1000100" << 0x22u;
@@ -107,6 +106,7 @@ private slots:
         QVERIFY(kx::ChecksFromDays(days) == checks);
     }
 
+    // clang-format off
     void ringModes_data()
     {
         QTest::addColumn<int>("mode");
@@ -120,6 +120,7 @@ private slots:
         QTest::newRow("2 min") << 3 << "2 Minute" << "Two minute" << 20 << 2;
         QTest::newRow("5 min") << 4 << "5 Minute" << "Five minute" << 20 << 5;
     }
+    // clang-format on
     void ringModes()
     {
         QFETCH(int, mode);
@@ -137,8 +138,8 @@ private slots:
         r.scheduler.SetAlarms({MakeAlarm("2024-01-08 07:30:00", kEveryDay, mode)});
         QCOMPARE(r.At("2024-01-08 07:30:00").started, 0);
         const std::vector<std::string> expected = {"count " + std::to_string(playCount), "open /snd/a.wav"};
-        QVERIFY(std::search(r.player.Calls().begin(), r.player.Calls().end(), expected.begin(),
-                            expected.end()) != r.player.Calls().end());
+        QVERIFY(std::search(r.player.Calls().begin(), r.player.Calls().end(), expected.begin(), expected.end()) !=
+                r.player.Calls().end());
         QVERIFY(r.player.Playing());
         QCOMPARE(r.player.PlayCount(), playCount);
         QCOMPARE(r.scheduler.TimedAlarm(), stopMinutes ? 0 : -1);
@@ -261,7 +262,7 @@ private slots:
     // interval was.
     void secondTimerRearmsFromTheClock()
     {
-        qint64 utcMs = 1700000000300;  // 300 ms into a second
+        qint64 utcMs = 1700000000300; // 300 ms into a second
         int ticks = 0;
         QList<int> armed;
         kx::SecondTimer timer([&] { ++ticks; }, [&] { return utcMs; });
@@ -348,6 +349,7 @@ private slots:
     // Stopped by time once the mode's minutes have passed since the alarm's
     // second, counted as a whole time: across the hour and midnight too, and
     // at the first tick after a missed second.
+    // clang-format off
     void stopByTime_data()
     {
         QTest::addColumn<QString>("alarm");
@@ -366,6 +368,7 @@ private slots:
         QTest::newRow("over midnight, monday only") << "2024-01-08 23:59:30" << 2u << int(kx::RING_1MIN)
                                                     << "2024-01-09 00:00:29" << "2024-01-09 00:00:30";
     }
+    // clang-format on
     void stopByTime()
     {
         QFETCH(QString, alarm);
@@ -413,9 +416,9 @@ private slots:
             r.scheduler.StopAlarm();
             QVERIFY(!r.scheduler.StopAlarmShown());
         } else {
-            r.player.Advance(25);  // twenty plays of one second
+            r.player.Advance(25); // twenty plays of one second
             QCOMPARE(r.player.CurrentPosition(), 0.0);
-            QVERIFY(r.scheduler.StopAlarmShown());  // stays until pressed
+            QVERIFY(r.scheduler.StopAlarmShown()); // stays until pressed
         }
         for (std::int64_t t = Local("2024-01-08 07:30:11"); t <= Local("2024-01-08 07:32:00"); ++t) {
             const auto result = r.At(t);
@@ -459,6 +462,7 @@ private slots:
         QVERIFY(!r.Opened("/snd/b.wav"));
     }
 
+    // clang-format off
     void lateTick_data()
     {
         QTest::addColumn<QString>("alarm");
@@ -479,6 +483,7 @@ private slots:
         QTest::newRow("tuesday's first second is not monday's")
             << "2024-01-08 00:00:00" << 2u << "2024-01-08 23:59:58" << "2024-01-09 00:00:02" << false;
     }
+    // clang-format on
     void lateTick()
     {
         QFETCH(QString, alarm);
@@ -500,6 +505,7 @@ private slots:
     // at the first second after the jump when its time is skipped, the
     // first time only when its time comes twice. Ticks every second through
     // UTC ranges; the UTC seconds at which it rang.
+    // clang-format off
     void daylightSaving_data()
     {
         QTest::addColumn<QString>("alarm");     // local time of day
@@ -545,6 +551,7 @@ private slots:
             << "02:30:00" << kEveryDay << QStringList{"2024-10-27 01:15:00|2024-10-27 02:00:00"}
             << QStringList{"2024-10-27 01:30:00"};
     }
+    // clang-format on
     void daylightSaving()
     {
         QFETCH(QString, alarm);
@@ -558,9 +565,9 @@ private slots:
             const QStringList ends = range.split('|');
             for (std::int64_t t = Utc(ends[0].toLatin1().constData()); t <= Utc(ends[1].toLatin1().constData()); ++t)
                 if (r.At(t).started == 0) {
-                    got << QString::fromStdString(kx::DateText(kx::ShiftedTm(t, 0)) + " "
-                                                  + kx::TimeText(kx::ShiftedTm(t, 0)));
-                    r.player.ReachEnd();  // a sound still playing would hide a second ring
+                    got << QString::fromStdString(kx::DateText(kx::ShiftedTm(t, 0)) + " " +
+                                                  kx::TimeText(kx::ShiftedTm(t, 0)));
+                    r.player.ReachEnd(); // a sound still playing would hide a second ring
                 }
         }
         QCOMPARE(got, rang);
@@ -615,7 +622,7 @@ private slots:
         QVERIFY(!r.scheduler.DeleteAlarm(-1));
         QVERIFY(r.scheduler.DeleteAlarm(0));
         QCOMPARE(r.scheduler.Count(), 14);
-        QCOMPARE(r.scheduler.Alarms()[0].ringMode, 1);  // the later records moved up
+        QCOMPARE(r.scheduler.Alarms()[0].ringMode, 1); // the later records moved up
 
         std::vector<AlarmItem> many(20, MakeAlarm("2024-01-08 07:30:00", kEveryDay, 0));
         r.scheduler.SetAlarms(many);
@@ -656,9 +663,8 @@ private slots:
         std::vector<std::string> order;
         for (const AlarmItem& a : r.scheduler.Alarms())
             order.push_back(kx::AlarmTimeText(a.time) + " " + a.sound);
-        const std::vector<std::string> expected = {"07:15:30 /snd/d.wav", "07:30:00 /snd/b.wav",
-                                                   "07:30:00 /snd/e.wav", "13:00:00 /snd/c.wav",
-                                                   "22:00:00 /snd/a.wav"};
+        const std::vector<std::string> expected = {"07:15:30 /snd/d.wav", "07:30:00 /snd/b.wav", "07:30:00 /snd/e.wav",
+                                                   "13:00:00 /snd/c.wav", "22:00:00 /snd/a.wav"};
         QCOMPARE(order, expected);
         QCOMPARE(r.scheduler.TimedAlarm(), 4);
     }

@@ -107,17 +107,27 @@ private slots:
         const QString path = Path("order.xml");
         TimerConfig c;
         c.cityNumbers = {56, 131, 2};
-        c.alarms = {Alarm(1, 3000000000u, 0x3E, 2, "/home/u/Wecker ä & <b>.mp3"),
-                    Alarm(1, 1204700649u, 0x41, 0, "")};
+        c.alarms = {Alarm(1, 3000000000u, 0x3E, 2, "/home/u/Wecker ä & <b>.mp3"), Alarm(1, 1204700649u, 0x41, 0, "")};
         c.shutEnable = 1;
         c.shutTime = -3600;
         QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
-        const QStringList expected = {
-            "city_num=3", "city01=56", "city02=131", "city03=2", "alarm_num=2",
-            "alarm01.check=1", "alarm01.time=-1294967296", "alarm01.mode=62", "alarm01.sound_type=2",
-            "alarm01.sound=/home/u/Wecker ä & <b>.mp3",
-            "alarm02.check=1", "alarm02.time=1204700649", "alarm02.mode=65", "alarm02.sound_type=0",
-            "alarm02.sound=", "shut_enable=1", "shut_time=-3600"};
+        const QStringList expected = {"city_num=3",
+                                      "city01=56",
+                                      "city02=131",
+                                      "city03=2",
+                                      "alarm_num=2",
+                                      "alarm01.check=1",
+                                      "alarm01.time=-1294967296",
+                                      "alarm01.mode=62",
+                                      "alarm01.sound_type=2",
+                                      "alarm01.sound=/home/u/Wecker ä & <b>.mp3",
+                                      "alarm02.check=1",
+                                      "alarm02.time=1204700649",
+                                      "alarm02.mode=65",
+                                      "alarm02.sound_type=0",
+                                      "alarm02.sound=",
+                                      "shut_enable=1",
+                                      "shut_time=-3600"};
         QCOMPARE(Keys(path), expected);
 
         const TimerConfig back = kx::LoadTimerConfig(path.toStdString());
@@ -125,7 +135,7 @@ private slots:
         QVERIFY(back.alarms == c.alarms);
         QCOMPARE(back.shutEnable, 1);
         QCOMPARE(back.shutTime, -3600);
-        QCOMPARE(Keys(path), expected);  // reading leaves the file as it was
+        QCOMPARE(Keys(path), expected); // reading leaves the file as it was
     }
 
     // Entries beyond shorter lists stay in the file and are not read back.
@@ -167,10 +177,10 @@ private slots:
         c.cityNumbers.push_back(9);
         c.alarms = {Alarm(1, 100, 1, 0, "/a")};
         QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
-        QCOMPARE(Keys(path), (QStringList{"note=mine", "city_num=2", "city01=5", "city02=9", "city03=7", "alarm_num=1",
-                                          "alarm01.check=1", "alarm01.time=100", "alarm01.mode=1",
-                                          "alarm01.sound_type=0", "alarm01.sound=/a", "alarm02.sound=/old",
-                                          "shut_enable=1", "shut_time=60"}));
+        QCOMPARE(Keys(path),
+                 (QStringList{"note=mine", "city_num=2", "city01=5", "city02=9", "city03=7", "alarm_num=1",
+                              "alarm01.check=1", "alarm01.time=100", "alarm01.mode=1", "alarm01.sound_type=0",
+                              "alarm01.sound=/a", "alarm02.sound=/old", "shut_enable=1", "shut_time=60"}));
 
         // A new file, one change at a time, as the page writes it.
         const QString fresh = Path("fresh.xml");
@@ -186,12 +196,13 @@ private slots:
         QStringList names;
         for (const QString& key : Keys(fresh))
             names << key.section('=', 0, 0);
-        QCOMPARE(names, (QStringList{"city_num", "city01", "city02", "alarm_num", "alarm01.check", "alarm01.time",
-                                     "alarm01.mode", "alarm01.sound_type", "alarm01.sound", "alarm02.check",
-                                     "alarm02.time", "alarm02.mode", "alarm02.sound_type", "alarm02.sound",
-                                     "shut_enable", "shut_time"}));
+        QCOMPARE(names,
+                 (QStringList{"city_num", "city01", "city02", "alarm_num", "alarm01.check", "alarm01.time",
+                              "alarm01.mode", "alarm01.sound_type", "alarm01.sound", "alarm02.check", "alarm02.time",
+                              "alarm02.mode", "alarm02.sound_type", "alarm02.sound", "shut_enable", "shut_time"}));
     }
 
+    // clang-format off
     void handEdited_data()
     {
         QTest::addColumn<QString>("body");
@@ -240,6 +251,7 @@ private slots:
         QTest::newRow("missing alarm keys") << "<alarm_num>1</alarm_num>" << std::vector<int>{} << 1 << 0 << 0
                                             << 0 << 0;
     }
+    // clang-format on
     void handEdited()
     {
         QFETCH(QString, body);

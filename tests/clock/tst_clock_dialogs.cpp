@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QLineEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -92,7 +92,7 @@ private slots:
         dlg.values.soundFile = "/snd/a.wav";
         dlg.Create();
         QVERIFY(controls.last);
-        QCOMPARE(controls.last->FileName(), std::string("/snd/a.wav"));  // the preview has it
+        QCOMPARE(controls.last->FileName(), std::string("/snd/a.wav")); // the preview has it
         auto* picker = dlg.Item<QDateTimeEdit>(1009);
         QVERIFY(picker);
         QCOMPARE(picker->time(), QTime(7, 30, 45));
@@ -113,7 +113,7 @@ private slots:
         dlg.Item<QCheckBox>(1016)->setChecked(true);
         dlg.Item<QCheckBox>(1010)->setChecked(false);
         modes->setCurrentIndex(4);
-        QCOMPARE(dlg.values.ringMode, 4);  // a new selection is kept at once
+        QCOMPARE(dlg.values.ringMode, 4); // a new selection is kept at once
         Click(dlg, kx::IDOK);
         QCOMPARE(dlg.result(), int(kx::IDOK));
         QCOMPARE(dlg.values.alarmTime, Local("2023-06-01 06:05:00"));
@@ -124,6 +124,7 @@ private slots:
 
     // OK warns without refusing: no file, a file the player cannot play (its
     // reason); an emptied box on an alarm that had a sound keeps it, no warning.
+    // clang-format off
     void alarmSetWarnings_data()
     {
         QTest::addColumn<QString>("opened");  // soundFile when the dialog opens
@@ -134,6 +135,7 @@ private slots:
         QTest::newRow("playable") << "" << "/snd/good.wav" << "";
         QTest::newRow("emptied on edit") << "/snd/good.wav" << "" << "";
     }
+    // clang-format on
     void alarmSetWarnings()
     {
         QFETCH(QString, opened);
@@ -166,6 +168,7 @@ private slots:
     // "...": the file dialog with the page's filter and "All files", opening
     // where the sound is, else in the user's music folder, else at home; the
     // chosen file goes to the box and the preview.
+    // clang-format off
     void alarmSetBrowse_data()
     {
         QTest::addColumn<bool>("musicFolder");  // the home folder has a Music folder
@@ -176,6 +179,7 @@ private slots:
         QTest::newRow("its sound's folder") << true << "sounds/bell.wav" << "sounds";
         QTest::newRow("its sound's folder is gone") << true << "gone/bell.wav" << "Music";
     }
+    // clang-format on
     void alarmSetBrowse()
     {
         QFETCH(bool, musicFolder);
@@ -187,7 +191,7 @@ private slots:
             QVERIFY(QDir(home.path()).mkpath("Music"));
         const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());  // no user-dirs.dirs there
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8()); // no user-dirs.dirs there
 
         Controls controls;
         FileDialogAnswer answer({"/music/wake up.mp3"});
@@ -233,7 +237,7 @@ private slots:
         Click(dlg, kx::IDOK);
         QCOMPARE(dlg.result(), int(kx::IDOK));
         QCOMPARE(dlg.enable, 1);
-        QCOMPARE(dlg.time, std::int64_t(14 * 3600 + 30 * 60));  // 1970-01-01 22:30:00 at UTC+8
+        QCOMPARE(dlg.time, std::int64_t(14 * 3600 + 30 * 60)); // 1970-01-01 22:30:00 at UTC+8
     }
 };
 

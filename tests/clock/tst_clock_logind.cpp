@@ -18,22 +18,21 @@
 namespace {
 
 // Written out as plain strings: moc does not read raw string literals.
-const char kBusConfig[] =
-    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-    "<busconfig>\n"
-    "  <type>session</type>\n"
-    "  <listen>%1</listen>\n"
-    "  <auth>EXTERNAL</auth>\n"
-    "  <policy context=\"default\">\n"
-    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-    "    <allow eavesdrop=\"true\"/>\n"
-    "    <allow own=\"*\"/>\n"
-    "  </policy>\n"
-    "</busconfig>\n";
+const char kBusConfig[] = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig>\n"
+                          "  <type>session</type>\n"
+                          "  <listen>%1</listen>\n"
+                          "  <auth>EXTERNAL</auth>\n"
+                          "  <policy context=\"default\">\n"
+                          "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                          "    <allow eavesdrop=\"true\"/>\n"
+                          "    <allow own=\"*\"/>\n"
+                          "  </policy>\n"
+                          "</busconfig>\n";
 
-QString g_folder;   // private folder of this run
-QString g_address;  // the private bus, also DBUS_SYSTEM_BUS_ADDRESS
+QString g_folder;  // private folder of this run
+QString g_address; // the private bus, also DBUS_SYSTEM_BUS_ADDRESS
 
 void StopProcess(QProcess& p)
 {
@@ -98,6 +97,7 @@ private slots:
 
     // What a user reads for each way the call can fail: plain words when
     // this system has no logind to ask, never the bus's own.
+    // clang-format off
     void errorTexts_data()
     {
         QTest::addColumn<QString>("name");
@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("no answer") << e + "NoReply" << "Did not receive a reply"
                                    << "No answer from logind within 2.5 seconds.";
     }
+    // clang-format on
     void errorTexts()
     {
         QFETCH(QString, name);
@@ -127,6 +128,7 @@ private slots:
         QCOMPARE(kx::PowerOffErrorText(error, 2500), text);
     }
 
+    // clang-format off
     void powerOff_data()
     {
         QTest::addColumn<QString>("mode");  // "none": no logind on the bus
@@ -140,6 +142,7 @@ private slots:
         QTest::newRow("refused") << "refuse" << 5000 << false << "Permission denied";
         QTest::newRow("no answer") << "silent" << 300 << false << "No answer from logind";
     }
+    // clang-format on
     void powerOff()
     {
         QFETCH(QString, mode);
@@ -162,7 +165,7 @@ private slots:
             QVERIFY(reason.empty());
         else
             QVERIFY2(QString::fromStdString(reason).contains(reasonPart), reason.c_str());
-        QVERIFY(!powerOff.PowerOff(nullptr) == !accepted);  // a null reason is allowed
+        QVERIFY(!powerOff.PowerOff(nullptr) == !accepted); // a null reason is allowed
 
         if (mode != "none") {
             StopProcess(logind);
@@ -200,7 +203,7 @@ private slots:
         std::string reason = "stale";
         QVERIFY(powerOff.PowerOff(&reason));
         QVERIFY(reason.empty());
-        QCOMPARE(answers, 0);  // never from inside the call
+        QCOMPARE(answers, 0); // never from inside the call
         QVERIFY(powerOff.Pending());
         QTRY_COMPARE_WITH_TIMEOUT(answers, 1, timeoutMs + 10000);
         QVERIFY(!powerOff.Pending());
@@ -240,7 +243,7 @@ private slots:
             QVERIFY(!powerOff.PowerOff(&reason));
             QVERIFY2(QString::fromStdString(reason).contains("still waiting"), reason.c_str());
         }
-        StopProcess(logind);  // the bus now answers the open call with an error
+        StopProcess(logind); // the bus now answers the open call with an error
         QTest::qWait(200);
         QCOMPARE(answers, 0);
         QCOMPARE(ReadAll(record).count("PowerOff"), 1);

@@ -35,12 +35,12 @@ namespace {
 struct Rig {
     FakeContext fx;
     SettingsErrorRecorder& xmlErrors = fx.settingsErrors;
-    MessageBoxRecorder& boxes = fx.boxes;  // no box ever waits for an answer
+    MessageBoxRecorder& boxes = fx.boxes; // no box ever waits for an answer
     FakeClock clock;
     PowerOffRecorder powerOff;
-    FakeNotifier notices;                         // the desktop's notifications
-    std::vector<kx::FakeMediaControl*> controls;  // owned by the page and its dialogs
-    std::unique_ptr<QWidget> window;              // stands for the main window
+    FakeNotifier notices;                        // the desktop's notifications
+    std::vector<kx::FakeMediaControl*> controls; // owned by the page and its dialogs
+    std::unique_ptr<QWidget> window;             // stands for the main window
     CPageTime* page = nullptr;
     int unexpectedDialogs = 0;
 
@@ -80,8 +80,7 @@ struct Rig {
     void AnswerAlarm(std::function<bool(kx::AlarmDialogValues& values)> fn)
     {
         fx.dialogs.answer = ModalAnswer::For<CDlgAlarmSet>(
-            [fn](CDlgAlarmSet& dlg) { return fn(dlg.values) ? int(kx::IDOK) : int(kx::IDCANCEL); },
-            &unexpectedDialogs);
+            [fn](CDlgAlarmSet& dlg) { return fn(dlg.values) ? int(kx::IDOK) : int(kx::IDCANCEL); }, &unexpectedDialogs);
     }
     void AnswerTimer(std::function<bool(std::int32_t& enable, std::int64_t& time)> fn)
     {
@@ -195,10 +194,10 @@ private slots:
     void cities()
     {
         Rig r(Utc("2024-01-10 23:30:00"));
-        r.AddCity(130);  // Tokyo
-        r.AddCity(1);    // Honolulu
-        r.AddCity(111);  // Mumbai
-        r.AddCity(56);   // London
+        r.AddCity(130); // Tokyo
+        r.AddCity(1);   // Honolulu
+        r.AddCity(111); // Mumbai
+        r.AddCity(56);  // London
         QCOMPARE(r.Row(r.Cities(), 0), QStringList({"Japan", "Tokyo", "08:30:00", "2024-01-11"}));
         QCOMPARE(r.Row(r.Cities(), 1), QStringList({"USA", "Honolulu", "13:30:00", "2024-01-10"}));
         QCOMPARE(r.Row(r.Cities(), 2), QStringList({"India", "Mumbai", "05:00:00", "2024-01-11"}));
@@ -236,7 +235,7 @@ private slots:
         int offered = -1;
         r.AnswerTimeZone([&](int& sel) {
             offered = sel;
-            return true;  // the default selection: Dublin
+            return true; // the default selection: Dublin
         });
         r.page->OnAddCity();
         QCOMPARE(offered, 55);
@@ -257,8 +256,8 @@ private slots:
         for (int row = 0; r.page->Cities().Count() < 10; ++row)
             r.AddCity(row);
         const QByteArray saved = r.File();
-        r.AddCity(140);  // new
-        r.AddCity(55);   // already there
+        r.AddCity(140); // new
+        r.AddCity(55);  // already there
         QCOMPARE(r.page->Cities().Count(), 10);
         QCOMPARE(r.Cities()->topLevelItemCount(), 10);
         QCOMPARE(boxes.boxes.size(), size_t(1));
@@ -274,32 +273,38 @@ private slots:
         ModalAnswer answer;
         r.page->SetModalRunner(&answer);
 
-        answer.answer = ModalAnswer::For<CDlgTimeZoneSet>([](CDlgTimeZoneSet& dlg) {
-            auto* list = dlg.Item<QComboBox>(1023);
-            if (!list || list->currentIndex() != 55)
-                return dlg.Press(kx::IDCANCEL);
-            list->setCurrentIndex(130);
-            return dlg.Press(kx::IDOK);
-        }, &unexpected);
+        answer.answer = ModalAnswer::For<CDlgTimeZoneSet>(
+            [](CDlgTimeZoneSet& dlg) {
+                auto* list = dlg.Item<QComboBox>(1023);
+                if (!list || list->currentIndex() != 55)
+                    return dlg.Press(kx::IDCANCEL);
+                list->setCurrentIndex(130);
+                return dlg.Press(kx::IDOK);
+            },
+            &unexpected);
         r.page->OnAddCity();
         QCOMPARE(r.page->Cities().Numbers(), std::vector<int>({131}));
 
-        answer.answer = ModalAnswer::For<CDlgAlarmSet>([](CDlgAlarmSet& dlg) {
-            dlg.Item<QDateTimeEdit>(1009)->setTime(QTime(7, 15, 0));
-            dlg.Item<QCheckBox>(1015)->setChecked(false);  // Saturday
-            dlg.Item<QComboBox>(1017)->setCurrentIndex(kx::RING_TWICE);
-            dlg.Item<QLineEdit>(1018)->setText("/snd/c.wav");
-            return dlg.Press(kx::IDOK);
-        }, &unexpected);
+        answer.answer = ModalAnswer::For<CDlgAlarmSet>(
+            [](CDlgAlarmSet& dlg) {
+                dlg.Item<QDateTimeEdit>(1009)->setTime(QTime(7, 15, 0));
+                dlg.Item<QCheckBox>(1015)->setChecked(false); // Saturday
+                dlg.Item<QComboBox>(1017)->setCurrentIndex(kx::RING_TWICE);
+                dlg.Item<QLineEdit>(1018)->setText("/snd/c.wav");
+                return dlg.Press(kx::IDOK);
+            },
+            &unexpected);
         r.page->OnAddAlarm();
         QCOMPARE(r.Row(r.Alarms(), 0), QStringList({"07:15:00", "Mo:Tu:We:Th:Fr:Su", "/snd/c.wav", "Twice"}));
         QCOMPARE(r.page->Scheduler().Alarms()[0].time, std::uint32_t(Local("2024-01-08 07:15:00")));
 
-        answer.answer = ModalAnswer::For<CDlgTimerSet>([](CDlgTimerSet& dlg) {
-            dlg.Item<QCheckBox>(1010)->setChecked(true);
-            dlg.Item<QDateTimeEdit>(1009)->setTime(QTime(23, 5, 10));
-            return dlg.Press(kx::IDOK);
-        }, &unexpected);
+        answer.answer = ModalAnswer::For<CDlgTimerSet>(
+            [](CDlgTimerSet& dlg) {
+                dlg.Item<QCheckBox>(1010)->setChecked(true);
+                dlg.Item<QDateTimeEdit>(1009)->setTime(QTime(23, 5, 10));
+                return dlg.Press(kx::IDOK);
+            },
+            &unexpected);
         r.page->OnShutdownSetting();
         r.Tick(Local("2024-01-08 09:00:01"));
         QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 23:05:10    [ENABLE  SHUTDOWN]"));
@@ -311,7 +316,7 @@ private slots:
     // and the file follow each change.
     void alarms()
     {
-        Rig r(Local("2024-01-07 12:00:00"));  // a Sunday
+        Rig r(Local("2024-01-07 12:00:00")); // a Sunday
         kx::AlarmDialogValues offered;
         r.AnswerAlarm([&](kx::AlarmDialogValues& v) {
             offered = v;
@@ -347,7 +352,7 @@ private slots:
             v = AlarmValues("2024-01-07 06:15:00", 0x22, kx::RING_1MIN, "");
             return true;
         });
-        r.page->OnEditAlarm();  // no row selected
+        r.page->OnEditAlarm(); // no row selected
         QCOMPARE(r.Row(r.Alarms(), 0).at(0), QString("07:30:00"));
         r.Select(r.Alarms(), 0);
         r.page->OnEditAlarm();
@@ -377,7 +382,9 @@ private slots:
     {
         Rig r(Local("2024-01-08 07:00:00"),
               Xml("<alarm_num>1</alarm_num><alarm01.check>1</alarm01.check>"
-                  "<alarm01.time>" + QByteArray::number(Local("2024-01-01 07:30:45")) + "</alarm01.time>"
+                  "<alarm01.time>" +
+                  QByteArray::number(Local("2024-01-01 07:30:45")) +
+                  "</alarm01.time>"
                   "<alarm01.mode>127</alarm01.mode><alarm01.sound_type>2</alarm01.sound_type>"
                   "<alarm01.sound>/snd/b.wav</alarm01.sound>"));
         r.page->hide();
@@ -395,6 +402,7 @@ private slots:
 
     // A tick that skipped the alarm's second rings late; after an hour's
     // gap (the computer slept) it does not.
+    // clang-format off
     void lateTicks_data()
     {
         QTest::addColumn<QString>("before");
@@ -404,6 +412,7 @@ private slots:
         QTest::newRow("thirty seconds late") << "07:29:50" << "07:30:20" << true;
         QTest::newRow("an hour asleep") << "06:45:00" << "07:45:00" << false;
     }
+    // clang-format on
     void lateTicks()
     {
         QFETCH(QString, before);
@@ -428,12 +437,14 @@ private slots:
     {
         Rig r(Local("2024-01-08 06:00:00"),
               Xml("<alarm_num>2</alarm_num>"
-                  "<alarm01.check>1</alarm01.check><alarm01.time>" + QByteArray::number(Local("2024-01-01 21:00:00"))
-                  + "</alarm01.time><alarm01.mode>65</alarm01.mode><alarm01.sound_type>7</alarm01.sound_type>"
-                    "<alarm01.sound>/snd/late.wav</alarm01.sound>"
-                    "<alarm02.check>0</alarm02.check><alarm02.time>" + QByteArray::number(Local("2024-01-01 06:30:00"))
-                  + "</alarm02.time><alarm02.mode>16</alarm02.mode><alarm02.sound_type>4</alarm02.sound_type>"
-                    "<alarm02.sound>/snd/early.wav</alarm02.sound>"));
+                  "<alarm01.check>1</alarm01.check><alarm01.time>" +
+                  QByteArray::number(Local("2024-01-01 21:00:00")) +
+                  "</alarm01.time><alarm01.mode>65</alarm01.mode><alarm01.sound_type>7</alarm01.sound_type>"
+                  "<alarm01.sound>/snd/late.wav</alarm01.sound>"
+                  "<alarm02.check>0</alarm02.check><alarm02.time>" +
+                  QByteArray::number(Local("2024-01-01 06:30:00")) +
+                  "</alarm02.time><alarm02.mode>16</alarm02.mode><alarm02.sound_type>4</alarm02.sound_type>"
+                  "<alarm02.sound>/snd/early.wav</alarm02.sound>"));
         QCOMPARE(r.Row(r.Alarms(), 0), QStringList({"06:30:00", ":Th", "/snd/early.wav", "5 Minute"}));
         QCOMPARE(r.Alarms()->topLevelItem(0)->checkState(0), Qt::Unchecked);
         QCOMPARE(r.Row(r.Alarms(), 1), QStringList({"21:00:00", ":Sa:Su", "/snd/late.wav", "Once"}));
@@ -459,7 +470,7 @@ private slots:
         QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 22:30:00    [ENABLE  SHUTDOWN]"));
         QVERIFY(r.File().contains("<shut_enable>1</shut_enable>"));
 
-        r.window->hide();  // in the tray
+        r.window->hide(); // in the tray
         r.Tick(Local("2024-01-08 22:29:59"));
         QVERIFY(!r.page->Warning());
         r.Tick(Local("2024-01-08 22:30:00"));
@@ -510,8 +521,8 @@ private slots:
     // day, none asked.
     void warningClosedByItsBox()
     {
-        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
-                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>" +
+                                                QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
         r.Tick(Local("2024-01-08 22:30:00"));
         QVERIFY(r.page->Warning());
         r.page->Warning()->close();
@@ -537,8 +548,8 @@ private slots:
     void warningKeys()
     {
         QFETCH(QList<int>, keys);
-        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
-                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>" +
+                                                QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
         r.Tick(Local("2024-01-08 22:30:00"));
         QPointer<CPowerOffWarning> warning = r.page->Warning();
         QVERIFY(warning);
@@ -570,8 +581,8 @@ private slots:
     // stays there, and nothing typed reaches "Power off now".
     void typingElsewhereWhenTheWarningAppears()
     {
-        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
-                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>" +
+                                                QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
         QLineEdit editor;
         editor.show();
         QApplication::setActiveWindow(&editor);
@@ -584,7 +595,9 @@ private slots:
         for (const char* text : {"see you ", "tomorrow \n", " "}) {
             for (const char* c = text; *c; ++c) {
                 QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : &editor;
-                const Qt::Key key = *c == ' ' ? Qt::Key_Space : *c == '\n' ? Qt::Key_Return : Qt::Key(QChar(*c).toUpper().unicode());
+                const Qt::Key key = *c == ' '    ? Qt::Key_Space
+                                    : *c == '\n' ? Qt::Key_Return
+                                                 : Qt::Key(QChar(*c).toUpper().unicode());
                 QTest::keyClick(to, key, Qt::NoModifier);
             }
         }
@@ -606,8 +619,8 @@ private slots:
     void warningOverAModalDialog()
     {
         QFETCH(bool, laterBox);
-        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
-                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>" +
+                                                QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
         r.window->show();
         bool pickerOpen = false, warningOnTop = false, clicked = false, gone = false, pickerStillOpen = false;
         std::unique_ptr<QDialog> box;
@@ -651,7 +664,7 @@ private slots:
         });
         fallback.start(20000);
         r.page->SetModalRunner(&kx::ShowingModalRunner());
-        r.page->OnAddCity();  // the real picker, run modally
+        r.page->OnAddCity(); // the real picker, run modally
         fallback.stop();
         QVERIFY(pickerOpen);
         QVERIFY(warningOnTop);
@@ -704,6 +717,7 @@ private slots:
 
     // A start after that day's time waits for the next day; a start before
     // it powers off that day.
+    // clang-format off
     void powerOffAfterStart_data()
     {
         QTest::addColumn<QString>("start");
@@ -713,14 +727,15 @@ private slots:
         QTest::newRow("started at 22:29:50") << "2024-01-08 22:29:50" << "2024-01-08 22:30:00" << true;
         QTest::newRow("started at 23:00, next day") << "2024-01-08 23:00:00" << "2024-01-09 22:30:00" << true;
     }
+    // clang-format on
     void powerOffAfterStart()
     {
         QFETCH(QString, start);
         QFETCH(QString, until);
         QFETCH(bool, due);
         const std::int64_t from = Local(start.toLatin1().constData());
-        Rig r(from, Xml("<shut_enable>1</shut_enable><shut_time>"
-                        + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        Rig r(from, Xml("<shut_enable>1</shut_enable><shut_time>" + QByteArray::number(Local("2024-01-01 22:30:00")) +
+                        "</shut_time>"));
         r.TickThrough(from, Local(until.toLatin1().constData()));
         QCOMPARE(bool(r.page->Warning()), due);
         QCOMPARE(r.powerOff.calls, 0);
@@ -730,8 +745,8 @@ private slots:
     // DISABLE at the next tick and closes a warning on screen.
     void powerOffSettingOff()
     {
-        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>"
-                                                 + QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
+        Rig r(Local("2024-01-08 22:29:59"), Xml("<shut_enable>1</shut_enable><shut_time>" +
+                                                QByteArray::number(Local("2024-01-01 22:30:00")) + "</shut_time>"));
         r.Tick(Local("2024-01-08 22:30:00"));
         QVERIFY(r.page->Warning());
         r.AnswerTimer([](std::int32_t& enable, std::int64_t&) {
@@ -922,10 +937,17 @@ private slots:
         QVERIFY(QFile::remove(r.Path()));
         r.page->OnClose();
         const QByteArray file = r.File();
-        const QList<QByteArray> order = {"<city_num>2", "<city01>5", "<city02>131", "<alarm_num>1",
-                                         "<alarm01.check>1", "<alarm01.time>", "<alarm01.mode>2<",
-                                         "<alarm01.sound_type>1<", "<alarm01.sound>/snd/x.wav<",
-                                         "<shut_enable>0", "<shut_time>0"};
+        const QList<QByteArray> order = {"<city_num>2",
+                                         "<city01>5",
+                                         "<city02>131",
+                                         "<alarm_num>1",
+                                         "<alarm01.check>1",
+                                         "<alarm01.time>",
+                                         "<alarm01.mode>2<",
+                                         "<alarm01.sound_type>1<",
+                                         "<alarm01.sound>/snd/x.wav<",
+                                         "<shut_enable>0",
+                                         "<shut_time>0"};
         int at = 0;
         for (const QByteArray& key : order) {
             const int found = file.indexOf(key, at);

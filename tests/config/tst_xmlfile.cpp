@@ -37,7 +37,10 @@ void writeFile(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
-std::string S(const QString& s) { return s.toStdString(); }
+std::string S(const QString& s)
+{
+    return s.toStdString();
+}
 
 // What a symbolic link says, as written; empty when it is no link.
 QString linkText(const QString& path)
@@ -223,7 +226,7 @@ private slots:
             xml.Open(p);
             QCOMPARE(xml.WriteString("SYSTEM", "b", "1"), 0);
             QCOMPARE(xml.WriteString("SYSTEM", "a", "2"), 0);
-            QCOMPARE(xml.WriteString("SYSTEM", "b", "3"), 0);  // same key twice: one element
+            QCOMPARE(xml.WriteString("SYSTEM", "b", "3"), 0); // same key twice: one element
             QVERIFY(xml.Save(p));
         }
         QCOMPARE(readFile(path("order.xml")),
@@ -279,7 +282,8 @@ private slots:
     {
         // "//S/k" at any depth; the first in document order wins, also when
         // a later key is written between two reads.
-        writeFile(path("order2.xml"), "<xmlRoot><S><x><S><k>inner</k></S></x><k>outer</k></S><T><k>t</k></T></xmlRoot>");
+        writeFile(path("order2.xml"),
+                  "<xmlRoot><S><x><S><k>inner</k></S></x><k>outer</k></S><T><k>t</k></T></xmlRoot>");
         CXMLFile xml;
         QVERIFY(xml.Open(path("order2.xml").toStdString()));
         QCOMPARE(xml.ReadString("S", "k", ""), std::string("inner"));
@@ -385,7 +389,7 @@ private slots:
         xml.Open(path("none.xml").toStdString());
         QCOMPARE(xml.WriteString("MY SECTION", "a key", "v"), 0);
         QCOMPARE(xml.ReadString("MY_SECTION", "a_key", ""), std::string("v"));
-        QCOMPARE(xml.ReadString("MY SECTION", "a key", "d"), std::string("d"));  // reads do not replace
+        QCOMPARE(xml.ReadString("MY SECTION", "a key", "d"), std::string("d")); // reads do not replace
     }
 
     void namesXmlAllows_data()
@@ -435,7 +439,8 @@ private slots:
         QTest::newRow("control character") << QByteArray("SYSTEM") << QByteArray("ok") << QByteArray("a\x01z") << -3;
         QTest::newRow("NUL") << QByteArray("SYSTEM") << QByteArray("ok") << QByteArray("a\0z", 3) << -3;
         QTest::newRow("invalid UTF-8 text") << QByteArray("SYSTEM") << QByteArray("ok") << QByteArray("a\xff") << -3;
-        QTest::newRow("surrogate in text") << QByteArray("SYSTEM") << QByteArray("ok") << QByteArray("\xed\xa0\x80") << -3;
+        QTest::newRow("surrogate in text")
+            << QByteArray("SYSTEM") << QByteArray("ok") << QByteArray("\xed\xa0\x80") << -3;
         QTest::newRow("U+FFFE in text") << QByteArray("SYSTEM") << QByteArray("ok") << QByteArray("\xef\xbf\xbe") << -3;
     }
     void refusedWrites()
@@ -464,7 +469,7 @@ private slots:
         QVERIFY(!xml.Save(path("never.xml").toStdString()));
         QVERIFY(!QFile::exists(path("never.xml")));
         QVERIFY(xml.Open(path("never.xml").toStdString()));
-        QVERIFY(!xml.Open(path("never.xml").toStdString()));  // once per object
+        QVERIFY(!xml.Open(path("never.xml").toStdString())); // once per object
     }
 
     void saveIntoMissingFolderFails()
@@ -521,9 +526,9 @@ private slots:
     {
         QTemporaryDir own;
         const QString file = own.filePath("config.xml");
-        writeFile(own.filePath("config.xml.korvex-tmp-AbC123"), "<xmlRoot><half");  // a save killed midway
-        writeFile(own.filePath("config.xml.korvex-tmp-Busy00"), "<xmlRoot>");       // a save under way
-        writeFile(own.filePath("config.xml.tmp"), "mine");                          // the user's own
+        writeFile(own.filePath("config.xml.korvex-tmp-AbC123"), "<xmlRoot><half"); // a save killed midway
+        writeFile(own.filePath("config.xml.korvex-tmp-Busy00"), "<xmlRoot>");      // a save under way
+        writeFile(own.filePath("config.xml.tmp"), "mine");                         // the user's own
         writeFile(own.filePath("other.xml.korvex-tmp-XyZ789"), "another file's");
         const int busy = ::open(QFile::encodeName(own.filePath("config.xml.korvex-tmp-Busy00")).constData(), O_RDONLY);
         QVERIFY(busy >= 0);
@@ -539,6 +544,7 @@ private slots:
                                                    "other.xml.korvex-tmp-XyZ789"}));
     }
 
+    // clang-format off
     void saveKeepsLinksAndMode_data()
     {
         QTest::addColumn<QString>("link");     // what config/config.xml points to; empty: a plain file
@@ -551,6 +557,7 @@ private slots:
         QTest::newRow("chain of links") << "../real/target.xml" << "hop.xml" << true << 0644;
         QTest::newRow("link to a missing file") << "../real/target.xml" << QString() << false << 0644;
     }
+    // clang-format on
     void saveKeepsLinksAndMode()
     {
         QFETCH(QString, link);
@@ -570,7 +577,8 @@ private slots:
         const QString firstLink = link;
         if (!between.isEmpty()) {
             QCOMPARE(::symlink(QFile::encodeName(link).constData(),
-                               QFile::encodeName(own.filePath("config/" + between)).constData()), 0);
+                               QFile::encodeName(own.filePath("config/" + between)).constData()),
+                     0);
             link = between;
         }
         if (!link.isEmpty())
@@ -751,7 +759,8 @@ private slots:
         for (int n = 1; n <= 99; ++n)
             QCOMPARE(readFile(file + ".bad." + QString::number(n)), "copy " + std::to_string(n));
         QCOMPARE(readFile(file + ".bad.100"), std::string("<broken"));
-        QVERIFY2(errors.text().contains("kept with the ending .bad as " + file + ".bad.100"), qPrintable(errors.text()));
+        QVERIFY2(errors.text().contains("kept with the ending .bad as " + file + ".bad.100"),
+                 qPrintable(errors.text()));
     }
 
     void brokenFileThatCannotBeKeptStaysInPlace_data()
@@ -932,7 +941,7 @@ private slots:
             QCOMPARE(::symlink("/dev/null", name.constData()), 0);
         else {
             writeFile(file, "<xmlRoot>");
-            QCOMPARE(::truncate(name.constData(), off_t(1) << 40), 0);  // 1 TiB, sparse
+            QCOMPARE(::truncate(name.constData(), off_t(1) << 40), 0); // 1 TiB, sparse
         }
 
         ErrorRecorder errors;

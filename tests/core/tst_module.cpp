@@ -90,6 +90,7 @@ void TestModule::moduleFile()
         QVERIFY(!Loaded(path.toStdString()));
 }
 
+// clang-format off
 void TestModule::systemLibrary_data()
 {
     QTest::addColumn<QString>("name");
@@ -108,6 +109,7 @@ void TestModule::systemLibrary_data()
                                                   << "x"
                                                   << " is not a file";
 }
+// clang-format on
 
 void TestModule::systemLibrary()
 {

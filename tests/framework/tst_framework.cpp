@@ -59,7 +59,10 @@ FakeContext& SharedFakes()
 // Counts what the bases run, so a test sees whether OnInitDialog ran.
 class CountingPage : public CPageBase {
 public:
-    CountingPage(int id, QWidget* parent, const kx::AppContext& context = SharedFakes()) : CPageBase(context, id, parent) {}
+    CountingPage(int id, QWidget* parent, const kx::AppContext& context = SharedFakes())
+        : CPageBase(context, id, parent)
+    {
+    }
     int inits = 0;
     int editResult = 0;
     void RunEdit()
@@ -100,7 +103,10 @@ private:
     int* closes;
 };
 
-DialogTemplate OneControl(const ControlTemplate& c) { return {900, "", 100, 50, &c, 1}; }
+DialogTemplate OneControl(const ControlTemplate& c)
+{
+    return {900, "", 100, 50, &c, 1};
+}
 
 } // namespace
 
@@ -129,7 +135,7 @@ void TestFramework::registryListsEveryTemplateOnce()
     std::set<int> ids;
     for (int i = 0; i < res::kTemplateCount; ++i) {
         const DialogTemplate* t = res::kTemplates[i].tpl;
-        QCOMPARE(t->id, res::kTemplates[i].fileId);  // dlgNNN.cpp holds template NNN
+        QCOMPARE(t->id, res::kTemplates[i].fileId); // dlgNNN.cpp holds template NNN
         QVERIFY2(ids.insert(t->id).second, qPrintable(QString::number(t->id)));
         QCOMPARE(FindDialogTemplate(t->id), t);
         QVERIFY(t->count >= 0);
@@ -146,6 +152,7 @@ void TestFramework::registryListsEveryTemplateOnce()
     QVERIFY(!FindDialogTemplate(kNoSuchTemplate));
 }
 
+// clang-format off
 void TestFramework::templateKinds_data()
 {
     QTest::addColumn<int>("tpl");
@@ -174,6 +181,7 @@ void TestFramework::templateKinds_data()
     // Player host.
     QTest::newRow("114 place") << 114 << "Mini Player" << 1072 << "QFrame" << "" << false;
 }
+// clang-format on
 
 void TestFramework::templateKinds()
 {
@@ -192,7 +200,7 @@ void TestFramework::templateKinds()
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         QCOMPARE(b->text(), text);
     if (auto* combo = qobject_cast<QComboBox*>(w))
-        QVERIFY(!combo->isEditable());  // drop-down lists pick only
+        QVERIFY(!combo->isEditable()); // drop-down lists pick only
     QCOMPARE(w->isVisibleTo(&host), visible);
 }
 
@@ -275,7 +283,7 @@ void TestFramework::listHeaderKeepsTheViewDefaults()
 void TestFramework::timePickerKeepsTheDate_data()
 {
     QTest::addColumn<QDateTime>("given");
-    QTest::addColumn<int>("hourSteps");  // what the user does: hours up (+) or down (-)
+    QTest::addColumn<int>("hourSteps"); // what the user does: hours up (+) or down (-)
     QTest::addColumn<QTime>("shown");
     QTest::newRow("same time") << QDateTime(QDate(2004, 2, 29), QTime(7, 30, 5)) << 0 << QTime(7, 30, 5);
     QTest::newRow("hour up") << QDateTime(QDate(2004, 2, 29), QTime(7, 30, 5)) << 2 << QTime(9, 30, 5);
@@ -294,7 +302,7 @@ void TestFramework::timePickerKeepsTheDate()
     QWidget host;
     auto* picker = BuildDialog(&host, *FindDialogTemplate(IDD_ALARM_SET)).Get<QDateTimeEdit>(1009);
     QVERIFY(picker);
-    QVERIFY(!picker->displayFormat().contains('d'));  // a time of day on screen
+    QVERIFY(!picker->displayFormat().contains('d')); // a time of day on screen
     SetPickerTime(picker, given.toSecsSinceEpoch());
     picker->setCurrentSection(QDateTimeEdit::HourSection);
     picker->stepBy(hourSteps);
@@ -312,7 +320,7 @@ void TestFramework::modelessWindowLifetime()
     int told = 0;
     connect(window, &CModelessWindow::Closed, this, [&] {
         ++told;
-        QCOMPARE(closes, 1);  // released before the owner hears of it
+        QCOMPARE(closes, 1); // released before the owner hears of it
     });
     QVERIFY(window->Create());
     QCOMPARE(window->inits, 1);
@@ -320,7 +328,7 @@ void TestFramework::modelessWindowLifetime()
     QCOMPARE(window->parentWidget(), &owner);
     QCOMPARE(window->windowTitle(), QStringLiteral("Mini Player"));
     owner.show();
-    QVERIFY(!window->isVisible());  // created hidden
+    QVERIFY(!window->isVisible()); // created hidden
     window->ShowWindow(true);
     QVERIFY(window->isVisible());
     window->ShowWindow(false);
@@ -328,7 +336,7 @@ void TestFramework::modelessWindowLifetime()
     QVERIFY(window);
 
     window->ShowWindow(true);
-    QVERIFY(window->close());  // as the close box does
+    QVERIFY(window->close()); // as the close box does
     QCOMPARE(told, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.isNull());
@@ -343,7 +351,7 @@ void TestFramework::modelessWindowGoesWithItsOwner()
     QVERIFY(window->Create());
     delete owner;
     QVERIFY(window.isNull());
-    QCOMPARE(closes, 0);  // an exit, not a close: nothing is told
+    QCOMPARE(closes, 0); // an exit, not a close: nothing is told
 }
 
 void TestFramework::modalSeamReachesNestedDialogs()
@@ -387,7 +395,7 @@ void TestFramework::missingTemplateFailsLoudly()
 
     CountingDialog dlg(kNoSuchTemplate, nullptr);
     int result = 0;
-    said = CaptureStderr([&] { result = dlg.DoModal(); });  // returns at once, shows nothing
+    said = CaptureStderr([&] { result = dlg.DoModal(); }); // returns at once, shows nothing
     QCOMPARE(result, -1);
     QCOMPARE(dlg.inits, 0);
     QVERIFY(!dlg.isVisible());

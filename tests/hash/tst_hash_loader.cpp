@@ -156,6 +156,7 @@ void TestHashLoader::runsEndAsTheEngineSays()
     QVERIFY(t.elapsed() < 5000);
 }
 
+// clang-format off
 void TestHashLoader::unusableModule_data()
 {
     QTest::addColumn<QString>("content"); // what lies in the folder as the module
@@ -167,6 +168,7 @@ void TestHashLoader::unusableModule_data()
     QTest::newRow("no entry") << "library" << tqarith::kHashEngineEntry;
     QTest::newRow("no folder") << "no folder" << "the folder of libTqArith.so is unknown";
 }
+// clang-format on
 
 void TestHashLoader::unusableModule()
 {

@@ -1,10 +1,10 @@
 // The hash page on the offscreen platform, with the real engine.
 #include "base/AppSettings.h"
+#include "hash/HashEngineLoader.h"
 #include "hash/PageHash.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 #include "tests/tqarith/Bounded.h"
-#include "hash/HashEngineLoader.h"
 #include "tests/tqarith/LongPath.h"
 
 #include <QClipboard>
@@ -199,6 +199,7 @@ private slots:
         QVERIFY(p->engine->State() != tqarith::IHashEngine::StateRunning);
     }
 
+    // clang-format off
     void textDigests_data()
     {
         QTest::addColumn<QString>("algo");
@@ -211,6 +212,7 @@ private slots:
         QTest::newRow("utf-8 text") << "sha1" << QString::fromUtf8("\xc3\xa9")
                                     << "bf15be717ac1b080b4f1c456692825891ff5073d";
     }
+    // clang-format on
     void textDigests()
     {
         QFETCH(QString, algo);
@@ -241,6 +243,7 @@ private slots:
         QCOMPARE(p.progress()->text(), QString());
     }
 
+    // clang-format off
     void failingFileShowsReason_data()
     {
         QTest::addColumn<QString>("name"); // inside the temporary folder
@@ -248,6 +251,7 @@ private slots:
         QTest::newRow("missing") << "nope.bin" << "No such file or directory";
         QTest::newRow("folder") << "sub" << "Is a directory";
     }
+    // clang-format on
     void failingFileShowsReason()
     {
         QFETCH(QString, name);
@@ -381,8 +385,7 @@ private slots:
         QCOMPARE(p.result()->text(), QString());
         QCOMPARE(p->resultText, QString());
         QCOMPARE(p.digest()->toPlainText(), QString());
-        QCOMPARE(p.mark()->text(), change == "algorithm" ? QStringLiteral("not a sha1 digest")
-                                                         : QString());
+        QCOMPARE(p.mark()->text(), change == "algorithm" ? QStringLiteral("not a sha1 digest") : QString());
         QCOMPARE(p.progress()->text(), QString());
     }
 
@@ -398,8 +401,7 @@ private slots:
         QCOMPARE(p.input()->text().size(), text.size());
         QVERIFY(p.run());
         QCOMPARE(p.result()->text(),
-                 QString::fromLatin1(
-                     QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
+                 QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
     }
 
     // While a run goes, "Start" is "Stop"; a run waiting for data says so.
@@ -477,8 +479,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QString::fromUtf8("a b%\xc3\xa9.txt"));
         QVERIFY(WriteFile(path, "abc"));
-        const QString name = asAddress ? QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())
-                                       : path;
+        const QString name = asAddress ? QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()) : path;
         QVERIFY(!asAddress || name.contains("%20"));
         Page p;
         p.chooseArith("md5");
@@ -492,9 +493,8 @@ private slots:
     // copied in one click.
     void wholeDigestReadableAndCopied()
     {
-        const QString whirlpoolAbc =
-            "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c"
-            "7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d225292076d4eef5";
+        const QString whirlpoolAbc = "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c"
+                                     "7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d225292076d4eef5";
         Page p;
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
@@ -544,8 +544,7 @@ private slots:
 
         QMimeData folder;
         folder.setUrls({QUrl::fromLocalFile(dir.path())});
-        QDragEnterEvent enterFolder(QPoint(5, 5), Qt::CopyAction, &folder, Qt::LeftButton,
-                                    Qt::NoModifier);
+        QDragEnterEvent enterFolder(QPoint(5, 5), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(p.page.get(), &enterFolder);
         QVERIFY(!enterFolder.isAccepted());
 
@@ -570,6 +569,7 @@ private slots:
     }
 
     // The parsing itself is tested with the text helpers; here, the verdicts.
+    // clang-format off
     void compareDigests_data()
     {
         QTest::addColumn<QString>("expected");
@@ -620,6 +620,7 @@ private slots:
         QTest::newRow("block, two lines for the file") << md5 + "  a.txt\n" + other + "  a.txt" << md5 << "md5"
                                                        << "/t/a.txt" << severalForFile;
     }
+    // clang-format on
     void compareDigests()
     {
         QFETCH(QString, expected);
@@ -709,6 +710,7 @@ private slots:
 
     // The engine cannot be loaded: the page is built, says why, and Start
     // does nothing else; the stored choices survive for the next start.
+    // clang-format off
     void engineUnusable_data()
     {
         QTest::addColumn<QString>("content"); // what lies in the folder as the module
@@ -716,6 +718,7 @@ private slots:
         QTest::newRow("missing") << "" << "/libTqArith.so is missing";
         QTest::newRow("not a library") << "text" << "/libTqArith.so";
     }
+    // clang-format on
     void engineUnusable()
     {
         QFETCH(QString, content);
@@ -727,7 +730,9 @@ private slots:
         fx->settings.hash_arith = 7;
         fx->settings.hash_intype = 1;
         MessageBoxRecorder& boxes = fx->boxes;
-        fx->context.hashEngine = [&dir](std::string& why) { return kx::NewHashEngineIn(dir.path().toStdString(), why); };
+        fx->context.hashEngine = [&dir](std::string& why) {
+            return kx::NewHashEngineIn(dir.path().toStdString(), why);
+        };
         CPageHash page(*fx, nullptr);
         QVERIFY(page.Create());
         QVERIFY(!page.engine);

@@ -22,6 +22,7 @@ class TestHashText : public QObject {
     Q_OBJECT
 
 private slots:
+    // clang-format off
     void findDigest_data()
     {
         QTest::addColumn<QString>("text");
@@ -116,6 +117,7 @@ private slots:
         QTest::newRow("comment only") << "# SHA256SUMS"
                                       << "sha256" << none << "";
     }
+    // clang-format on
     void findDigest()
     {
         QFETCH(QString, text);
@@ -128,6 +130,7 @@ private slots:
     }
 
     // A block of lines: the line for the hashed file decides, or no verdict.
+    // clang-format off
     void findDigestInBlock_data()
     {
         QTest::addColumn<QString>("text");
@@ -193,6 +196,7 @@ private slots:
                                                    << "sha256"
                                                    << "/d/a.iso" << none << "" << false;
     }
+    // clang-format on
     void findDigestInBlock()
     {
         QFETCH(QString, text);
@@ -210,16 +214,15 @@ private slots:
     void digestDigits()
     {
         const std::pair<const char*, std::size_t> rows[] = {
-            {"sha1", 40},   {"sha224", 56},  {"sha256", 64}, {"sha384", 96},
-            {"sha512", 128}, {"md2", 32},    {"md4", 32},    {"md5", 32},
-            {"rmd128", 32}, {"rmd160", 40},  {"rmd256", 64}, {"rmd320", 80},
-            {"tiger", 48},  {"whirlpool", 128}, {"crc32", 8}, {"sha3", 0},
-            {"", 0},
+            {"sha1", 40},  {"sha224", 56},     {"sha256", 64}, {"sha384", 96}, {"sha512", 128}, {"md2", 32},
+            {"md4", 32},   {"md5", 32},        {"rmd128", 32}, {"rmd160", 40}, {"rmd256", 64},  {"rmd320", 80},
+            {"tiger", 48}, {"whirlpool", 128}, {"crc32", 8},   {"sha3", 0},    {"", 0},
         };
         for (const auto& [name, digits] : rows)
             QCOMPARE(hashtext::DigestDigits(name), digits);
     }
 
+    // clang-format off
     void cleanPastedPath_data()
     {
         QTest::addColumn<QString>("text");
@@ -239,6 +242,7 @@ private slots:
                                                << "file://server/share/a.iso";
         QTest::newRow("http left alone") << "http://x/a.iso" << "http://x/a.iso";
     }
+    // clang-format on
     void cleanPastedPath()
     {
         QFETCH(QString, text);

@@ -24,7 +24,7 @@ namespace {
 // weak reference when it is finalised.
 struct ElementTally {
     std::mutex m;
-    std::vector<int> alive;  // per open: elements made then and not freed yet
+    std::vector<int> alive; // per open: elements made then and not freed yet
     std::set<void*> seen;
     int open = -1;
 
@@ -86,7 +86,7 @@ private slots:
         for (int i = 0; i < kOpens; ++i) {
             tally.NextOpen();
             QVERIFY2(c->SetFileName(File("tone.wav")), c->LastError().c_str());
-            QTest::qWait(20);  // tags, state changes and the stream's start reach the bus
+            QTest::qWait(20); // tags, state changes and the stream's start reach the bus
         }
         QVERIFY(tally.AliveIn(0, 1) > 0);
         // What the first open made may serve every later file (the sink's
@@ -119,6 +119,7 @@ private slots:
     }
 
     // main() takes the Theora and Vorbis decoders out of GStreamer's choice.
+    // clang-format off
     void missingDecoder_data()
     {
         QTest::addColumn<QString>("file");
@@ -127,6 +128,7 @@ private slots:
         QTest::newRow("sound without its decoder") << "tone.ogg"
                                                    << "no decoder for its sound (audio/x-vorbis) is installed";
     }
+    // clang-format on
     void missingDecoder()
     {
         QFETCH(QString, file);

@@ -28,7 +28,7 @@ struct FakeHosts : kx::IHostProvider {
     RateFake* fake = nullptr;
     bool refuse = false;
     int made = 0;
-    std::function<void(RateFake&)> setUp;  // runs on each new control
+    std::function<void(RateFake&)> setUp; // runs on each new control
 
     kx::IPlayerHost* Host() override { return host.get(); }
     kx::IPlayerHost* EnsureHost() override

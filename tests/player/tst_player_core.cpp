@@ -61,8 +61,7 @@ struct Player {
     TickClock clock;
     FakeHosts hosts;
     MediaPlayerCore core{hosts, clock, ""};
-    explicit Player(const QString& list = "", const QString& settings = "")
-        : core(hosts, clock, settings.toStdString())
+    explicit Player(const QString& list = "", const QString& settings = "") : core(hosts, clock, settings.toStdString())
     {
         core.AddFiles(Split(list));
     }
@@ -82,6 +81,7 @@ class TestPlayerCore : public QObject {
     Q_OBJECT
 
 private slots:
+    // clang-format off
     void clockTexts_data()
     {
         QTest::addColumn<double>("duration");
@@ -98,6 +98,7 @@ private slots:
         QTest::newRow("duration 0") << 0.0 << 1.0 << 0.0 << "00:00" << "00:00" << 0;
         QTest::newRow("rate 0") << 100.0 << 0.0 << 10.0 << "00:00" << "00:00" << 100;
     }
+    // clang-format on
     void clockTexts()
     {
         QFETCH(double, duration);
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(TruncatedQuotient(-1.0, 0.0), 0);
         QCOMPARE(TruncatedQuotient(0.0, 0.0), 0);
         QCOMPARE(TruncatedQuotient(1e300, 1.0), 0);
-        QCOMPARE(TruncatedQuotient(4294967296.0 + 7, 1.0), 7);  // low 32 bits
+        QCOMPARE(TruncatedQuotient(4294967296.0 + 7, 1.0), 7); // low 32 bits
     }
 
     void hostWithoutPlayer()
@@ -174,7 +175,7 @@ private slots:
         // Not made again for the rest of the host's life.
         QCOMPARE(host.StopPlayer(), 0);
         QVERIFY(!host.OpenFile("/m/a.mp3", nullptr));
-        delete control;  // the host let go of it without destroying it
+        delete control; // the host let go of it without destroying it
     }
 
     void playerMadeWhenFirstNeeded()
@@ -247,6 +248,7 @@ private slots:
         QCOMPARE(LoadMediaSettings(file.toStdString()).volumn, 0);
     }
 
+    // clang-format off
     void addFiles_data()
     {
         QTest::addColumn<QString>("first");
@@ -259,6 +261,7 @@ private slots:
         QTest::newRow("order kept") << "/m/c.mp3" << "/m/b.mp3,/m/c.mp3,/m/a.mp3" << "/m/b.mp3,/m/a.mp3"
                                     << "/m/c.mp3,/m/b.mp3,/m/a.mp3";
     }
+    // clang-format on
     void addFiles()
     {
         QFETCH(QString, first);
@@ -268,7 +271,7 @@ private slots:
         Player p(first);
         QCOMPARE(Join(p.core.AddFiles(Split(second))), added);
         QCOMPARE(Join(p.core.PlayList()), list);
-        QVERIFY(!p.hosts.fake);  // adding plays nothing
+        QVERIFY(!p.hosts.fake); // adding plays nothing
     }
 
     void removeSelected()
@@ -281,7 +284,7 @@ private slots:
         QVERIFY(p.core.PlaySelected(0));
         QVERIFY(p.core.RemoveSelected(0));
         QCOMPARE(Join(p.core.PlayList()), QString("/m/b.mp3"));
-        QCOMPARE(p.core.State(), PLAY_RUNNING);  // the entry playing goes on
+        QCOMPARE(p.core.State(), PLAY_RUNNING); // the entry playing goes on
         QVERIFY(p.hosts.fake->Playing());
     }
 
@@ -302,7 +305,7 @@ private slots:
 
     void playOrder_data()
     {
-        QTest::addColumn<QString>("current");  // "" plays nothing first
+        QTest::addColumn<QString>("current"); // "" plays nothing first
         QTest::addColumn<bool>("next");
         QTest::addColumn<QString>("chosen");
         QTest::newRow("<< on the first plays the last") << "/m/a" << false << "/m/c";
@@ -382,7 +385,7 @@ private slots:
     {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<int>("state");
-        QTest::addColumn<QString>("enabled");  // start pause stop
+        QTest::addColumn<QString>("enabled"); // start pause stop
         QTest::newRow("none") << "" << int(PLAY_NONE) << "000";
         QTest::newRow("running") << "play" << int(PLAY_RUNNING) << "011";
         QTest::newRow("paused") << "play,pause" << int(PLAY_PAUSED) << "101";
@@ -437,6 +440,7 @@ private slots:
         QVERIFY(!p.core.OpenAndPlay("/m/a"));
     }
 
+    // clang-format off
     void endOfTrack_data()
     {
         QTest::addColumn<QString>("list");
@@ -449,6 +453,7 @@ private slots:
         QTest::newRow("repeat: empty list plays again") << "" << "/x/o" << true << "/x/o,/x/o";
         QTest::newRow("no repeat: stays") << "/m/a,/m/b" << "/m/a" << false << "/m/a";
     }
+    // clang-format on
     void endOfTrack()
     {
         QFETCH(QString, list);
@@ -497,7 +502,7 @@ private slots:
         QVERIFY(!p.core.StartGuard());
         QVERIFY(p.core.Poll(info));
         QCOMPARE(Opened(*p.hosts.fake), QString("/m/a,/m/b"));
-        QVERIFY(p.core.StartGuard());  // the advance started it anew
+        QVERIFY(p.core.StartGuard()); // the advance started it anew
     }
 
     // A clip seen under way that reads 0 again has ended, however short it
@@ -567,6 +572,7 @@ private slots:
     // A start asked for from outside the window (the media keys) passes over
     // entries that cannot be opened, as the advance after an end does, and
     // notes them by name and reason; one asked for at the window does not.
+    // clang-format off
     void requestsThatSkip_data()
     {
         QTest::addColumn<QString>("request");
@@ -593,6 +599,7 @@ private slots:
         QTest::newRow("next asked at the window reports") << "next-report" << "/m/a,/m/x,/m/c" << "/m/a" << "/m/x"
                                                           << "/m/x" << int(PLAY_STOPPED) << "";
     }
+    // clang-format on
     void requestsThatSkip()
     {
         QFETCH(QString, request);
@@ -634,7 +641,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QByteArray("/m/Song 1.mp3") << "/m/Song 1.mp3";
-        QTest::newRow("UTF-8 kept") << QByteArray("/m/caf\xc3\xa9 \xe2\x99\xaa.ogg") << QString::fromUtf8("/m/caf\xc3\xa9 \xe2\x99\xaa.ogg");
+        QTest::newRow("UTF-8 kept") << QByteArray("/m/caf\xc3\xa9 \xe2\x99\xaa.ogg")
+                                    << QString::fromUtf8("/m/caf\xc3\xa9 \xe2\x99\xaa.ogg");
         QTest::newRow("newline") << QByteArray("/m/two\nlines.mp3") << "/m/two\\nlines.mp3";
         QTest::newRow("tab and escape") << QByteArray("/m/a\tb\x1b.mp3") << "/m/a\\tb\\x1B.mp3";
         QTest::newRow("Latin-1 byte") << QByteArray("/m/caf\xe9.mp3") << "/m/caf\\xE9.mp3";
@@ -651,7 +659,7 @@ private slots:
         const std::string text = DisplayPath(bytes.toStdString());
         QCOMPARE(QString::fromStdString(text), shown);
         QVERIFY(text.find('\n') == std::string::npos);
-        QCOMPARE(QString::fromUtf8(text.c_str()).toUtf8().toStdString(), text);  // valid UTF-8
+        QCOMPARE(QString::fromUtf8(text.c_str()).toUtf8().toStdString(), text); // valid UTF-8
     }
 
     // media.xml holds every path: odd ones as a file URI, plain ones as
@@ -720,7 +728,7 @@ private slots:
         const QString file = dir.filePath("media.xml");
         {
             Player p("", file);
-            p.core.LoadSettings();  // creates the file
+            p.core.LoadSettings(); // creates the file
             QVERIFY(QFile::exists(file));
             p.hosts.Control();
             // Every change reaches the file at once, without a close.
@@ -747,6 +755,7 @@ private slots:
         QCOMPARE(LoadMediaSettings(file.toStdString()).list, (std::vector<std::string>{"/m/b", "/m/c"}));
     }
 
+    // clang-format off
     void mediaXmlHandEdited_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -763,6 +772,7 @@ private slots:
                                         << "" << 0;
         QTest::newRow("not xml") << QByteArray("media_num=3") << "" << 0;
     }
+    // clang-format on
     void mediaXmlHandEdited()
     {
         QFETCH(QByteArray, content);

@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(info.title, std::string("Tone A"));
         QCOMPARE(info.copyright, std::string("(c) Ann"));
         QCOMPARE(info.durationText, std::string("00:00"));
-        QVERIFY(info.position > 0.0);  // playing at once, never 0 while playing
+        QVERIFY(info.position > 0.0); // playing at once, never 0 while playing
 
         QVERIFY(host->OpenFile(File("long.wav"), &reason));
         QCOMPARE(host->PausePlayer(), 1);

@@ -23,14 +23,26 @@ struct RecordingPlayer : IMprisPlayer {
     QString status = "Stopped";
     MprisTrack track;
     int slider = 0;
-    void MprisPlay() override { calls << "Play"; status = "Playing"; }
-    void MprisPause() override { calls << "Pause"; status = "Paused"; }
+    void MprisPlay() override
+    {
+        calls << "Play";
+        status = "Playing";
+    }
+    void MprisPause() override
+    {
+        calls << "Pause";
+        status = "Paused";
+    }
     void MprisPlayPause() override
     {
         calls << "PlayPause";
         status = status == "Playing" ? "Paused" : "Playing";
     }
-    void MprisStop() override { calls << "Stop"; status = "Stopped"; }
+    void MprisStop() override
+    {
+        calls << "Stop";
+        status = "Stopped";
+    }
     void MprisNext() override
     {
         calls << "Next";
@@ -74,8 +86,8 @@ class TestPlayerMpris : public QObject {
     // client live on this one thread.
     QDBusMessage Call(const QString& interface, const QString& method, const QVariantList& args = {})
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(service->ServiceName(), MprisService::kObjectPath,
-                                                              interface, method);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(service->ServiceName(), MprisService::kObjectPath, interface, method);
         message.setArguments(args);
         QDBusPendingCall pending = Client().asyncCall(message, 5000);
         QElapsedTimer waited;
@@ -135,6 +147,7 @@ private slots:
         }
     }
 
+    // clang-format off
     void transportCalls_data()
     {
         QTest::addColumn<QString>("method");
@@ -147,6 +160,7 @@ private slots:
         QTest::newRow("Next") << "Next" << "Stopped";
         QTest::newRow("Previous") << "Previous" << "Stopped";
     }
+    // clang-format on
     void transportCalls()
     {
         QFETCH(QString, method);
@@ -162,9 +176,8 @@ private slots:
     void metadataAndAnnouncements()
     {
         ChangeSpy spy;
-        QVERIFY(Client().connect(service->ServiceName(), MprisService::kObjectPath,
-                                 "org.freedesktop.DBus.Properties", "PropertiesChanged", &spy,
-                                 SLOT(onChanged(QString, QVariantMap, QStringList))));
+        QVERIFY(Client().connect(service->ServiceName(), MprisService::kObjectPath, "org.freedesktop.DBus.Properties",
+                                 "PropertiesChanged", &spy, SLOT(onChanged(QString, QVariantMap, QStringList))));
         player.track = {"/music/first.mp3", "First Song", "Ann", 61.5};
         player.status = "Playing";
         service->Update();
@@ -209,9 +222,9 @@ private slots:
         QCOMPARE(player.calls, QStringList{"Raise"});
         player.slider = 40;
         QCOMPARE(Property("org.mpris.MediaPlayer2.Player", "Volume").toDouble(), 0.6);
-        const QDBusMessage set = Call("org.freedesktop.DBus.Properties", "Set",
-                                      {"org.mpris.MediaPlayer2.Player", "Volume",
-                                       QVariant::fromValue(QDBusVariant(0.25))});
+        const QDBusMessage set =
+            Call("org.freedesktop.DBus.Properties", "Set",
+                 {"org.mpris.MediaPlayer2.Player", "Volume", QVariant::fromValue(QDBusVariant(0.25))});
         QVERIFY2(set.type() == QDBusMessage::ReplyMessage, qPrintable(set.errorMessage()));
         QCOMPARE(player.slider, 75);
     }
@@ -228,7 +241,7 @@ private slots:
         MprisService none(other);
         QVERIFY(!none.Register(QDBusConnection("kx-not-connected")));
         QVERIFY(!none.Registered());
-        none.Update();  // harmless
+        none.Update(); // harmless
     }
 };
 

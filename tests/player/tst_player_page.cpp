@@ -11,19 +11,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
-#include <QTimer>
-#include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -39,12 +39,12 @@ namespace {
 // Sets up a page over fakes in a folder of its own; media.xml can be
 // written before the page starts.
 struct Page {
-    FakeContext fx;  // no session bus: MPRIS only where a test registers it
+    FakeContext fx; // no session bus: MPRIS only where a test registers it
     TickClock clock;
-    std::vector<RateFake*> controls;  // one per host made
+    std::vector<RateFake*> controls; // one per host made
     std::function<void(RateFake&)> setUp;
     MessageBoxRecorder& boxes = fx.boxes;
-    FileDialogAnswer& dialog = fx.files;  // set its files before pressing "+" or Open
+    FileDialogAnswer& dialog = fx.files; // set its files before pressing "+" or Open
     std::unique_ptr<CPageMedia> page;
 
     void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s)); }
@@ -74,7 +74,7 @@ struct Page {
             out << list()->item(i)->text();
         return out;
     }
-    QString enabled() const  // Start, Pause, Stop, <<, >>
+    QString enabled() const // Start, Pause, Stop, <<, >>
     {
         QString out;
         for (int id : {1036, 1038, 1037, 1041, 1042})
@@ -161,13 +161,13 @@ private slots:
         QCOMPARE(p.dialog.requests.size(), size_t(1));
         QVERIFY(p.dialog.requests[0].multiple);
         QVERIFY(p.dialog.requests[0].filter.rfind("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|", 0) == 0);
-        p.button(1066)->click();  // the same choice again adds nothing
+        p.button(1066)->click(); // the same choice again adds nothing
         QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/A.mp3"}));
         QCOMPARE(LoadMediaSettings(p.Path()).list.size(), size_t(2));
-        QVERIFY(p.controls.empty());  // added files do not start
+        QVERIFY(p.controls.empty()); // added files do not start
 
         p.list()->clearSelection();
-        p.button(1031)->click();  // "--" with no selection
+        p.button(1031)->click(); // "--" with no selection
         QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/A.mp3"}));
         QCOMPARE(Join(p.page->Core().PlayList()), QString("/m/a.mp3,/m/A.mp3"));
 
@@ -186,15 +186,15 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(p.fx.dir.path()), QUrl("https://example.org/x.mp3"),
-                      QUrl::fromLocalFile(file)});
+        data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(p.fx.dir.path()),
+                      QUrl("https://example.org/x.mp3"), QUrl::fromLocalFile(file)});
         QWidget* target = p.list()->viewport();
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
-        QCOMPARE(p.rows(), QStringList{file});  // no folder, no web address, no duplicate
+        QCOMPARE(p.rows(), QStringList{file}); // no folder, no web address, no duplicate
         QCOMPARE(p.enabled().right(2), QString("11"));
     }
 
@@ -228,8 +228,8 @@ private slots:
         const std::vector<std::string> expected{latin.toStdString(), twoLines.toStdString(), chosen.toStdString()};
         QCOMPARE(p.page->Core().PlayList(), expected);
         const QString shown = QFile::decodeName(folder).replace('\\', "\\\\");
-        QCOMPARE(p.rows(), (QStringList{shown + "/caf\\xE9.wav", shown + "/two\\nlines.wav",
-                                        shown + "/\\xFF\\xFE.wav"}));
+        QCOMPARE(p.rows(),
+                 (QStringList{shown + "/caf\\xE9.wav", shown + "/two\\nlines.wav", shown + "/\\xFF\\xFE.wav"}));
         p.doubleClick(1);
         QCOMPARE(p.fake()->FileName(), twoLines.toStdString());
         p.page->OnClose();
@@ -251,24 +251,24 @@ private slots:
         p.Create();
         p.doubleClick(0);
         QCOMPARE(p.enabled(), QString("01111"));
-        p.button(1038)->click();  // Pause
+        p.button(1038)->click(); // Pause
         QVERIFY(p.fake()->Paused());
         QCOMPARE(p.enabled(), QString("10111"));
-        p.button(1042)->click();  // ">>" while paused plays the next entry
+        p.button(1042)->click(); // ">>" while paused plays the next entry
         QCOMPARE(p.fake()->FileName(), std::string("/m/b"));
         QVERIFY(p.fake()->Playing());
         QCOMPARE(p.list()->currentRow(), 1);
-        p.button(1037)->click();  // Stop
+        p.button(1037)->click(); // Stop
         QVERIFY(!p.fake()->Playing());
         QCOMPARE(p.enabled(), QString("10011"));
-        p.button(1036)->click();  // Start loads the current file again
+        p.button(1036)->click(); // Start loads the current file again
         QCOMPARE(p.fake()->FileName(), std::string("/m/b"));
         QVERIFY(p.fake()->Playing());
         p.list()->setCurrentRow(0);
-        p.button(1041)->click();  // "<<"
+        p.button(1041)->click(); // "<<"
         QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
         p.dialog.files = {"/x/open.wav"};
-        p.button(1074)->click();  // Open
+        p.button(1074)->click(); // Open
         QCOMPARE(p.dialog.requests.back().initialName, std::string("Music Files"));
         QVERIFY(!p.dialog.requests.back().multiple);
         QCOMPARE(p.fake()->FileName(), std::string("/x/open.wav"));
@@ -362,7 +362,7 @@ private slots:
         p.slider(1083)->setValue(70);
         p.page->OnVolumeReleased();
         QCOMPARE(p.page->Core().Volume(), 0);
-        p.page->OnTimer();  // harmless
+        p.page->OnTimer(); // harmless
         // A double click makes a new host, which loads the file again.
         p.doubleClick(0);
         QVERIFY(p.page->HostWindow());
@@ -388,7 +388,7 @@ private slots:
         p.dialog.files = {"/m/a", "/m/b", "/m/c"};
         p.button(1066)->click();
         p.page->Item<QCheckBox>(1085)->click();
-        p.doubleClick(0);  // a host with a player
+        p.doubleClick(0); // a host with a player
         p.slider(1083)->setValue(25);
         p.page->OnVolumeReleased();
         QCOMPARE(p.fake()->Volume(), -500);
@@ -412,7 +412,7 @@ private slots:
         p.WriteSettings(s);
         p.Create();
         QCOMPARE(p.page->MprisStatus(), QString("Stopped"));
-        p.page->MprisPlayPause();  // nothing chosen yet: the first entry
+        p.page->MprisPlayPause(); // nothing chosen yet: the first entry
         QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
         QCOMPARE(p.page->MprisStatus(), QString("Playing"));
         QCOMPARE(p.page->MprisCurrentTrack().path, std::string("/m/a"));

@@ -15,10 +15,10 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -66,8 +66,7 @@ bool WriteFile(const QString& path, const std::string& bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-           static_cast<qint64>(bytes.size());
+    return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
 }
 
 // Bytes that differ from block to block, so a block read twice or skipped
@@ -85,9 +84,8 @@ std::string Pattern(std::size_t size)
     return s;
 }
 
-const char* const kNames[] = {"sha1",   "sha224", "sha256", "sha384", "sha512",
-                              "md2",    "md4",    "md5",    "rmd128", "rmd160",
-                              "rmd256", "rmd320", "tiger",  "whirlpool", "crc32"};
+const char* const kNames[] = {"sha1",   "sha224", "sha256", "sha384", "sha512", "md2",       "md4",  "md5",
+                              "rmd128", "rmd160", "rmd256", "rmd320", "tiger",  "whirlpool", "crc32"};
 
 } // namespace
 
@@ -158,8 +156,7 @@ void TestTqArith::knownAnswers_data()
     QTest::addColumn<bool>("fileMode");
     for (const KnownAnswer& k : kKnownAnswers) {
         for (bool file : {false, true}) {
-            QTest::addRow("%s %s %s", k.algo, k.input, file ? "file" : "text")
-                << k.algo << k.input << k.digest << file;
+            QTest::addRow("%s %s %s", k.algo, k.input, file ? "file" : "text") << k.algo << k.input << k.digest << file;
         }
     }
 }
@@ -236,6 +233,7 @@ void TestTqArith::fileLargerThanBlock()
     QVERIFY2(file.progress.find("100% (") == 0, file.progress.c_str());
 }
 
+// clang-format off
 void TestTqArith::failingRun_data()
 {
     QTest::addColumn<int>("type");
@@ -256,6 +254,7 @@ void TestTqArith::failingRun_data()
     QTest::newRow("path beyond the system's limit")
         << 0 << 5 << beyond << "Cannot read " + beyond + ": File name too long";
 }
+// clang-format on
 
 // No fixed buffer on the way: a path is hashed whatever its length.
 void TestTqArith::pathOfAnyLength_data()
@@ -357,8 +356,7 @@ void TestTqArith::stateAcrossRuns()
 
     // The same engine runs again, with a new thread each time.
     const Outcome b = Run(engine, 1, IdOf("sha1"), "abc");
-    QCOMPARE(QByteArray(b.result.c_str()),
-             QByteArray("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    QCOMPARE(QByteArray(b.result.c_str()), QByteArray("a9993e364706816aba3e25717850c26c9cd0d89d"));
     const Outcome c = Run(engine, 1, IdOf("crc32"), "");
     QCOMPARE(QByteArray(c.result.c_str()), QByteArray("00000000"));
 }
@@ -607,6 +605,7 @@ DriverRun RunDriver(const QByteArray& name, const QByteArray& file, int in, bool
 
 // korvex-hash NAME FILE: FILE "-" hashes descriptor 0 as it was handed
 // over; a closed one is refused as md5sum refuses it.
+// clang-format off
 void TestTqArith::driver_data()
 {
     QTest::addColumn<QString>("name");
@@ -651,6 +650,7 @@ void TestTqArith::driver_data()
                                        << "file" << false << 0 << "900150983cd24fb0d6963f7d28e17f72\n"
                                        << "";
 }
+// clang-format on
 
 void TestTqArith::driver()
 {
@@ -695,4 +695,3 @@ void TestTqArith::driver()
 
 QTEST_GUILESS_MAIN(TestTqArith)
 #include "tst_tqarith.moc"
-

@@ -1,10 +1,10 @@
 // The engine's insides: every library against the known answers, the file
 // reader's block handling, and the progress line.
+#include "tests/tqarith/AlgoByName.h"
+#include "tests/tqarith/Bounded.h"
+#include "tests/tqarith/KnownAnswers.h"
 #include "tqarith/Digest.h"
 #include "tqarith/HashRun.h"
-#include "tests/tqarith/Bounded.h"
-#include "tests/tqarith/AlgoByName.h"
-#include "tests/tqarith/KnownAnswers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,8 +81,7 @@ void TestTqArithCore::everyBackend_data()
     for (const KnownAnswer& k : kKnownAnswers) {
         for (Backend b : kBackends) {
             if (CreateDigest(AlgoByName(k.algo), b))
-                QTest::addRow("%s %s %s", k.algo, k.input, BackendName(b))
-                    << k.algo << k.input << k.digest << int(b);
+                QTest::addRow("%s %s %s", k.algo, k.input, BackendName(b)) << k.algo << k.input << k.digest << int(b);
         }
     }
 }
@@ -206,13 +205,11 @@ void TestTqArithCore::readerFromPipe()
     };
     auto d = CreateDigest(Algo::Md5);
     std::string error;
-    const bool ok =
-        HashFile("/proc/self/fd/" + std::to_string(fds[0]), *d, o, stop, note, &error);
+    const bool ok = HashFile("/proc/self/fd/" + std::to_string(fds[0]), *d, o, stop, note, &error);
     writer.join();
     close(fds[0]);
     QVERIFY2(ok, error.c_str());
-    QCOMPARE(QString::fromStdString(d->Final()),
-             QString::fromStdString(DigestOf(Algo::Md5, bytes)));
+    QCOMPARE(QString::fromStdString(d->Final()), QString::fromStdString(DigestOf(Algo::Md5, bytes)));
     QCOMPARE(lastTotal, std::uint64_t(0));
     QCOMPARE(lastDone, std::uint64_t(bytes.size()));
 }
@@ -228,9 +225,7 @@ void TestTqArithCore::readerProgressCalls()
     f.close();
 
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-    auto note = [&](std::uint64_t done, std::uint64_t total, double, bool) {
-        calls.emplace_back(done, total);
-    };
+    auto note = [&](std::uint64_t done, std::uint64_t total, double, bool) { calls.emplace_back(done, total); };
     ReadOptions o;
     o.blockSize = 4096;
     StopToken stop;
@@ -261,6 +256,7 @@ void TestTqArithCore::readerStops()
 // Input that never delivers: the run waits for data, says so, and a stop
 // ends the wait wherever it is (the open, the read, the hand-over between
 // the reading and the hashing thread).
+// clang-format off
 void TestTqArithCore::stopWakesEveryWait_data()
 {
     QTest::addColumn<QString>("input");
@@ -274,6 +270,7 @@ void TestTqArithCore::stopWakesEveryWait_data()
         QTest::addRow("/dev/zero, %s", t) << "/dev/zero" << overlap << false;
     }
 }
+// clang-format on
 
 void TestTqArithCore::stopWakesEveryWait()
 {
@@ -308,8 +305,7 @@ void TestTqArithCore::stopWakesEveryWait()
                 auto d = CreateDigest(Algo::Md5);
                 ok = input == "pipe"
                          ? HashDescriptor(fds[0], "pipe", *d, o, stop, note, &error)
-                         : HashFile(input.startsWith('/') ? input.toStdString() : fifo, *d, o,
-                                    stop, note, &error);
+                         : HashFile(input.startsWith('/') ? input.toStdString() : fifo, *d, o, stop, note, &error);
                 done = true;
             });
             for (int i = 0; i < 100 && waits && !sawWaiting; ++i)
@@ -376,8 +372,7 @@ void TestTqArithCore::descriptorFromWhereItStands()
     const bool ok = HashDescriptor(fd, "stdin", *d, ReadOptions{}, stop, nullptr, &error);
     writer.join();
     QVERIFY2(ok, error.c_str());
-    QCOMPARE(QString::fromStdString(d->Final()),
-             QString::fromStdString(DigestOf(Algo::Sha256, tail)));
+    QCOMPARE(QString::fromStdString(d->Final()), QString::fromStdString(DigestOf(Algo::Sha256, tail)));
     QVERIFY(fcntl(fd, F_GETFD) != -1); // left open
     close(fd);
     if (other >= 0)
@@ -414,18 +409,14 @@ void TestTqArithCore::formatProgress_data()
     QTest::addColumn<quint64>("total");
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("text");
-    QTest::newRow("start") << quint64(0) << quint64(3113851290) << 0.0
-                           << "0% (0 bytes of 2.90 GiB)";
+    QTest::newRow("start") << quint64(0) << quint64(3113851290) << 0.0 << "0% (0 bytes of 2.90 GiB)";
     QTest::newRow("under way") << quint64(1288490189) << quint64(3113851290) << 1.25
                                << "41% (1.20 GiB of 2.90 GiB), 983 MiB/s";
-    QTest::newRow("last byte missing") << quint64(999) << quint64(1000) << 0.0
-                                       << "99% (999 bytes of 1000 bytes)";
+    QTest::newRow("last byte missing") << quint64(999) << quint64(1000) << 0.0 << "99% (999 bytes of 1000 bytes)";
     QTest::newRow("large file, last byte missing")
         << quint64(5368709119) << quint64(5368709120) << 0.0 << "99% (5.00 GiB of 5.00 GiB)";
-    QTest::newRow("done") << quint64(1000) << quint64(1000) << 0.5
-                          << "100% (1000 bytes of 1000 bytes), 1.95 KiB/s";
-    QTest::newRow("no size known") << quint64(5242880) << quint64(0) << 2.0
-                                   << "5.00 MiB, 2.50 MiB/s";
+    QTest::newRow("done") << quint64(1000) << quint64(1000) << 0.5 << "100% (1000 bytes of 1000 bytes), 1.95 KiB/s";
+    QTest::newRow("no size known") << quint64(5242880) << quint64(0) << 2.0 << "5.00 MiB, 2.50 MiB/s";
 }
 
 void TestTqArithCore::formatProgress()

@@ -2,8 +2,8 @@
 // needs them, not when the engine is loaded; the first use may come from
 // several threads at once. A program of its own: it must start with
 // neither library in the process.
-#include "tqarith/Digest.h"
 #include "tests/tqarith/KnownAnswers.h"
+#include "tqarith/Digest.h"
 
 #include <QtTest>
 
@@ -71,10 +71,8 @@ void TestTqArithLazy::firstUseFromManyThreads()
         const char* digest; // of "abc"
     };
     const Case cases[] = {
-        {Algo::Sha256, Backend::OpenSSL,
-         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {Algo::Sha256, Backend::RHash,
-         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {Algo::Sha256, Backend::OpenSSL, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {Algo::Sha256, Backend::RHash, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {Algo::Tiger, Backend::RHash, "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93"},
         {Algo::Md4, Backend::OpenSSL, "a448017aaf21d8525fc10ae87aa6729d"},
     };

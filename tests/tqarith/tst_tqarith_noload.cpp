@@ -3,10 +3,10 @@
 // crash, and every algorithm falls back to a linked-in library with the
 // right answer. A program of its own, linked with an engine built to open
 // those files (TqArithCoreUnusableLibs).
-#include "tqarith/Digest.h"
-#include "tqarith/HashRun.h"
 #include "tests/tqarith/AlgoByName.h"
 #include "tests/tqarith/KnownAnswers.h"
+#include "tqarith/Digest.h"
+#include "tqarith/HashRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
