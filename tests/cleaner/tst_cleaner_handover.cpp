@@ -5,9 +5,11 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -189,10 +191,21 @@ void TestCleanerHandover::fullQueueWaitsUntilTakenOrStopped()
         CCleanerHandover handover;
         CleanerReport report;
         handover.Begin(true);
+        std::atomic<size_t> rowsGiven{0};
         auto worker = std::async(std::launch::async, [&] {
-            for (size_t i = 0; i <= CCleanerHandover::kMaxPendingRows; ++i)
+            for (size_t i = 0; i <= CCleanerHandover::kMaxPendingRows; ++i) {
+                rowsGiven = i + 1; // before the row: the last one is given while the queue is full
                 Found(handover, report, "/f");
+            }
         });
+        // A slow machine (or a sanitizer) takes long to fill the queue; the
+        // limit is reached once the row past it is being given.
+        const QDeadlineTimer filling(60000);
+        while (rowsGiven.load() <= CCleanerHandover::kMaxPendingRows && !filling.hasExpired())
+            std::this_thread::sleep_for(1ms);
+        if (rowsGiven.load() <= CCleanerHandover::kMaxPendingRows)
+            handover.Stop(); // let it go before failing
+        QCOMPARE(rowsGiven.load(), CCleanerHandover::kMaxPendingRows + 1);
         QVERIFY(worker.wait_for(300ms) == std::future_status::timeout); // held at the limit
         if (byStop) {
             handover.Stop();
