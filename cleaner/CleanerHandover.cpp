@@ -85,44 +85,44 @@ void CCleanerHandover::Post(void (CCleanerHandover::*signal)())
 
 int32_t CCleanerHandover::Notify(uint32_t code, void* context, CFileCleaner* cleaner, void*)
 {
-    auto* self = static_cast<CCleanerHandover*>(context);
-    std::unique_lock<std::mutex> guard(self->lock);
-    if (self->stopped)
-        return 1;
+    static_cast<CCleanerHandover*>(context)->Receive(code, cleaner->Report());
+    return 1;
+}
+
+void CCleanerHandover::Receive(uint32_t code, const CleanerReport& report)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    if (stopped)
+        return;
     switch (code) {
     case NOTIFY_SEARCH_PROGRESS:
     case NOTIFY_DELETE_PROGRESS: {
         const bool deleting = code == NOTIFY_DELETE_PROGRESS;
-        self->mode = deleting ? CLEAN_DELETE : CLEAN_SEARCH;
-        self->counters = deleting ? cleaner->deleteCounters : cleaner->searchCounters;
-        self->currentPath.assign(cleaner->currentPath);
-        self->progressNew = true;
+        mode = deleting ? CLEAN_DELETE : CLEAN_SEARCH;
+        counters = deleting ? report.deleteCounters : report.searchCounters;
+        currentPath.assign(report.currentPath);
+        progressNew = true;
         break;
     }
     case NOTIFY_FOUND:
     case NOTIFY_DELETED: {
-        if (!self->listRows)
+        if (!listRows)
             break;
-        const uint64_t walk = self->walkId;
-        self->taken.wait(guard, [self, walk] {
-            return self->stopped || self->walkId != walk || self->rows.size() < kMaxPendingRows;
-        });
-        if (self->stopped || self->walkId != walk)
+        const uint64_t walk = walkId;
+        taken.wait(guard, [this, walk] { return stopped || walkId != walk || rows.size() < kMaxPendingRows; });
+        if (stopped || walkId != walk)
             break;
         const bool deleted = code == NOTIFY_DELETED;
-        self->rows.push_back({cleaner->lastFile, cleaner->lastFileSize, deleted ? cleaner->lastFileError : 0,
-                              deleted && cleaner->lastFileError != 0 ? cleaner->lastFileReason : std::string()});
-        if (!self->batchAnnounced && self->rows.size() >= kBatchRows) {
-            self->batchAnnounced = true;
-            self->Post(&CCleanerHandover::rowsReady);
+        rows.push_back({report.lastFile, report.lastFileSize, deleted ? report.lastFileError : 0,
+                        deleted && report.lastFileError != 0 ? report.lastFileReason : std::string()});
+        if (!batchAnnounced && rows.size() >= kBatchRows) {
+            batchAnnounced = true;
+            Post(&CCleanerHandover::rowsReady);
         }
         break;
     }
-    case NOTIFY_DONE:
-        self->Post(&CCleanerHandover::walkDone);
-        break;
+    case NOTIFY_DONE: Post(&CCleanerHandover::walkDone); break;
     default:
         break;
     }
-    return 1;
 }

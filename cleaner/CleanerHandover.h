@@ -46,8 +46,11 @@ public:
     bool TakeProgress(int32_t& mode, CleanerCounters& counters, std::string& currentPath);
     std::vector<CleanerRow> TakeRows();
 
-    // The worker's notification (CFileCleaner::notify); context is this.
+    // The worker's notification (CleanerRequest::notify); context is this.
+    // Passes the cleaner's report to Receive.
     static int32_t Notify(uint32_t code, void* context, CFileCleaner* cleaner, void* reserved);
+    // Worker thread: takes what a notification with code says from report.
+    void Receive(uint32_t code, const CleanerReport& report);
 
 signals:
     void rowsReady(); // queued: a batch waits for TakeRows

@@ -69,35 +69,39 @@ int UnlinkAt(const CleanerTarget& target)
 CFileCleaner::CFileCleaner()
 {
     walkPath.reserve(4096);
-    currentPath.reserve(4096);
+    report.currentPath.reserve(4096);
 }
 
 CFileCleaner::~CFileCleaner()
 {
     RequestStop();
     Join();
-    Reset();
 }
 
 void CFileCleaner::Reset()
 {
-    dirs.clear();
     patterns.clear();
-    unlistedFolders.clear();
-    mode = 0;
-    deleteCounters = CleanerCounters();
-    searchCounters = CleanerCounters();
+    report.deleteCounters = CleanerCounters();
+    report.searchCounters = CleanerCounters();
+    report.currentPath.clear();
+    report.lastFile.clear();
+    report.lastFileSize = 0;
+    report.lastFileError = 0;
+    report.lastFileReason.clear();
+    report.unlistedFolders.clear();
     state.store(CLEAN_IDLE);
-    currentPath.clear();
 }
 
-bool CFileCleaner::Start()
+bool CFileCleaner::Start(CleanerRequest next)
 {
     Join();
+    Reset();
+    request = std::move(next);
+    state.store(CLEAN_RUNNING);
     workerActive.store(true, std::memory_order_release);
     try {
         thread = std::thread([this] {
-            CleanerThreadProc(this);
+            ThreadProc();
             workerActive.store(false, std::memory_order_release);
         });
     } catch (const std::system_error&) {
@@ -119,51 +123,36 @@ void CFileCleaner::Join()
         thread.join();
 }
 
-uint32_t CFileCleaner::CleanerThreadProc(CFileCleaner* record)
+void CFileCleaner::ThreadProc()
 {
-    if (!record)
-        return 0;
     LowerOwnPriority();
 
     // A stop requested before the walk began ends it here, silently; the
     // exchange keeps a stop that races with this start from being lost.
-    int32_t s = record->state.load();
+    int32_t s = state.load();
     for (;;) {
         if (s == CLEAN_STOP) {
-            if (record->state.compare_exchange_weak(s, CLEAN_FINISHED))
-                return 1;
-        } else if (record->state.compare_exchange_weak(s, CLEAN_RUNNING)) {
+            if (state.compare_exchange_weak(s, CLEAN_FINISHED))
+                return;
+        } else if (state.compare_exchange_weak(s, CLEAN_RUNNING)) {
             break;
         }
     }
 
     bool completed = true;
-    if (record->mode == CLEAN_SEARCH)
-        completed = record->RunSearch();
-    else if (record->mode == CLEAN_DELETE)
-        completed = record->RunDelete();
+    if (request.mode == CLEAN_SEARCH || request.mode == CLEAN_DELETE)
+        completed = RunWalk(request.mode == CLEAN_DELETE);
     if (!completed)
-        return 1;
-    record->state.store(CLEAN_FINISHED);
-    record->Notify(NOTIFY_DONE);
-    return 1;
-}
-
-bool CFileCleaner::RunSearch()
-{
-    return RunWalk(false);
-}
-
-bool CFileCleaner::RunDelete()
-{
-    return RunWalk(true);
+        return;
+    state.store(CLEAN_FINISHED);
+    Notify(NOTIFY_DONE);
 }
 
 bool CFileCleaner::RunWalk(bool deleting)
 {
     RemoveNestedDirs();
-    patterns = SplitPatterns(matchText);
-    for (const std::string& dir : dirs) {
+    patterns = SplitPatterns(request.matchText);
+    for (const std::string& dir : request.dirs) {
         if (!Walk(dir, deleting))
             return false;
     }
@@ -174,6 +163,7 @@ void CFileCleaner::RemoveNestedDirs()
 {
     // A folder below another chosen one would be walked twice. Only a leading
     // "D/" makes a folder nested: "/a/" inside "/b/a/c" is no reason to drop it.
+    std::vector<std::string>& dirs = request.dirs;
     for (size_t i = 0; i < dirs.size(); ++i) {
         std::string prefix = dirs[i];
         if (prefix.empty() || prefix.back() != '/')
@@ -191,20 +181,10 @@ void CFileCleaner::RemoveNestedDirs()
     }
 }
 
-bool CFileCleaner::SearchDir(const std::string& path)
-{
-    return Walk(path, false);
-}
-
-bool CFileCleaner::DeleteDir(const std::string& path)
-{
-    return Walk(path, true);
-}
-
 void CFileCleaner::Notify(uint32_t code)
 {
-    if (notify)
-        notify(code, notifyContext, this, nullptr);
+    if (request.notify)
+        request.notify(code, request.notifyContext, this, nullptr);
 }
 
 // A folder that cannot be opened (no access, gone, out of descriptors) is
@@ -212,9 +192,9 @@ void CFileCleaner::Notify(uint32_t code)
 // complete.
 void CFileCleaner::CountUnlisted(const std::string& folder, int error, bool deleting)
 {
-    ++(deleting ? deleteCounters : searchCounters).unlisted;
-    if (unlistedFolders.size() < kMaxUnlistedKept)
-        unlistedFolders.push_back({folder, error});
+    ++(deleting ? report.deleteCounters : report.searchCounters).unlisted;
+    if (report.unlistedFolders.size() < CleanerReport::kMaxUnlistedKept)
+        report.unlistedFolders.push_back({folder, error});
     if (deleting)
         ReportUnlistable(folder);
 }
@@ -250,7 +230,7 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
         CountUnlisted(walkPath, error, deleting);
         return true;
     }
-    CleanerCounters& counters = deleting ? deleteCounters : searchCounters;
+    CleanerCounters& counters = deleting ? report.deleteCounters : report.searchCounters;
     const uint32_t progressCode = deleting ? NOTIFY_DELETE_PROGRESS : NOTIFY_SEARCH_PROGRESS;
     const size_t baseLen = walkPath.size();
     bool firstEntry = true;
@@ -281,7 +261,7 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
         }
 
         if (isFolder) {
-            currentPath.assign(walkPath);
+            report.currentPath.assign(walkPath);
             const int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) {
                 if (!WalkOpenDir(sub, deleting)) {
@@ -298,7 +278,7 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
         }
 
         if (!deleting)
-            currentPath.assign(walkPath);
+            report.currentPath.assign(walkPath);
         ++counters.allFiles;
         Notify(progressCode);
 
@@ -312,17 +292,18 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
             counters.foundSize += size;
             ++counters.found;
             if (deleting) {
-                currentPath.assign(walkPath);
+                report.currentPath.assign(walkPath);
                 // Relative to fd, the folder this walk holds: renaming a folder
                 // above and putting a link in its place cannot redirect it.
                 const CleanerTarget target{fd, name, walkPath};
-                lastFileReason.clear();
-                lastFileError = removeFile ? removeFile(target, lastFileReason) : UnlinkAt(target);
-                if (lastFileError != 0)
+                report.lastFileReason.clear();
+                report.lastFileError =
+                    request.removeFile ? request.removeFile(target, report.lastFileReason) : UnlinkAt(target);
+                if (report.lastFileError != 0)
                     ++counters.failed;
             }
-            lastFile.assign(walkPath);
-            lastFileSize = size;
+            report.lastFile.assign(walkPath);
+            report.lastFileSize = size;
             Notify(deleting ? NOTIFY_DELETED : NOTIFY_FOUND);
             break;
         }

@@ -1,5 +1,6 @@
-// The search and delete engine of the file cleaner. One record per page; each
-// walk runs on a worker thread that the record starts, owns and joins.
+// The search and delete engine of the file cleaner. One per page: a walk
+// request in, a report out; each walk runs on a worker thread that the
+// cleaner starts, owns and joins.
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,7 @@ enum : int32_t {
     CLEAN_DELETE = 2,
 };
 
-// Values of CFileCleaner::state. 2 is not used.
+// Values of CFileCleaner::State(). 2 is not used.
 enum : int32_t {
     CLEAN_IDLE = 0,
     CLEAN_RUNNING = 1,
@@ -47,9 +48,9 @@ struct UnlistedFolder {
     int error = 0;
 };
 
-// Called on the worker thread, which waits for it to return; the record's
-// fields may be read only from inside it while a walk runs. The result is
-// ignored and reserved is always null.
+// Called on the worker thread, which waits for it to return; cleaner->Report()
+// may be read only from inside it while a walk runs. The result is ignored
+// and reserved is always null.
 using CleanerNotifyProc = int32_t (*)(uint32_t code, void* context, CFileCleaner* cleaner,
                                       void* reserved);
 
@@ -66,6 +67,30 @@ struct CleanerTarget {
 // Runs on the worker thread.
 using CleanerRemoveProc = std::function<int(const CleanerTarget& target, std::string& reason)>;
 
+// What one walk is asked to do.
+struct CleanerRequest {
+    std::vector<std::string> dirs; // absolute, no trailing "/" except "/" itself
+    std::string matchText;         // patterns separated by ";"
+    int32_t mode = 0;              // CLEAN_SEARCH or CLEAN_DELETE
+    CleanerNotifyProc notify = nullptr;
+    void* notifyContext = nullptr;
+    CleanerRemoveProc removeFile; // empty means UnlinkAt; the page sets a move to the trash
+};
+
+// What the walk has found so far.
+struct CleanerReport {
+    CleanerCounters deleteCounters;
+    CleanerCounters searchCounters;
+    std::string currentPath;
+    std::string lastFile;
+    uint64_t lastFileSize = 0;
+    int lastFileError = 0;      // delete walk: 0 when lastFile was removed, else errno
+    std::string lastFileReason; // with lastFileError: why, when the removal said more
+    // The first kMaxUnlistedKept folders counted in unlisted, in walk order.
+    static constexpr size_t kMaxUnlistedKept = 20;
+    std::vector<UnlistedFolder> unlistedFolders;
+};
+
 class CFileCleaner {
 public:
     CFileCleaner();
@@ -73,35 +98,11 @@ public:
     CFileCleaner(const CFileCleaner&) = delete;
     CFileCleaner& operator=(const CFileCleaner&) = delete;
 
-    std::vector<std::string> dirs; // absolute, no trailing "/" except "/" itself
-    std::string matchText;
-    int32_t mode = 0;
-    CleanerCounters deleteCounters;
-    CleanerCounters searchCounters;
-    std::vector<std::string> patterns;
-    std::atomic<int32_t> state{CLEAN_IDLE};
-    std::string currentPath;
-    CleanerNotifyProc notify = nullptr;
-    void* notifyContext = nullptr;
-    std::string lastFile;
-    uint64_t lastFileSize = 0;
-    int lastFileError = 0; // delete walk: 0 when lastFile was removed, else errno
-    std::string lastFileReason; // with lastFileError: why, when the removal said more
-    // The first kMaxUnlistedKept folders counted in unlisted, in walk order.
-    // Read only once the worker has ended.
-    static constexpr size_t kMaxUnlistedKept = 20;
-    std::vector<UnlistedFolder> unlistedFolders;
-    // Empty means UnlinkAt. The page sets a move to the trash here.
-    CleanerRemoveProc removeFile;
-
-    // Empties dirs, patterns and unlistedFolders, zeroes mode and counters,
-    // state CLEAN_IDLE, empties currentPath. Must not run while a worker runs.
-    void Reset();
-
-    // Starts CleanerThreadProc on a new worker after joining the previous
-    // one, which must have ended or be ending (WorkerEnded()). The caller has
-    // filled dirs, matchText, mode, notify and set state to CLEAN_RUNNING.
-    bool Start();
+    // Joins the previous worker, which must have ended or be ending
+    // (WorkerEnded()), empties the report, takes request, sets the state
+    // to CLEAN_RUNNING and starts a new worker. False when no thread could
+    // be started.
+    bool Start(CleanerRequest request);
     // Asks a running walk to stop; it ends after the entry in hand.
     void RequestStop();
     // True when no worker exists or its thread function has returned.
@@ -110,23 +111,29 @@ public:
     // notification, so the caller must not block what that notification needs.
     void Join();
 
-    // The worker's entry; returns 0 for a null record, else 1.
-    static uint32_t CleanerThreadProc(CFileCleaner* record);
-
-    bool RunSearch(); // false when stopped
-    bool RunDelete();
-    bool RunWalk(bool deleting);
-    void RemoveNestedDirs();
-    bool SearchDir(const std::string& path); // false when stopped
-    bool DeleteDir(const std::string& path);
+    int32_t State() const { return state.load(); }
+    // The latest walk's request; its dirs lose the folders nested in others
+    // once the walk has begun. Read it as the report.
+    const CleanerRequest& Request() const { return request; }
+    // Valid inside a notification while the worker waits for it, and once
+    // the worker has ended.
+    const CleanerReport& Report() const { return report; }
 
 private:
+    void Reset();
+    void ThreadProc();
+    bool RunWalk(bool deleting); // false when stopped
+    void RemoveNestedDirs();
     bool Walk(const std::string& path, bool deleting);
     bool WalkOpenDir(int fd, bool deleting);
     void Notify(uint32_t code);
     void CountUnlisted(const std::string& folder, int error, bool deleting);
     bool StopRequested();
 
+    CleanerRequest request;
+    CleanerReport report;
+    std::vector<std::string> patterns;
+    std::atomic<int32_t> state{CLEAN_IDLE};
     std::thread thread;
     std::atomic<bool> workerActive{false};
     std::string walkPath; // the folder being listed; grows and shrinks in place

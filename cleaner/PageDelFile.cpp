@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <utility>
 
 using namespace DelFileIds;
 
@@ -264,29 +265,28 @@ void CPageDelFile::OnDelete()
 void CPageDelFile::StartWalk(int32_t mode)
 {
     UpdateData(true);
-    // The record is the previous worker's until it has ended; a stopped one
-    // never waits for this window, so this wait is short.
+    // The previous worker may still be ending; a stopped one never waits for
+    // this window, so this wait is short. Its late notifications must not
+    // reach the hand-over once it has begun the new walk.
     WaitForWorker();
-    cleaner.Reset();
-    cleaner.dirs = CollectTickedDirs();
-    if (cleaner.dirs.empty()) {
+    CleanerRequest request;
+    request.dirs = CollectTickedDirs();
+    if (request.dirs.empty()) {
         MessageBox(this, "No directories select!", "Info", kx::MB_ICONINFORMATION);
         return;
     }
-    cleaner.matchText = matchText.toStdString();
-    if (cleaner.matchText.empty()) {
+    request.matchText = matchText.toStdString();
+    if (request.matchText.empty()) {
         MessageBox(this, "Delete file name is null", "Info", kx::MB_ICONINFORMATION);
         return;
     }
-    cleaner.state.store(CLEAN_RUNNING);
-    cleaner.mode = mode;
-    cleaner.notify = &CCleanerHandover::Notify;
-    cleaner.notifyContext = &handover;
-    cleaner.removeFile = CleanerRemoveProc();
+    request.mode = mode;
+    request.notify = &CCleanerHandover::Notify;
+    request.notifyContext = &handover;
     if (mode == CLEAN_DELETE && moveToTrash) {
         if (!Context().trash)
             kx::NoPiece("trash");
-        cleaner.removeFile = Context().trash();
+        request.removeFile = Context().trash();
     }
 
     timer1.start();
@@ -304,7 +304,7 @@ void CPageDelFile::StartWalk(int32_t mode)
     Item<QLabel>(IDC_STATUS)->setToolTip(QString());
 
     handover.Begin(listFileName);
-    cleaner.Start(); // a worker that cannot start leaves the page waiting for "Stop"
+    cleaner.Start(std::move(request)); // a worker that cannot start leaves the page waiting for "Stop"
 }
 
 void CPageDelFile::StopWalk()
@@ -384,11 +384,12 @@ void CPageDelFile::OnCleanDone()
     del->setEnabled(true);
     Item<QLabel>(IDC_CURRENT_PATH)->clear();
     timer1.stop();
-    const CleanerCounters& counters =
-        cleaner.mode == CLEAN_DELETE ? cleaner.deleteCounters : cleaner.searchCounters;
-    statusText = StatusFormat(cleaner.mode, counters);
+    const int32_t mode = cleaner.Request().mode;
+    const CleanerReport& report = cleaner.Report();
+    const CleanerCounters& counters = mode == CLEAN_DELETE ? report.deleteCounters : report.searchCounters;
+    statusText = StatusFormat(mode, counters);
     Item<QLabel>(IDC_STATUS)->setText(statusText);
-    Item<QLabel>(IDC_STATUS)->setToolTip(UnlistedText(cleaner.unlistedFolders, counters.unlisted));
+    Item<QLabel>(IDC_STATUS)->setToolTip(UnlistedText(report.unlistedFolders, counters.unlisted));
 }
 
 QString CPageDelFile::UnlistedText(const std::vector<UnlistedFolder>& folders, int32_t count)

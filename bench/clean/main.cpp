@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -23,16 +24,15 @@ void Usage()
 
 int32_t PrintRow(uint32_t code, void*, CFileCleaner* cleaner, void*)
 {
+    const CleanerReport& r = cleaner->Report();
     if (code == NOTIFY_FOUND) {
-        std::printf("%s\t%" PRIu64 "\n", cleaner->lastFile.c_str(), cleaner->lastFileSize);
+        std::printf("%s\t%" PRIu64 "\n", r.lastFile.c_str(), r.lastFileSize);
     } else if (code == NOTIFY_DELETED) {
-        if (cleaner->lastFileError == 0)
-            std::printf("%s\t%" PRIu64 "\n", cleaner->lastFile.c_str(), cleaner->lastFileSize);
+        if (r.lastFileError == 0)
+            std::printf("%s\t%" PRIu64 "\n", r.lastFile.c_str(), r.lastFileSize);
         else
-            std::printf("%s\t%" PRIu64 "\tnot deleted: %s\n", cleaner->lastFile.c_str(),
-                        cleaner->lastFileSize,
-                        cleaner->lastFileReason.empty() ? std::strerror(cleaner->lastFileError)
-                                                        : cleaner->lastFileReason.c_str());
+            std::printf("%s\t%" PRIu64 "\tnot deleted: %s\n", r.lastFile.c_str(), r.lastFileSize,
+                        r.lastFileReason.empty() ? std::strerror(r.lastFileError) : r.lastFileReason.c_str());
     }
     return 1;
 }
@@ -105,27 +105,27 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    CFileCleaner cleaner;
-    cleaner.Reset();
+    CleanerRequest request;
     for (; arg < argc; ++arg) {
         // The engine passes over a folder it cannot open; say so here.
         if (::access(argv[arg], F_OK) != 0)
             std::fprintf(stderr, "korvex-clean: %s: %s\n", argv[arg], std::strerror(errno));
-        cleaner.dirs.push_back(FolderArgument(argv[arg]));
+        request.dirs.push_back(FolderArgument(argv[arg]));
     }
-    cleaner.matchText = matchText;
-    cleaner.state.store(CLEAN_RUNNING);
-    cleaner.mode = mode;
-    cleaner.notify = quiet ? Ignore : PrintRow;
+    request.matchText = matchText;
+    request.mode = mode;
+    request.notify = quiet ? Ignore : PrintRow;
     if (trash)
-        cleaner.removeFile = TrashRemoval();
-    if (!cleaner.Start()) {
+        request.removeFile = TrashRemoval();
+    CFileCleaner cleaner;
+    if (!cleaner.Start(std::move(request))) {
         std::fprintf(stderr, "korvex-clean: cannot start the worker thread\n");
         return 1;
     }
     cleaner.Join();
 
-    const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.searchCounters : cleaner.deleteCounters;
+    const CleanerReport& report = cleaner.Report();
+    const CleanerCounters& c = mode == CLEAN_SEARCH ? report.searchCounters : report.deleteCounters;
     std::printf("folders: %d  all files: %d  found: %d  found size: %" PRIu64, c.folders, c.allFiles,
                 c.found, c.foundSize);
     if (mode == CLEAN_DELETE)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 // Call before anything reads the home: GLib keeps the first one it sees.
 inline bool UseTestHome(const QTemporaryDir& dir)
 {
@@ -28,11 +30,11 @@ inline void MakeFile(const QString& path)
 // A delete walk over folder for "*.tmp" that sends each match to the trash.
 inline void RunTrashWalk(CFileCleaner& cleaner, const QString& folder)
 {
-    cleaner.dirs = {QFile::encodeName(folder).toStdString()};
-    cleaner.matchText = "*.tmp";
-    cleaner.mode = CLEAN_DELETE;
-    cleaner.removeFile = TrashRemoval();
-    cleaner.state.store(CLEAN_RUNNING);
-    QVERIFY(cleaner.Start());
+    CleanerRequest request;
+    request.dirs = {QFile::encodeName(folder).toStdString()};
+    request.matchText = "*.tmp";
+    request.mode = CLEAN_DELETE;
+    request.removeFile = TrashRemoval();
+    QVERIFY(cleaner.Start(std::move(request)));
     cleaner.Join();
 }

@@ -1,5 +1,6 @@
 // The search and delete engine on real folders inside a temporary folder.
 #include "cleaner/FileCleaner.h"
+#include "cleaner/MatchPattern.h"
 
 #include <QtTest>
 
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,8 +40,8 @@ struct Recorder {
         auto* self = static_cast<Recorder*>(context);
         if (reserved != nullptr)
             qFatal("reserved must be null");
-        self->events.push_back({code, cleaner->lastFile, cleaner->lastFileSize, cleaner->lastFileError,
-                                cleaner->currentPath, cleaner->lastFileReason});
+        const CleanerReport& r = cleaner->Report();
+        self->events.push_back({code, r.lastFile, r.lastFileSize, r.lastFileError, r.currentPath, r.lastFileReason});
         self->workerPriority = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         if (!self->stopRequested && self->stopWhen && self->stopWhen(*cleaner)) {
             self->stopRequested = true;
@@ -65,16 +67,16 @@ struct Recorder {
 };
 
 void RunWalk(CFileCleaner& cleaner, Recorder& recorder, int32_t mode, const std::vector<std::string>& dirs,
-             const std::string& matchText)
+             const std::string& matchText, CleanerRemoveProc removeFile = CleanerRemoveProc())
 {
-    cleaner.Reset();
-    cleaner.dirs = dirs;
-    cleaner.matchText = matchText;
-    cleaner.state.store(CLEAN_RUNNING);
-    cleaner.mode = mode;
-    cleaner.notify = &Recorder::Proc;
-    cleaner.notifyContext = &recorder;
-    QVERIFY(cleaner.Start());
+    CleanerRequest request;
+    request.dirs = dirs;
+    request.matchText = matchText;
+    request.mode = mode;
+    request.notify = &Recorder::Proc;
+    request.notifyContext = &recorder;
+    request.removeFile = std::move(removeFile);
+    QVERIFY(cleaner.Start(std::move(request)));
     cleaner.Join();
     QVERIFY(cleaner.WorkerEnded());
 }
@@ -165,13 +167,13 @@ void TestCleanerEngine::searchCountsAndReports()
     // A trailing "/" on a chosen folder must not double the separator.
     RunWalk(cleaner, rec, CLEAN_SEARCH, {S(root) + "/"}, "*.tmp");
 
-    const CleanerCounters& c = cleaner.searchCounters;
+    const CleanerCounters& c = cleaner.Report().searchCounters;
     QCOMPARE(c.allFiles, 6);
     QCOMPARE(c.folders, 5); // sub, deeper, Logs.tmp, .hidden, empty; the chosen one is not counted
     QCOMPARE(c.found, 5);
     QCOMPARE(c.foundSize, uint64_t(3 + 7 + 11 + 13 + 17));
-    QCOMPARE(cleaner.deleteCounters.allFiles, 0);
-    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+    QCOMPARE(cleaner.Report().deleteCounters.allFiles, 0);
+    QCOMPARE(cleaner.State(), CLEAN_FINISHED);
 
     const std::set<std::string> expected = {S(root + "/a.tmp"), S(root + "/sub/c.TMP"),
                                             S(root + "/sub/deeper/d.tmp"), S(root + "/Logs.tmp/readme.txt"),
@@ -205,13 +207,13 @@ void TestCleanerEngine::deleteRemovesMatchesOnly()
     Recorder rec;
     RunWalk(cleaner, rec, CLEAN_DELETE, {S(root)}, "*.tmp; *.bak");
 
-    const CleanerCounters& c = cleaner.deleteCounters;
+    const CleanerCounters& c = cleaner.Report().deleteCounters;
     QCOMPARE(c.allFiles, 4);
     QCOMPARE(c.folders, 1);
     QCOMPARE(c.found, 3);
     QCOMPARE(c.failed, 0);
     QCOMPARE(c.foundSize, uint64_t(11));
-    QCOMPARE(cleaner.searchCounters.found, 0);
+    QCOMPARE(cleaner.Report().searchCounters.found, 0);
     QCOMPARE(rec.Count(NOTIFY_DELETED), 3);
     QCOMPARE(rec.Count(NOTIFY_DELETE_PROGRESS), 5);
     QCOMPARE(rec.Count(NOTIFY_DONE), 1);
@@ -244,15 +246,31 @@ void TestCleanerEngine::removeNestedDirs_data()
     QTest::newRow("case counts") << List{"/A", "/a/b"} << List{"/A", "/a/b"};
 }
 
+// The folders of each row lie below a missing one, so the walk lists none of
+// them but names each it tried, in order: those left once nested ones are
+// dropped. (The root rows become a folder written with its "/".)
 void TestCleanerEngine::removeNestedDirs()
 {
     using List = std::vector<std::string>;
     QFETCH(List, dirs);
     QFETCH(List, expected);
+    QTemporaryDir tmp;
+    const std::string base = S(tmp.path()) + "/gone";
+    for (std::string& d : dirs)
+        d = base + d;
+    for (std::string& d : expected)
+        d = base + d;
     CFileCleaner cleaner;
-    cleaner.dirs = dirs;
-    cleaner.RemoveNestedDirs();
-    QCOMPARE(cleaner.dirs, expected);
+    Recorder rec;
+    RunWalk(cleaner, rec, CLEAN_SEARCH, dirs, "*");
+    QCOMPARE(cleaner.Request().dirs, expected);
+    List walked;
+    for (const UnlistedFolder& f : cleaner.Report().unlistedFolders) {
+        QCOMPARE(f.error, ENOENT);
+        walked.push_back(f.path);
+    }
+    QCOMPARE(walked, expected);
+    QCOMPARE(cleaner.Report().searchCounters.unlisted, int32_t(expected.size()));
 }
 
 void TestCleanerEngine::nestedAndRepeatedDirsWalk()
@@ -266,16 +284,16 @@ void TestCleanerEngine::nestedAndRepeatedDirsWalk()
     CFileCleaner cleaner;
     Recorder nested;
     RunWalk(cleaner, nested, CLEAN_SEARCH, {S(root + "/a/b"), S(root + "/a"), S(root + "/ab")}, "*.tmp");
-    QCOMPARE(cleaner.dirs, (std::vector<std::string>{S(root + "/a"), S(root + "/ab")}));
-    QCOMPARE(cleaner.searchCounters.allFiles, 3);
-    QCOMPARE(cleaner.searchCounters.found, 3);
+    QCOMPARE(cleaner.Request().dirs, (std::vector<std::string>{S(root + "/a"), S(root + "/ab")}));
+    QCOMPARE(cleaner.Report().searchCounters.allFiles, 3);
+    QCOMPARE(cleaner.Report().searchCounters.found, 3);
     QCOMPARE(nested.Count(NOTIFY_FOUND), 3);
 
     Recorder twice;
     RunWalk(cleaner, twice, CLEAN_SEARCH, {S(root + "/a"), S(root + "/a")}, "*.tmp");
-    QCOMPARE(cleaner.searchCounters.allFiles, 4);
-    QCOMPARE(cleaner.searchCounters.found, 4);
-    QCOMPARE(cleaner.searchCounters.foundSize, uint64_t(10));
+    QCOMPARE(cleaner.Report().searchCounters.allFiles, 4);
+    QCOMPARE(cleaner.Report().searchCounters.found, 4);
+    QCOMPARE(cleaner.Report().searchCounters.foundSize, uint64_t(10));
     QCOMPARE(twice.Count(NOTIFY_FOUND), 4);
     QCOMPARE(twice.Count(NOTIFY_DONE), 1);
 }
@@ -287,15 +305,17 @@ void TestCleanerEngine::fileMatchingTwoPatternsCountedOnce()
     MakeFile(root + "/a.tmp", 100);
     MakeFile(root + "/b.log", 1);
 
+    const std::string matchText = "*.tmp;a.t*;/a.tmp";
+    QCOMPARE(SplitPatterns(matchText).size(), size_t(3)); // three patterns, each matching a.tmp
     for (int32_t mode : {CLEAN_SEARCH, CLEAN_DELETE}) {
         CFileCleaner cleaner;
         Recorder rec;
-        RunWalk(cleaner, rec, mode, {S(root)}, "*.tmp;a.t*;/a.tmp");
-        const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.searchCounters : cleaner.deleteCounters;
+        RunWalk(cleaner, rec, mode, {S(root)}, matchText);
+        const CleanerReport& r = cleaner.Report();
+        const CleanerCounters& c = mode == CLEAN_SEARCH ? r.searchCounters : r.deleteCounters;
         QCOMPARE(c.found, 1);
         QCOMPARE(c.foundSize, uint64_t(100));
         QCOMPARE(rec.Count(mode == CLEAN_SEARCH ? NOTIFY_FOUND : NOTIFY_DELETED), 1);
-        QCOMPARE(cleaner.patterns.size(), size_t(3));
     }
     QVERIFY(!Exists(root + "/a.tmp"));
     QVERIFY(Exists(root + "/b.log"));
@@ -312,13 +332,13 @@ void TestCleanerEngine::sparseFileFullSize()
     CFileCleaner cleaner;
     Recorder search;
     RunWalk(cleaner, search, CLEAN_SEARCH, {S(root)}, "big");
-    QCOMPARE(cleaner.searchCounters.foundSize, uint64_t(fiveGiB));
-    QCOMPARE(cleaner.lastFileSize, uint64_t(fiveGiB));
+    QCOMPARE(cleaner.Report().searchCounters.foundSize, uint64_t(fiveGiB));
+    QCOMPARE(cleaner.Report().lastFileSize, uint64_t(fiveGiB));
 
     Recorder del; // the same record, reused for the next walk
     RunWalk(cleaner, del, CLEAN_DELETE, {S(root)}, "*.iso");
-    QCOMPARE(cleaner.deleteCounters.foundSize, uint64_t(fiveGiB) + 1);
-    QCOMPARE(cleaner.searchCounters.foundSize, uint64_t(0));
+    QCOMPARE(cleaner.Report().deleteCounters.foundSize, uint64_t(fiveGiB) + 1);
+    QCOMPARE(cleaner.Report().searchCounters.foundSize, uint64_t(0));
     QVERIFY(!Exists(root + "/big.iso"));
 }
 
@@ -349,15 +369,13 @@ void TestCleanerEngine::stopInsideDeepTree()
     const int fdsBefore = OpenDescriptors();
     CFileCleaner cleaner;
     Recorder rec;
-    rec.stopWhen = [](const CFileCleaner& c) {
-        return c.currentPath.find("/d20/") != std::string::npos;
-    };
+    rec.stopWhen = [](const CFileCleaner& c) { return c.Report().currentPath.find("/d20/") != std::string::npos; };
     RunWalk(cleaner, rec, mode, {S(root)}, "*.tmp");
 
     QVERIFY(rec.stopRequested);
-    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+    QCOMPARE(cleaner.State(), CLEAN_FINISHED);
     QCOMPARE(rec.Count(NOTIFY_DONE), 0);
-    const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.searchCounters : cleaner.deleteCounters;
+    const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.Report().searchCounters : cleaner.Report().deleteCounters;
     QVERIFY2(c.allFiles < total / 2 + 10, qPrintable(QString::number(c.allFiles)));
     QCOMPARE(OpenDescriptors(), fdsBefore); // every level closed its listing
 
@@ -373,30 +391,63 @@ void TestCleanerEngine::stopInsideDeepTree()
     QVERIFY(rec.events.size() - stopAt <= size_t(2 * depth));
 }
 
+// A stop asked right after Start mostly lands before the worker has begun:
+// that walk ends silently, touching nothing. When the worker was first, the
+// walk finishes the entry in hand and no more. Either way the stop is never
+// lost: each notification waits (bounded) for it, so a walk that dropped it
+// would run on to its end.
 void TestCleanerEngine::stopBeforeWalkBegins()
 {
+    struct Held {
+        std::vector<uint32_t> codes;
+        bool gaveUp = false;
+        static int32_t Proc(uint32_t code, void* context, CFileCleaner* cleaner, void*)
+        {
+            auto* self = static_cast<Held*>(context);
+            self->codes.push_back(code);
+            QDeadlineTimer deadline(5000);
+            while (!self->gaveUp && cleaner->State() == CLEAN_RUNNING) {
+                if (deadline.hasExpired())
+                    self->gaveUp = true;
+                usleep(200);
+            }
+            return 1;
+        }
+    };
     QTemporaryDir tmp;
-    MakeFile(tmp.path() + "/a.tmp", 1);
+    const QStringList files{tmp.path() + "/a.tmp", tmp.path() + "/b.tmp", tmp.path() + "/c.tmp"};
     CFileCleaner cleaner;
-    Recorder rec;
-    cleaner.Reset();
-    cleaner.dirs = {S(tmp.path())};
-    cleaner.matchText = "*.tmp";
-    cleaner.mode = CLEAN_DELETE;
-    cleaner.notify = &Recorder::Proc;
-    cleaner.notifyContext = &rec;
-    cleaner.state.store(CLEAN_RUNNING);
-    cleaner.RequestStop();
-    QCOMPARE(cleaner.state.load(), CLEAN_STOP);
-    QCOMPARE(CFileCleaner::CleanerThreadProc(&cleaner), 1u);
-    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
-    QVERIFY(rec.events.empty());
-    QVERIFY(Exists(tmp.path() + "/a.tmp"));
-    QCOMPARE(CFileCleaner::CleanerThreadProc(nullptr), 0u);
+    int silent = 0;
+    for (int run = 0; run < 20; ++run) {
+        for (const QString& f : files) {
+            if (!Exists(f))
+                MakeFile(f, 1);
+        }
+        Held held;
+        CleanerRequest request;
+        request.dirs = {S(tmp.path())};
+        request.matchText = "*.tmp";
+        request.mode = CLEAN_DELETE;
+        request.notify = &Held::Proc;
+        request.notifyContext = &held;
+        QVERIFY(cleaner.Start(std::move(request)));
+        cleaner.RequestStop();
+        cleaner.Join();
+        QVERIFY(!held.gaveUp);
+        QCOMPARE(cleaner.State(), CLEAN_FINISHED);
+        QVERIFY(std::find(held.codes.begin(), held.codes.end(), uint32_t(NOTIFY_DONE)) == held.codes.end());
+        QVERIFY2(held.codes.size() <= 2, qPrintable(QString::number(held.codes.size())));
+        const int left = int(std::count_if(files.begin(), files.end(), Exists));
+        QCOMPARE(left, held.codes.empty() ? 3 : 3 - cleaner.Report().deleteCounters.found);
+        QVERIFY(left >= 2);
+        silent += held.codes.empty();
+    }
+    qInfo("%d of 20 stops landed before their walk began", silent);
+    QVERIFY2(silent > 0, "no stop landed before its walk began");
 
     // A stop asked of a finished walk changes nothing.
     cleaner.RequestStop();
-    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+    QCOMPARE(cleaner.State(), CLEAN_FINISHED);
 }
 
 void TestCleanerEngine::destroyDuringWalk()
@@ -411,21 +462,21 @@ void TestCleanerEngine::destroyDuringWalk()
     std::atomic<int> calls{0};
     {
         CFileCleaner cleaner;
-        cleaner.dirs = {S(tmp.path())};
-        cleaner.matchText = "f";
-        cleaner.mode = CLEAN_SEARCH;
+        CleanerRequest request;
+        request.dirs = {S(tmp.path())};
+        request.matchText = "f";
+        request.mode = CLEAN_SEARCH;
         // The fifth notification holds the worker until the owner is being
         // destroyed, so the stop surely lands in the middle of the walk.
-        cleaner.notify = [](uint32_t, void* context, CFileCleaner* c, void*) -> int32_t {
+        request.notify = [](uint32_t, void* context, CFileCleaner* c, void*) -> int32_t {
             if (static_cast<std::atomic<int>*>(context)->fetch_add(1) == 4) {
-                while (c->state.load() != CLEAN_STOP)
+                while (c->State() != CLEAN_STOP)
                     usleep(100);
             }
             return 1;
         };
-        cleaner.notifyContext = &calls;
-        cleaner.state.store(CLEAN_RUNNING);
-        QVERIFY(cleaner.Start());
+        request.notifyContext = &calls;
+        QVERIFY(cleaner.Start(std::move(request)));
         while (calls.load() < 5)
             usleep(100);
     } // the destructor stops the walk and joins its worker
@@ -447,7 +498,7 @@ void TestCleanerEngine::missingAndEmptyFolders()
     QCOMPARE(searchOut, QByteArray());
     QCOMPARE(search.events.size(), size_t(1));
     QCOMPARE(search.events[0].code, uint32_t(NOTIFY_DONE));
-    QCOMPARE(cleaner.searchCounters.folders + cleaner.searchCounters.allFiles, 0);
+    QCOMPARE(cleaner.Report().searchCounters.folders + cleaner.Report().searchCounters.allFiles, 0);
 
     Recorder del;
     const QByteArray deleteOut = CaptureStdout([&] {
@@ -455,7 +506,7 @@ void TestCleanerEngine::missingAndEmptyFolders()
     });
     QCOMPARE(deleteOut, "path " + missing.toLocal8Bit() + "/*.* have no files.\n");
     QCOMPARE(del.events.size(), size_t(1));
-    QCOMPARE(cleaner.state.load(), CLEAN_FINISHED);
+    QCOMPARE(cleaner.State(), CLEAN_FINISHED);
 }
 
 void TestCleanerEngine::symbolicLinksNeverFollowed()
@@ -477,9 +528,9 @@ void TestCleanerEngine::symbolicLinksNeverFollowed()
     CFileCleaner cleaner;
     Recorder search;
     RunWalk(cleaner, search, CLEAN_SEARCH, {S(tree)}, "*.tmp");
-    QCOMPARE(cleaner.searchCounters.folders, 0);
-    QCOMPARE(cleaner.searchCounters.allFiles, 5);
-    QCOMPARE(cleaner.searchCounters.found, 4);
+    QCOMPARE(cleaner.Report().searchCounters.folders, 0);
+    QCOMPARE(cleaner.Report().searchCounters.allFiles, 5);
+    QCOMPARE(cleaner.Report().searchCounters.found, 4);
     for (const Event& e : search.events) {
         if (e.code == NOTIFY_FOUND && e.lastFile == S(tree + "/folderlink.tmp"))
             QCOMPARE(e.lastFileSize, uint64_t(linkStat.st_size)); // the link's own size
@@ -487,8 +538,8 @@ void TestCleanerEngine::symbolicLinksNeverFollowed()
 
     Recorder del;
     RunWalk(cleaner, del, CLEAN_DELETE, {S(tree)}, "*.tmp");
-    QCOMPARE(cleaner.deleteCounters.found, 4);
-    QCOMPARE(cleaner.deleteCounters.failed, 0);
+    QCOMPARE(cleaner.Report().deleteCounters.found, 4);
+    QCOMPARE(cleaner.Report().deleteCounters.failed, 0);
     QVERIFY(!Exists(tree + "/folderlink.tmp"));
     QVERIFY(!Exists(tree + "/filelink.tmp"));
     QVERIFY(!Exists(tree + "/dangling.tmp"));
@@ -510,7 +561,7 @@ void TestCleanerEngine::removalFailureReported()
 
     CFileCleaner cleaner;
     std::vector<std::string> asked;
-    cleaner.removeFile = [&asked](const CleanerTarget& target, std::string& reason) {
+    const CleanerRemoveProc removal = [&asked](const CleanerTarget& target, std::string& reason) {
         asked.push_back(target.path);
         if (target.path.find("keep") != std::string::npos) {
             reason = "kept on purpose";
@@ -519,9 +570,9 @@ void TestCleanerEngine::removalFailureReported()
         return UnlinkAt(target);
     };
     Recorder rec;
-    RunWalk(cleaner, rec, CLEAN_DELETE, {S(root)}, "*.tmp");
+    RunWalk(cleaner, rec, CLEAN_DELETE, {S(root)}, "*.tmp", removal);
 
-    const CleanerCounters& c = cleaner.deleteCounters;
+    const CleanerCounters& c = cleaner.Report().deleteCounters;
     QCOMPARE(c.found, 3);
     QCOMPARE(c.foundSize, uint64_t(7));
     QCOMPARE(c.failed, 1);
@@ -562,7 +613,7 @@ void TestCleanerEngine::folderSwappedForLinkMidWalk()
     CFileCleaner cleaner;
     int calls = 0;
     bool swapped = false;
-    cleaner.removeFile = [&](const CleanerTarget& target, std::string&) {
+    const CleanerRemoveProc removal = [&](const CleanerTarget& target, std::string&) {
         if (calls++ == 0) {
             swapped = ::rename(S(ticked + "/work").c_str(), S(ticked + "/moved").c_str()) == 0 &&
                       ::symlink(S(victim).c_str(), S(ticked + "/work").c_str()) == 0;
@@ -570,14 +621,14 @@ void TestCleanerEngine::folderSwappedForLinkMidWalk()
         return UnlinkAt(target); // the default removal, after the swap
     };
     Recorder rec;
-    RunWalk(cleaner, rec, CLEAN_DELETE, {S(ticked)}, "*.tmp");
+    RunWalk(cleaner, rec, CLEAN_DELETE, {S(ticked)}, "*.tmp", removal);
     QVERIFY(swapped);
 
     QCOMPARE(QDir(victim).entryList(QDir::Files).size(), files);
     QVERIFY(QFileInfo(ticked + "/work").isSymLink());
     // The walk went on in the folder it held, wherever that went.
     QCOMPARE(QDir(ticked + "/moved").entryList(QDir::Files).size(), 0);
-    QCOMPARE(cleaner.deleteCounters.failed, 0);
+    QCOMPARE(cleaner.Report().deleteCounters.failed, 0);
 }
 
 void TestCleanerEngine::workerLowersItsPriority()
@@ -643,13 +694,14 @@ void TestCleanerEngine::treeDeeperThanFileLimit()
     CFileCleaner cleaner;
     Recorder rec;
     QByteArray out = CaptureStdout([&] { RunWalk(cleaner, rec, mode, {S(tmp.path())}, "*.tmp"); });
-    const CleanerCounters& c = mode == CLEAN_SEARCH ? cleaner.searchCounters : cleaner.deleteCounters;
+    const CleanerReport& r = cleaner.Report(); // the same report through the next walk
+    const CleanerCounters& c = mode == CLEAN_SEARCH ? r.searchCounters : r.deleteCounters;
     QVERIFY2(c.found > 0 && c.found < depth, qPrintable(QString::number(c.found)));
     QCOMPARE(c.unlisted, 1); // the one level it could not open; the rest was never reached
-    QCOMPARE(cleaner.unlistedFolders.size(), size_t(1));
-    QCOMPARE(cleaner.unlistedFolders[0].error, EMFILE);
+    QCOMPARE(r.unlistedFolders.size(), size_t(1));
+    QCOMPARE(r.unlistedFolders[0].error, EMFILE);
     // The level below the last one walked, which is counted as a folder.
-    const std::string failed = cleaner.unlistedFolders[0].path;
+    const std::string failed = r.unlistedFolders[0].path;
     QCOMPARE(failed, S(tmp.path()) + QString("/d").repeated(c.found).toStdString());
     QCOMPARE(c.folders, c.found);
     const int firstFound = c.found;
@@ -669,7 +721,7 @@ void TestCleanerEngine::treeDeeperThanFileLimit()
     QCOMPARE(c.found, mode == CLEAN_DELETE ? depth - firstFound : depth); // a delete left the rest
     QCOMPARE(c.folders, depth);
     QCOMPARE(c.unlisted, 0);
-    QVERIFY(cleaner.unlistedFolders.empty());
+    QVERIFY(r.unlistedFolders.empty());
 }
 
 QTEST_APPLESS_MAIN(TestCleanerEngine)

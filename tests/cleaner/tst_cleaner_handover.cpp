@@ -5,9 +5,12 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <set>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -17,11 +20,11 @@ std::string S(const QString& s)
 }
 
 // Feeds the handover as a walk's worker would, without a walk.
-void Found(CCleanerHandover& h, CFileCleaner& record, const std::string& file)
+void Found(CCleanerHandover& h, CleanerReport& report, const std::string& file)
 {
-    record.lastFile = file;
-    record.lastFileSize = file.size();
-    CCleanerHandover::Notify(NOTIFY_FOUND, &h, &record, nullptr);
+    report.lastFile = file;
+    report.lastFileSize = file.size();
+    h.Receive(NOTIFY_FOUND, report);
 }
 
 } // namespace
@@ -64,14 +67,14 @@ void TestCleanerHandover::walkRowsInBatchesThenDone()
     });
 
     CFileCleaner cleaner;
-    cleaner.dirs = {S(tmp.path())};
-    cleaner.matchText = "*.tmp";
-    cleaner.mode = CLEAN_SEARCH;
-    cleaner.notify = &CCleanerHandover::Notify;
-    cleaner.notifyContext = &handover;
-    cleaner.state.store(CLEAN_RUNNING);
+    CleanerRequest request;
+    request.dirs = {S(tmp.path())};
+    request.matchText = "*.tmp";
+    request.mode = CLEAN_SEARCH;
+    request.notify = &CCleanerHandover::Notify;
+    request.notifyContext = &handover;
     handover.Begin(true);
-    QVERIFY(cleaner.Start());
+    QVERIFY(cleaner.Start(std::move(request)));
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
     cleaner.Join();
 
@@ -86,16 +89,16 @@ void TestCleanerHandover::walkRowsInBatchesThenDone()
 void TestCleanerHandover::progressLatestOnce()
 {
     CCleanerHandover handover;
-    CFileCleaner record;
+    CleanerReport report;
     int32_t mode = 0;
     CleanerCounters counters;
     std::string path;
     QVERIFY(!handover.TakeProgress(mode, counters, path)); // nothing before a walk
     handover.Begin(false);
     for (int i = 1; i <= 3; ++i) {
-        record.deleteCounters.allFiles = i;
-        record.currentPath = "/d/" + std::to_string(i);
-        CCleanerHandover::Notify(NOTIFY_DELETE_PROGRESS, &handover, &record, nullptr);
+        report.deleteCounters.allFiles = i;
+        report.currentPath = "/d/" + std::to_string(i);
+        handover.Receive(NOTIFY_DELETE_PROGRESS, report);
     }
     QVERIFY(handover.TakeProgress(mode, counters, path));
     QCOMPARE(mode, int32_t(CLEAN_DELETE));
@@ -107,12 +110,12 @@ void TestCleanerHandover::progressLatestOnce()
 void TestCleanerHandover::listOffNoRows()
 {
     CCleanerHandover handover;
-    CFileCleaner record;
+    CleanerReport report;
     handover.Begin(false);
-    Found(handover, record, "/a.tmp");
+    Found(handover, report, "/a.tmp");
     QVERIFY(handover.TakeRows().empty());
     handover.SetListRows(true);
-    Found(handover, record, "/b.tmp");
+    Found(handover, report, "/b.tmp");
     const std::vector<CleanerRow> rows = handover.TakeRows();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].file, std::string("/b.tmp"));
@@ -121,17 +124,17 @@ void TestCleanerHandover::listOffNoRows()
 void TestCleanerHandover::nothingAfterStop()
 {
     CCleanerHandover handover;
-    CFileCleaner record;
+    CleanerReport report;
     int announced = 0;
     connect(&handover, &CCleanerHandover::rowsReady, this, [&] { ++announced; });
     connect(&handover, &CCleanerHandover::walkDone, this, [&] { ++announced; });
     handover.Begin(true);
     for (size_t i = 0; i < CCleanerHandover::kBatchRows; ++i)
-        Found(handover, record, "/x" + std::to_string(i));
-    CCleanerHandover::Notify(NOTIFY_SEARCH_PROGRESS, &handover, &record, nullptr);
-    CCleanerHandover::Notify(NOTIFY_DONE, &handover, &record, nullptr);
+        Found(handover, report, "/x" + std::to_string(i));
+    handover.Receive(NOTIFY_SEARCH_PROGRESS, report);
+    handover.Receive(NOTIFY_DONE, report);
     handover.Stop(); // before the window got to the queued announcements
-    Found(handover, record, "/late");
+    Found(handover, report, "/late");
     QCoreApplication::processEvents();
     QCOMPARE(announced, 0);
     QVERIFY(handover.TakeRows().empty());
@@ -144,14 +147,14 @@ void TestCleanerHandover::nothingAfterStop()
 void TestCleanerHandover::newWalkDropsTheOld()
 {
     CCleanerHandover handover;
-    CFileCleaner record;
+    CleanerReport report;
     int done = 0;
     connect(&handover, &CCleanerHandover::walkDone, this, [&] { ++done; });
     handover.Begin(true);
-    Found(handover, record, "/old");
-    CCleanerHandover::Notify(NOTIFY_DONE, &handover, &record, nullptr);
+    Found(handover, report, "/old");
+    handover.Receive(NOTIFY_DONE, report);
     handover.Begin(true); // the old walk's end is still queued
-    Found(handover, record, "/new");
+    Found(handover, report, "/new");
     QCoreApplication::processEvents();
     QCOMPARE(done, 0);
     const std::vector<CleanerRow> rows = handover.TakeRows();
@@ -162,16 +165,16 @@ void TestCleanerHandover::newWalkDropsTheOld()
 void TestCleanerHandover::failureReasonCarried()
 {
     CCleanerHandover handover;
-    CFileCleaner record;
+    CleanerReport report;
     handover.Begin(true);
-    record.lastFile = "/k.tmp";
-    record.lastFileError = EACCES;
-    record.lastFileReason = "no trash here";
-    CCleanerHandover::Notify(NOTIFY_DELETED, &handover, &record, nullptr);
-    record.lastFile = "/ok.tmp";
-    record.lastFileError = 0;
-    record.lastFileReason.clear();
-    CCleanerHandover::Notify(NOTIFY_DELETED, &handover, &record, nullptr);
+    report.lastFile = "/k.tmp";
+    report.lastFileError = EACCES;
+    report.lastFileReason = "no trash here";
+    handover.Receive(NOTIFY_DELETED, report);
+    report.lastFile = "/ok.tmp";
+    report.lastFileError = 0;
+    report.lastFileReason.clear();
+    handover.Receive(NOTIFY_DELETED, report);
     const std::vector<CleanerRow> rows = handover.TakeRows();
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(rows[0].error, EACCES);
@@ -186,12 +189,23 @@ void TestCleanerHandover::fullQueueWaitsUntilTakenOrStopped()
     using namespace std::chrono_literals;
     for (const bool byStop : {false, true}) {
         CCleanerHandover handover;
-        CFileCleaner record;
+        CleanerReport report;
         handover.Begin(true);
+        std::atomic<size_t> rowsGiven{0};
         auto worker = std::async(std::launch::async, [&] {
-            for (size_t i = 0; i <= CCleanerHandover::kMaxPendingRows; ++i)
-                Found(handover, record, "/f");
+            for (size_t i = 0; i <= CCleanerHandover::kMaxPendingRows; ++i) {
+                rowsGiven = i + 1; // before the row: the last one is given while the queue is full
+                Found(handover, report, "/f");
+            }
         });
+        // A slow machine (or a sanitizer) takes long to fill the queue; the
+        // limit is reached once the row past it is being given.
+        const QDeadlineTimer filling(60000);
+        while (rowsGiven.load() <= CCleanerHandover::kMaxPendingRows && !filling.hasExpired())
+            std::this_thread::sleep_for(1ms);
+        if (rowsGiven.load() <= CCleanerHandover::kMaxPendingRows)
+            handover.Stop(); // let it go before failing
+        QCOMPARE(rowsGiven.load(), CCleanerHandover::kMaxPendingRows + 1);
         QVERIFY(worker.wait_for(300ms) == std::future_status::timeout); // held at the limit
         if (byStop) {
             handover.Stop();

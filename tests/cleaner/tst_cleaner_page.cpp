@@ -390,7 +390,7 @@ void TestCleanerPage::moveToTrash()
     QTRY_VERIFY(!page->running);
     QVERIFY(!Exists(tree + "/sub/e.tmp"));
     QVERIFY(Exists(trash + "/e.tmp"));
-    QCOMPARE(page->cleaner.deleteCounters.failed, 0);
+    QCOMPARE(page->cleaner.Report().deleteCounters.failed, 0);
 
     page->OnClose();
     QVERIFY(LoadMatchConfigFile(S(config + "/autodel.xml")).moveToTrash);
@@ -406,7 +406,7 @@ void TestCleanerPage::comboExchange()
     SetMatchText("*.tm");
     SetListFilename(true);
     QTest::mouseClick(Button(1030), Qt::LeftButton);
-    QCOMPARE(page->cleaner.matchText, std::string("*.tm")); // the walk keeps its text
+    QCOMPARE(page->cleaner.Request().matchText, std::string("*.tm")); // the walk keeps its text
     page->OnTimer();
     // A typed prefix of a saved entry is not widened to that entry: the
     // next walk (it could be a delete) uses what the user typed.
@@ -544,8 +544,8 @@ void TestCleanerPage::typedPrefixNotWidened()
     QTest::keyClicks(combo->lineEdit(), "/b*.tm");
     QCOMPARE(combo->currentText(), QString("/b*.tm"));
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return); // Enter presses "Search"
-    QCOMPARE(page->cleaner.matchText, std::string("/b*.tm"));
-    QCOMPARE(page->cleaner.mode, int32_t(CLEAN_SEARCH));
+    QCOMPARE(page->cleaner.Request().matchText, std::string("/b*.tm"));
+    QCOMPARE(page->cleaner.Request().mode, int32_t(CLEAN_SEARCH));
     QTRY_VERIFY(!page->running);
     QCOMPARE(page->resultList->topLevelItemCount(), 1);
     QCOMPARE(page->resultList->topLevelItem(0)->text(0), QString("big.tmp"));
@@ -558,7 +558,7 @@ void TestCleanerPage::enterInFolderTreeSearches()
     Tick(tree);
     SetMatchText("*.tmp");
     QTest::keyClick(page->dirTree, Qt::Key_Enter);
-    QCOMPARE(page->cleaner.mode, int32_t(CLEAN_SEARCH));
+    QCOMPARE(page->cleaner.Request().mode, int32_t(CLEAN_SEARCH));
     QTRY_VERIFY(!page->running);
     QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
     QVERIFY(Exists(tree + "/a.tmp")); // searched, nothing deleted
@@ -574,7 +574,7 @@ void TestCleanerPage::enterInFolderTreeSearches()
     };
     QTest::mouseClick(Button(1031), Qt::LeftButton);
     QTest::keyClick(page->dirTree, Qt::Key_Return);
-    QCOMPARE(page->cleaner.mode, int32_t(CLEAN_DELETE));
+    QCOMPARE(page->cleaner.Request().mode, int32_t(CLEAN_DELETE));
     QVERIFY(page->running);
     release = true;
     QTRY_VERIFY(!page->running);
@@ -677,9 +677,9 @@ void TestCleanerPage::unlistedFolderShown()
     QCOMPARE(status->toolTip(), QString());
 
     // Past the folders named, the tooltip says how many more.
-    std::vector<UnlistedFolder> many(CFileCleaner::kMaxUnlistedKept, UnlistedFolder{"/x", EMFILE});
+    std::vector<UnlistedFolder> many(CleanerReport::kMaxUnlistedKept, UnlistedFolder{"/x", EMFILE});
     const QString text = CPageDelFile::UnlistedText(many, 25);
-    QCOMPARE(text.count('\n'), int(CFileCleaner::kMaxUnlistedKept) + 1);
+    QCOMPARE(text.count('\n'), int(CleanerReport::kMaxUnlistedKept) + 1);
     QVERIFY(text.endsWith("and 5 more"));
     QVERIFY(text.contains(QString("/x: %1").arg(strerror(EMFILE))));
 }

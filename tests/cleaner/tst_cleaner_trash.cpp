@@ -500,8 +500,8 @@ void TestCleanerTrash::deleteWalkThroughTrash()
     MakeFile(folder + "/keep.txt");
     CFileCleaner cleaner;
     RunTrashWalk(cleaner, folder);
-    QCOMPARE(cleaner.deleteCounters.found, 2);
-    QCOMPARE(cleaner.deleteCounters.failed, 0);
+    QCOMPARE(cleaner.Report().deleteCounters.found, 2);
+    QCOMPARE(cleaner.Report().deleteCounters.failed, 0);
     QVERIFY(Exists(trash + "/files/a.tmp"));
     QVERIFY(Exists(trash + "/files/b.tmp"));
     QVERIFY(Exists(folder + "/keep.txt"));
@@ -555,16 +555,16 @@ void TestCleanerTrash::linkSwapDuringTrashWalk()
         }
     });
     CFileCleaner cleaner;
-    cleaner.dirs = {S(ticked)};
-    cleaner.matchText = "*.tmp";
-    cleaner.mode = CLEAN_DELETE;
+    CleanerRequest request;
+    request.dirs = {S(ticked)};
+    request.matchText = "*.tmp";
+    request.mode = CLEAN_DELETE;
     const CleanerRemoveProc removal = TrashRemoval();
-    cleaner.removeFile = [&](const CleanerTarget& target, std::string& reason) {
+    request.removeFile = [&](const CleanerTarget& target, std::string& reason) {
         walkInside = true;
         return removal(target, reason);
     };
-    cleaner.state.store(CLEAN_RUNNING);
-    const bool started = cleaner.Start();
+    const bool started = cleaner.Start(std::move(request));
     cleaner.Join();
     stop = true;
     swapper.join();
@@ -583,8 +583,8 @@ void TestCleanerTrash::linkSwapDuringTrashWalk()
     QVERIFY(swaps.load() > 0);
     QVERIFY(trashed > 0);
     QCOMPARE(trashed + leftInside, inside);
-    QCOMPARE(cleaner.deleteCounters.found, inside);
-    QCOMPARE(cleaner.deleteCounters.failed, leftInside);
+    QCOMPARE(cleaner.Report().deleteCounters.found, inside);
+    QCOMPARE(cleaner.Report().deleteCounters.failed, leftInside);
 }
 
 // A home trash that cannot be made: the file stays, counted as not deleted,
@@ -599,10 +599,10 @@ void TestCleanerTrash::homeTrashUnusable()
 
     CFileCleaner cleaner;
     RunTrashWalk(cleaner, folder);
-    QCOMPARE(cleaner.deleteCounters.found, 1);
-    QCOMPARE(cleaner.deleteCounters.failed, 1);
-    QVERIFY(cleaner.lastFileError != 0);
-    QVERIFY(!cleaner.lastFileReason.empty());
+    QCOMPARE(cleaner.Report().deleteCounters.found, 1);
+    QCOMPARE(cleaner.Report().deleteCounters.failed, 1);
+    QVERIFY(cleaner.Report().lastFileError != 0);
+    QVERIFY(!cleaner.Report().lastFileReason.empty());
     QVERIFY(Exists(folder + "/c.tmp"));
     QVERIFY(!Exists(folder + "/files"));
     QVERIFY(!Exists(QDir::currentPath() + "/files/c.tmp"));
