@@ -2,8 +2,8 @@
 
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
-#include "res/ids/MatchSetIds.h"
 #include "res/ids/MatchEditIds.h"
+#include "res/ids/MatchSetIds.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -14,10 +14,7 @@ namespace {
 constexpr int kMaxEntries = 10;
 }
 
-CDlgMatchEdit::CDlgMatchEdit(QWidget* parent)
-    : CModalDialog(IDD_MATCH_EDIT, parent)
-{
-}
+CDlgMatchEdit::CDlgMatchEdit(QWidget* parent) : CModalDialog(IDD_MATCH_EDIT, parent) {}
 
 void CDlgMatchEdit::OnInitDialog()
 {
@@ -39,8 +36,7 @@ void CDlgMatchEdit::OnOK()
     EndDialog(kx::IDOK);
 }
 
-CDlgMatchSet::CDlgMatchSet(QWidget* parent)
-    : CModalDialog(IDD_MATCH_SET, parent)
+CDlgMatchSet::CDlgMatchSet(QWidget* parent) : CModalDialog(IDD_MATCH_SET, parent)
 {
     helpTopic = HelpTopic::QuickStart;
 }

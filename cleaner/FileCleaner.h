@@ -30,7 +30,7 @@ enum : uint32_t {
     NOTIFY_DELETED = 2,         // delete: as above with deleteCounters and lastFileError
     NOTIFY_SEARCH_PROGRESS = 3, // after each file and each finished subfolder
     NOTIFY_DELETE_PROGRESS = 4,
-    NOTIFY_DONE = 5,            // the walk ended without a stop request
+    NOTIFY_DONE = 5, // the walk ended without a stop request
 };
 
 struct CleanerCounters {
@@ -51,8 +51,7 @@ struct UnlistedFolder {
 // Called on the worker thread, which waits for it to return; cleaner->Report()
 // may be read only from inside it while a walk runs. The result is ignored
 // and reserved is always null.
-using CleanerNotifyProc = int32_t (*)(uint32_t code, void* context, CFileCleaner* cleaner,
-                                      void* reserved);
+using CleanerNotifyProc = int32_t (*)(uint32_t code, void* context, CFileCleaner* cleaner, void* reserved);
 
 // One matched file: the folder the walk holds open, the entry's name in it,
 // and its full path (for display, and for removals that can only go by path).

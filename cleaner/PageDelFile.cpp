@@ -28,14 +28,10 @@ using namespace DelFileIds;
 namespace {
 
 const AnchorEntry kAnchors[] = {
-    {IDC_DIR_TREE, ANCHOR_SIZE_X, 100, 100},
-    {IDC_MATCH, ANCHOR_SIZE_X, 100, 100},
-    {IDC_STATUS, ANCHOR_SIZE_X, 100, 100},
-    {IDC_CURRENT_PATH, ANCHOR_SIZE_X, 100, 100},
-    {IDC_SET_MATCH, ANCHOR_MOVE_X, 100, 100},
-    {IDC_SEARCH, ANCHOR_MOVE_X, 100, 100},
-    {IDC_DELETE, ANCHOR_MOVE_X, 100, 100},
-    {IDC_RESULTS, ANCHOR_SIZE_XY, 100, 100},
+    {IDC_DIR_TREE, ANCHOR_SIZE_X, 100, 100},  {IDC_MATCH, ANCHOR_SIZE_X, 100, 100},
+    {IDC_STATUS, ANCHOR_SIZE_X, 100, 100},    {IDC_CURRENT_PATH, ANCHOR_SIZE_X, 100, 100},
+    {IDC_SET_MATCH, ANCHOR_MOVE_X, 100, 100}, {IDC_SEARCH, ANCHOR_MOVE_X, 100, 100},
+    {IDC_DELETE, ANCHOR_MOVE_X, 100, 100},    {IDC_RESULTS, ANCHOR_SIZE_XY, 100, 100},
 };
 
 // Role of a result row holding the errno of a failed removal.
@@ -47,8 +43,7 @@ constexpr int kFolderRole = Qt::UserRole + 2;
 } // namespace
 
 CPageDelFile::CPageDelFile(const kx::AppContext& context, QWidget* parent, CDirTreeCtrl::RootSource roots)
-    : CPageBase(context, IDD_DELFILE, parent)
-    , rootSource(std::move(roots))
+    : CPageBase(context, IDD_DELFILE, parent), rootSource(std::move(roots))
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
     helpTopic = HelpTopic::Delete;
@@ -205,8 +200,7 @@ QString CPageDelFile::StatusFormat(int32_t mode, const CleanerCounters& c)
 {
     const char* format = mode == CLEAN_DELETE ? "[Delete] Foloder:%d AllFile:%d Find:%d Size:%dM"
                                               : "[Search] Foloder:%d AllFile:%d Find:%d Size:%dM";
-    QString text = QString::asprintf(format, c.folders, c.allFiles, c.found,
-                                     static_cast<int32_t>(c.foundSize >> 20));
+    QString text = QString::asprintf(format, c.folders, c.allFiles, c.found, static_cast<int32_t>(c.foundSize >> 20));
     if (mode == CLEAN_DELETE && c.failed > 0)
         text += QString::asprintf(" NotDeleted:%d", c.failed);
     if (c.unlisted > 0)
@@ -398,7 +392,8 @@ QString CPageDelFile::UnlistedText(const std::vector<UnlistedFolder>& folders, i
         return QString();
     QStringList lines{QString("Folders not searched:")};
     for (const UnlistedFolder& f : folders)
-        lines << QString("%1: %2").arg(QFile::decodeName(f.path.c_str()), QString::fromLocal8Bit(std::strerror(f.error)));
+        lines << QString("%1: %2").arg(QFile::decodeName(f.path.c_str()),
+                                       QString::fromLocal8Bit(std::strerror(f.error)));
     if (count > static_cast<int32_t>(folders.size()))
         lines << QString("and %1 more").arg(count - static_cast<int32_t>(folders.size()));
     return lines.join('\n');
@@ -437,8 +432,8 @@ void CPageDelFile::OnDblclkResult(QTreeWidgetItem* item)
     // The folder's own bytes: re-encoding the text shown would turn a name
     // that is not valid UTF-8 into another, missing one.
     const QVariant bytes = item->data(1, kFolderRole);
-    const std::string folder = bytes.isValid() ? bytes.toByteArray().toStdString()
-                                               : QFile::encodeName(item->text(1)).toStdString();
+    const std::string folder =
+        bytes.isValid() ? bytes.toByteArray().toStdString() : QFile::encodeName(item->text(1)).toStdString();
     OpenUrl(folder);
 }
 

@@ -3,11 +3,11 @@
 // through a CCleanerHandover: progress on the timer, rows in batches.
 #pragma once
 
+#include "base/AppSettings.h"
+#include "base/PageBase.h"
 #include "cleaner/CleanerHandover.h"
 #include "cleaner/DirTreeCtrl.h"
 #include "cleaner/FileCleaner.h"
-#include "base/AppSettings.h"
-#include "base/PageBase.h"
 
 #include <QString>
 #include <QTimer>

@@ -15,11 +15,10 @@ namespace {
 
 void Usage()
 {
-    std::fprintf(stderr,
-                 "usage: korvex-clean [--quiet] [--trash] search|delete MATCHTEXT FOLDER...\n"
-                 "  MATCHTEXT  patterns separated by \";\", such as \"*.tmp;*.bak\"\n"
-                 "  --quiet    print only the counters\n"
-                 "  --trash    delete moves the matches to the trash instead\n");
+    std::fprintf(stderr, "usage: korvex-clean [--quiet] [--trash] search|delete MATCHTEXT FOLDER...\n"
+                         "  MATCHTEXT  patterns separated by \";\", such as \"*.tmp;*.bak\"\n"
+                         "  --quiet    print only the counters\n"
+                         "  --trash    delete moves the matches to the trash instead\n");
 }
 
 int32_t PrintRow(uint32_t code, void*, CFileCleaner* cleaner, void*)
@@ -126,8 +125,8 @@ int main(int argc, char** argv)
 
     const CleanerReport& report = cleaner.Report();
     const CleanerCounters& c = mode == CLEAN_SEARCH ? report.searchCounters : report.deleteCounters;
-    std::printf("folders: %d  all files: %d  found: %d  found size: %" PRIu64, c.folders, c.allFiles,
-                c.found, c.foundSize);
+    std::printf("folders: %d  all files: %d  found: %d  found size: %" PRIu64, c.folders, c.allFiles, c.found,
+                c.foundSize);
     if (mode == CLEAN_DELETE)
         std::printf("  not deleted: %d", c.failed);
     std::printf("\n");

@@ -1,9 +1,9 @@
 // korvex-clean-page: one search walk through the "Delete File" page, as the
 // benchmark's figure for the page: "List filename" off, or with --list on and
 // the page shown as a user has it.
-#include "cleaner/PageDelFile.h"
 #include "base/AppContext.h"
 #include "base/AppSettings.h"
+#include "cleaner/PageDelFile.h"
 #include "platform/MessageBox.h"
 #include "res/ids/DelFileIds.h"
 

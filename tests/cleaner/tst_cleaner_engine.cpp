@@ -175,9 +175,8 @@ void TestCleanerEngine::searchCountsAndReports()
     QCOMPARE(cleaner.Report().deleteCounters.allFiles, 0);
     QCOMPARE(cleaner.State(), CLEAN_FINISHED);
 
-    const std::set<std::string> expected = {S(root + "/a.tmp"), S(root + "/sub/c.TMP"),
-                                            S(root + "/sub/deeper/d.tmp"), S(root + "/Logs.tmp/readme.txt"),
-                                            S(root + "/.hidden/e.tmp")};
+    const std::set<std::string> expected = {S(root + "/a.tmp"), S(root + "/sub/c.TMP"), S(root + "/sub/deeper/d.tmp"),
+                                            S(root + "/Logs.tmp/readme.txt"), S(root + "/.hidden/e.tmp")};
     QCOMPARE(rec.Files(NOTIFY_FOUND), expected);
     QCOMPARE(rec.Count(NOTIFY_FOUND), 5);
     QCOMPARE(rec.Count(NOTIFY_SEARCH_PROGRESS), c.allFiles + c.folders);
@@ -241,8 +240,7 @@ void TestCleanerEngine::removeNestedDirs_data()
     QTest::newRow("same folder twice stays twice") << List{"/a", "/a"} << List{"/a", "/a"};
     QTest::newRow("root holds everything") << List{"/x", "/", "/y/z"} << List{"/"};
     QTest::newRow("root twice") << List{"/", "/"} << List{"/", "/"};
-    QTest::newRow("same text deeper elsewhere is not nested") << List{"/x/a", "/y/x/a/c"}
-                                                              << List{"/x/a", "/y/x/a/c"};
+    QTest::newRow("same text deeper elsewhere is not nested") << List{"/x/a", "/y/x/a/c"} << List{"/x/a", "/y/x/a/c"};
     QTest::newRow("case counts") << List{"/A", "/a/b"} << List{"/A", "/a/b"};
 }
 

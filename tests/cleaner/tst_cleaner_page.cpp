@@ -1,7 +1,7 @@
 // The "Delete File" page: messages, button states, the hand-over between the
 // worker and the window, stopping, autodel.xml and the "Move to Trash" box.
-#include "cleaner/MatchConfig.h"
 #include "cleaner/DlgMatch.h"
+#include "cleaner/MatchConfig.h"
 #include "cleaner/PageDelFile.h"
 #include "cleaner/Trash.h"
 #include "tests/common/FakeContext.h"
@@ -183,7 +183,7 @@ void TestCleanerPage::startUp()
 
     auto* combo = page->Item<QComboBox>(1026);
     QCOMPARE(combo->count(), 2);
-    QCOMPARE(combo->itemText(0), QString("a")); // the list is sorted
+    QCOMPARE(combo->itemText(0), QString("a"));   // the list is sorted
     QCOMPARE(combo->currentText(), QString("b")); // index 1 of the sorted list
     QVERIFY(page->resultList->isEnabled() == false);
     QCOMPARE(page->resultList->headerItem()->text(0), QString("FileName"));
@@ -196,6 +196,7 @@ void TestCleanerPage::startUp()
     QCOMPARE(page->dirTree->RootItem()->child(0)->text(0), QString("Tree"));
 }
 
+// clang-format off
 void TestCleanerPage::refusals_data()
 {
     QTest::addColumn<QString>("tick"); // "", "computer" or "tree"
@@ -205,6 +206,7 @@ void TestCleanerPage::refusals_data()
     QTest::newRow("only the computer") << "computer" << "*.tmp" << "No directories select!";
     QTest::newRow("empty match text") << "tree" << "" << "Delete file name is null";
 }
+// clang-format on
 
 void TestCleanerPage::refusals()
 {
@@ -354,8 +356,7 @@ void TestCleanerPage::deleteFailureShown()
     };
     QTest::mouseClick(Button(1031), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
-    QCOMPARE(page->Item<QLabel>(1063)->text(),
-             QString("[Delete] Foloder:1 AllFile:5 Find:4 Size:3073M NotDeleted:1"));
+    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Delete] Foloder:1 AllFile:5 Find:4 Size:3073M NotDeleted:1"));
     QVERIFY(Exists(tree + "/keep.tmp"));
     QVERIFY(!Exists(tree + "/a.tmp"));
     QVERIFY(Exists(tree + "/sub/c.txt"));
@@ -416,7 +417,7 @@ void TestCleanerPage::comboExchange()
     page->UpdateData(true);
     QCOMPARE(page->matchText, QString("*.tm"));
 
-    SetMatchText("*.LOG");  // an entry equal but for case is that entry
+    SetMatchText("*.LOG"); // an entry equal but for case is that entry
     page->UpdateData(true);
     page->UpdateData(false);
     QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.log"));
@@ -509,7 +510,11 @@ void TestCleanerPage::doubleClickFolderNotUtf8()
     // Qt cannot name these bytes, so the temporary folder's clean-up could not.
     struct Remove {
         std::string file, folder;
-        ~Remove() { ::unlink(file.c_str()); ::rmdir(folder.c_str()); }
+        ~Remove()
+        {
+            ::unlink(file.c_str());
+            ::rmdir(folder.c_str());
+        }
     } remove{file, odd};
     MakePage();
     Tick(tree);
@@ -627,14 +632,14 @@ void TestCleanerPage::statusFormat_data()
     QTest::addColumn<int>("failed");
     QTest::addColumn<int>("unlisted");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("search, whole MiB rounded down") << int(CLEAN_SEARCH) << quint64(1572864) << 0 << 0
-                                                   << "[Search] Foloder:2 AllFile:30 Find:4 Size:1M";
+    QTest::newRow("search, whole MiB rounded down")
+        << int(CLEAN_SEARCH) << quint64(1572864) << 0 << 0 << "[Search] Foloder:2 AllFile:30 Find:4 Size:1M";
     QTest::newRow("delete, all removed") << int(CLEAN_DELETE) << quint64(1048575) << 0 << 0
                                          << "[Delete] Foloder:2 AllFile:30 Find:4 Size:0M";
     QTest::newRow("delete with failures") << int(CLEAN_DELETE) << (quint64(5) << 30) << 3 << 0
                                           << "[Delete] Foloder:2 AllFile:30 Find:4 Size:5120M NotDeleted:3";
-    QTest::newRow("search, folders not listed") << int(CLEAN_SEARCH) << quint64(0) << 0 << 7
-                                                << "[Search] Foloder:2 AllFile:30 Find:4 Size:0M NotListed:7";
+    QTest::newRow("search, folders not listed")
+        << int(CLEAN_SEARCH) << quint64(0) << 0 << 7 << "[Search] Foloder:2 AllFile:30 Find:4 Size:0M NotListed:7";
     QTest::newRow("delete, both") << int(CLEAN_DELETE) << quint64(0) << 1 << 2
                                   << "[Delete] Foloder:2 AllFile:30 Find:4 Size:0M NotDeleted:1 NotListed:2";
 }

@@ -153,6 +153,7 @@ void TestCleanerTrash::initTestCase()
     QVERIFY(QDir().mkpath(work));
 }
 
+// clang-format off
 void TestCleanerTrash::trashedWithValidInfo_data()
 {
     QTest::addColumn<QByteArray>("name");
@@ -167,6 +168,7 @@ void TestCleanerTrash::trashedWithValidInfo_data()
     QTest::newRow("not UTF-8") << QByteArray("odd\xff\xfe.tmp") << QByteArray("/odd%FF%FE.tmp");
     QTest::newRow("newline") << QByteArray("line\nbreak.tmp") << QByteArray("/line%0Abreak.tmp");
 }
+// clang-format on
 
 void TestCleanerTrash::trashedWithValidInfo()
 {
@@ -342,6 +344,7 @@ void TestCleanerTrash::homeTrashPath()
     QCOMPARE(QString::fromStdString(path), expected);
 }
 
+// clang-format off
 void TestCleanerTrash::mountPointOf_data()
 {
     QTest::addColumn<QByteArray>("mountinfo");
@@ -375,6 +378,7 @@ void TestCleanerTrash::mountPointOf_data()
     QTest::newRow("empty text") << QByteArray() << 8 << 1 << "/x.tmp"
                                 << "";
 }
+// clang-format on
 
 void TestCleanerTrash::mountPointOf()
 {
@@ -405,6 +409,7 @@ void TestCleanerTrash::mountPointOfThisSystem()
 // own: $topdir/.Trash/$uid when .Trash is a real folder with the sticky
 // bit, else $topdir/.Trash-$uid; a trash folder that is a link or someone
 // else's is not used, and the file stays.
+// clang-format off
 void TestCleanerTrash::otherDiskRule_data()
 {
     QTest::addColumn<QString>("setup");
@@ -426,6 +431,7 @@ void TestCleanerTrash::otherDiskRule_data()
     QTest::newRow("mount point not known") << "no top"
                                            << "";
 }
+// clang-format on
 
 void TestCleanerTrash::otherDiskRule()
 {
