@@ -30,12 +30,12 @@ struct RestartRecorder : kx::IApplication {
 };
 
 struct FakeContext {
-    AppSettingsRecord settings;  // all zero, as before config.xml is read
-    QTemporaryDir dir;           // the config folder
+    AppSettingsRecord settings; // all zero, as before config.xml is read
+    QTemporaryDir dir;          // the config folder
     MessageBoxRecorder boxes;
     OpenUrlRecorder urls;
-    FileDialogAnswer files{{}};  // cancels until given files
-    ModalAnswer dialogs;         // cancels until given an answer
+    FileDialogAnswer files{{}}; // cancels until given files
+    ModalAnswer dialogs;        // cancels until given an answer
     SettingsErrorRecorder settingsErrors;
     RestartRecorder application;
     kx::AppContext context;

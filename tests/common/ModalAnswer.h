@@ -36,5 +36,5 @@ public:
     }
 
     Answer answer;
-    std::vector<QString> shown;  // window titles, in the order run
+    std::vector<QString> shown; // window titles, in the order run
 };

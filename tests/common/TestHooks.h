@@ -63,8 +63,7 @@ public:
 
 // The services with the fakes given; the others stay empty (a window
 // that uses one stops the test).
-inline kx::Services Fakes(MessageBoxRecorder* boxes, OpenUrlRecorder* urls = nullptr,
-                          FileDialogAnswer* files = nullptr)
+inline kx::Services Fakes(MessageBoxRecorder* boxes, OpenUrlRecorder* urls = nullptr, FileDialogAnswer* files = nullptr)
 {
     kx::Services s;
     if (boxes)
