@@ -2,6 +2,7 @@
 // system bus address is pointed at that bus before anything connects, so
 // this test never reaches the machine's own system bus.
 #include "clock/LogindPowerOff.h"
+#include "tests/common/PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QDBusError>
@@ -16,21 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Written out as plain strings: moc does not read raw string literals.
-const char kBusConfig[] =
-    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-    "<busconfig>\n"
-    "  <type>session</type>\n"
-    "  <listen>%1</listen>\n"
-    "  <auth>EXTERNAL</auth>\n"
-    "  <policy context=\"default\">\n"
-    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-    "    <allow eavesdrop=\"true\"/>\n"
-    "    <allow own=\"*\"/>\n"
-    "  </policy>\n"
-    "</busconfig>\n";
 
 QString g_folder;   // private folder of this run
 QString g_address;  // the private bus, also DBUS_SYSTEM_BUS_ADDRESS
@@ -72,29 +58,18 @@ QByteArray ReadAll(const QString& path)
 
 class TestClockLogind : public QObject {
     Q_OBJECT
-    QProcess daemon;
+    std::unique_ptr<PrivateBus> bus;
 
 private slots:
     void initTestCase()
     {
         QCOMPARE(QString::fromLocal8Bit(qgetenv("DBUS_SYSTEM_BUS_ADDRESS")), g_address);
-        const QString config = g_folder + "/bus.conf";
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QString::fromLatin1(kBusConfig).arg(g_address).toUtf8());
-        f.close();
-        daemon.start(QStringLiteral(KX_DBUS_DAEMON),
-                     {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address"});
-        QVERIFY2(daemon.waitForStarted(10000), qPrintable(daemon.errorString()));
-        QElapsedTimer waited;
-        waited.start();
-        while (!daemon.canReadLine() && waited.elapsed() < 10000)
-            daemon.waitForReadyRead(200);
-        QVERIFY2(daemon.canReadLine(), daemon.readAllStandardError().constData());
-        QVERIFY(daemon.readLine().startsWith(g_address.toLatin1()));
+        bus = std::make_unique<PrivateBus>(g_folder + "/system_bus_socket");
+        QVERIFY2(bus->Ok(), qPrintable(bus->Error()));
+        QVERIFY(bus->Address().startsWith(g_address));
     }
 
-    void cleanupTestCase() { StopProcess(daemon); }
+    void cleanupTestCase() { bus.reset(); }
 
     // What a user reads for each way the call can fail: plain words when
     // this system has no logind to ask, never the bus's own.

@@ -2,7 +2,12 @@
 // A private session bus for one test: a dbus-daemon of its own, with no
 // service activation, so nothing of the machine's desktop (a portal, a
 // notification daemon) is ever started or reached. Stopped with the object.
+// It listens on `socket` where one is given (an address a test must know
+// before it starts), else in a folder of its own.
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -12,7 +17,7 @@
 
 class PrivateBus {
 public:
-    PrivateBus()
+    explicit PrivateBus(const QString& socket = QString())
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (program.isEmpty()) {
@@ -25,7 +30,9 @@ public:
             error = QStringLiteral("cannot write ") + config;
             return;
         }
-        f.write(QString::fromLatin1(kConfig).arg(folder.filePath(QStringLiteral("bus"))).toUtf8());
+        f.write(QString::fromLatin1(kConfig)
+                    .arg(socket.isEmpty() ? folder.filePath(QStringLiteral("bus")) : socket)
+                    .toUtf8());
         f.close();
         daemon.start(program, {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address"});
         if (!daemon.waitForStarted(10000)) {
@@ -65,6 +72,24 @@ public:
     {
         names << name;
         return QDBusConnection::connectToBus(address, name);
+    }
+    // A connection of its own for each use, so that no subscription or name
+    // lingers from a test case to the next.
+    QDBusConnection NewConnection() { return Connect(QStringLiteral("private-%1").arg(names.size() + 1)); }
+
+    // Waits until what the service `peer` sent so far has reached `client`
+    // and been handled: a call to the peer and back, then the events that
+    // followed it.
+    static bool Settle(const QDBusConnection& client, const QString& peer, int waitMs = 10000)
+    {
+        QDBusPendingCall call = client.asyncCall(QDBusMessage::createMethodCall(
+            peer, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+        QElapsedTimer waited;
+        waited.start();
+        while (!call.isFinished() && waited.elapsed() < waitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        return call.isFinished() && !call.isError();
     }
 
 private:

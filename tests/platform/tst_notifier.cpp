@@ -6,8 +6,6 @@
 #include "tests/common/PrivateBus.h"
 #include "tests/common/StandInNotifications.h"
 
-#include <QDBusPendingCall>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -20,10 +18,9 @@ constexpr int kWaitMs = 10000;
 
 class TestNotifier : public QObject {
     Q_OBJECT
-    std::unique_ptr<PrivateBus> bus;
-    int connections = 0;
+    PrivateBus bus; // for the whole run
 
-    QDBusConnection NewConnection() { return bus->Connect(QStringLiteral("c%1").arg(++connections)); }
+    QDBusConnection NewConnection() { return bus.NewConnection(); }
     std::unique_ptr<kx::DBusNotifier> NewNotifier(QDBusConnection* out = nullptr)
     {
         const QDBusConnection c = NewConnection();
@@ -34,25 +31,15 @@ class TestNotifier : public QObject {
     // Waits until the server's signals sent so far have reached the client.
     static bool Settle(const QDBusConnection& client)
     {
-        QDBusPendingCall call = client.asyncCall(
-            QDBusMessage::createMethodCall(StandInNotifications::kService, QStringLiteral("/"),
-                                           QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-        QElapsedTimer waited;
-        waited.start();
-        while (!call.isFinished() && waited.elapsed() < kWaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::processEvents();
-        return call.isFinished() && !call.isError();
+        return PrivateBus::Settle(client, StandInNotifications::kService, kWaitMs);
     }
 
 private slots:
     void initTestCase()
     {
-        bus = std::make_unique<PrivateBus>();
-        if (!bus->Ok())
-            QSKIP(qPrintable("no private bus: " + bus->Error()));
+        if (!bus.Ok())
+            QSKIP(qPrintable("no private bus: " + bus.Error()));
     }
-    void cleanupTestCase() { bus.reset(); }
 
     void showChooseClose()
     {

@@ -6,8 +6,6 @@
 #include "tests/common/PrivateBus.h"
 #include "tests/common/StandInPortal.h"
 
-#include <QDBusPendingCall>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -29,40 +27,25 @@ bool PathElement(const QString& s)
     return element.match(s).hasMatch();
 }
 
-// A call to the portal's connection and back: what it sent before has
-// reached this connection when the answer is in, and has been handled
-// after the events that follow.
+// What the portal sent before has reached the client and been handled.
 bool RoundTrip(const QDBusConnection& client)
 {
-    QDBusPendingCall call = client.asyncCall(
-        QDBusMessage::createMethodCall(StandInPortal::kService, QStringLiteral("/"),
-                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-    QElapsedTimer waited;
-    waited.start();
-    while (!call.isFinished() && waited.elapsed() < kWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-    return call.isFinished() && !call.isError();
+    return PrivateBus::Settle(client, StandInPortal::kService, kWaitMs);
 }
 } // namespace
 
 class TestShortcutPortal : public QObject {
     Q_OBJECT
-    std::unique_ptr<PrivateBus> bus;
-    int connections = 0;
+    PrivateBus bus; // for the whole run
 
-    // Each case has connections of its own, so no subscription or name
-    // lingers from the one before.
-    QDBusConnection NewConnection() { return bus->Connect(QStringLiteral("c%1").arg(++connections)); }
+    QDBusConnection NewConnection() { return bus.NewConnection(); }
 
 private slots:
     void initTestCase()
     {
-        bus = std::make_unique<PrivateBus>();
-        if (!bus->Ok())
-            QSKIP(qPrintable("no private bus: " + bus->Error()));
+        if (!bus.Ok())
+            QSKIP(qPrintable("no private bus: " + bus.Error()));
     }
-    void cleanupTestCase() { bus.reset(); }
 
     void bindsAltF5AndHearsIt()
     {

@@ -1,6 +1,7 @@
-// MPRIS on a private session bus started by the test: the calls reach the
+// MPRIS on a private session bus: the calls reach the
 // player, the status and title read back, changes are announced.
 #include "player/Mpris.h"
+#include "tests/common/PrivateBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -10,9 +11,9 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
+
+#include <memory>
 
 using namespace kx;
 
@@ -63,8 +64,7 @@ public slots:
 
 class TestPlayerMpris : public QObject {
     Q_OBJECT
-    QProcess daemon;
-    QString address;
+    std::unique_ptr<PrivateBus> bus;
     RecordingPlayer player;
     MprisService* service = nullptr;
 
@@ -102,19 +102,11 @@ class TestPlayerMpris : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString program = QStandardPaths::findExecutable("dbus-daemon");
-        if (program.isEmpty())
-            QSKIP("dbus-daemon is not installed");
-        daemon.start(program, {"--session", "--print-address", "--nofork", "--nopidfile"});
-        QVERIFY2(daemon.waitForStarted(10000), qPrintable(daemon.errorString()));
-        QElapsedTimer waited;
-        waited.start();
-        while (!daemon.canReadLine() && waited.elapsed() < 10000)
-            daemon.waitForReadyRead(200);
-        QVERIFY2(daemon.canReadLine(), daemon.readAllStandardError().constData());
-        address = QString::fromLocal8Bit(daemon.readLine().trimmed());
-        QVERIFY(QDBusConnection::connectToBus(address, "kx-service").isConnected());
-        QDBusConnection::connectToBus(address, "kx-client");
+        bus = std::make_unique<PrivateBus>();
+        if (!bus->Ok())
+            QSKIP(qPrintable("no private bus: " + bus->Error()));
+        QVERIFY(bus->Connect("kx-service").isConnected());
+        bus->Connect("kx-client");
         QVERIFY(Client().isConnected());
         service = new MprisService(player, this);
         QVERIFY(service->Register(QDBusConnection("kx-service")));
@@ -124,15 +116,7 @@ private slots:
     void cleanupTestCase()
     {
         delete service;
-        QDBusConnection::disconnectFromBus("kx-service");
-        QDBusConnection::disconnectFromBus("kx-client");
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            if (!daemon.waitForFinished(5000)) {
-                daemon.kill();
-                daemon.waitForFinished(5000);
-            }
-        }
+        bus.reset();
     }
 
     void transportCalls_data()
@@ -220,7 +204,7 @@ private slots:
     {
         RecordingPlayer other;
         MprisService second(other);
-        QVERIFY(second.Register(QDBusConnection::connectToBus(address, "kx-second")));
+        QVERIFY(second.Register(bus->Connect("kx-second")));
         QVERIFY(second.ServiceName().startsWith("org.mpris.MediaPlayer2.korvex.instance"));
         second.Unregister();
         QDBusConnection::disconnectFromBus("kx-second");
