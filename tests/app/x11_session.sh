@@ -91,7 +91,7 @@ TRAYER=$!
 # Another program's window, which Korvex must come up above.
 xlogo -geometry 600x500+0+0 >/dev/null 2>&1 &
 OTHER=$!
-wait_up_to 50 "xlogo did not start" find_window --class xlogo
+await_program "$OTHER" xlogo find_window --class xlogo
 OTHER_WID=$FOUND
 sleep 1
 

@@ -130,13 +130,7 @@ xev_mapped() {
   [ -n "$id" ] && grep -A1 '^MapNotify event' "$WORK/xev.log" | grep -q "event $id, window $id," \
     && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
-xev_up() {
-  xev_mapped && return 0
-  kill -0 "$OTHER" 2>/dev/null || fail "xev ended at start"
-  wm_alive || fail "openbox ended before xev's window was mapped"
-  false
-}
-wait_up_to 1200 "xev's window was not mapped" xev_up
+await_program "$OTHER" xev xev_mapped
 OTHER_WID=$(printf '%d' "$(xev_window)")
 keys_seen() { grep -c '^KeyPress' "$WORK/xev.log" || true; }
 active_is_other() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$OTHER_WID" ]; }

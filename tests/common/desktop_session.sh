@@ -164,6 +164,21 @@ start_openbox() {
   done
   fail "openbox did not start"
 }
+# Waits for another program's window, started as process $1 and named $2
+# in messages, until the condition that follows holds: up to 120 s, as a
+# loaded machine may take; at once a failure when the program or openbox
+# ended (a window mapped as openbox went would never show).
+await_program() {
+  local pid=$1 what=$2
+  shift 2
+  for _ in $(seq 1200); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "$what ended at start"
+    wm_alive || fail "openbox ended before $what's window was mapped"
+    sleep 0.1
+  done
+  fail "$what's window was not mapped"
+}
 # The first visible window xdotool finds with these search options (e.g.
 # --name RE), in FOUND; true when there is one.
 find_window() {

@@ -2,8 +2,9 @@
 # The shared pieces of the desktop test scripts (desktop_session.sh) on a
 # real X display: openbox is seen running only while it holds the display
 # (one that crashed leaves the root's check property behind), another
-# openbox starts after that, and the clean-up at exit ends the processes
-# named, also one that ignores SIGTERM, and removes the work folder.
+# openbox starts after that, a wait for a program's window ends when the
+# program ended, and the clean-up at exit ends the processes named (one
+# ignores SIGTERM) and removes the work folder.
 # Exit code 77 (skipped) only when Xvfb or openbox is missing.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=desktop_session.sh
@@ -35,6 +36,12 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' \
 ! wm_alive || fail "openbox ($first) crashed, yet it is seen alive"
 start_openbox
 wm_alive || fail "openbox started after a crashed one is not seen running"
+# Waiting for another program's window ends at once when the program ended.
+sleep 0 &
+gone=$!
+wait "$gone"
+out=$(await_program "$gone" the-program false) && fail "await_program returned for a program that ended"
+[ "$out" = "FAIL: the-program ended at start" ] || fail "await_program said: $out"
 end_process "$WM"
 WM=""
 ! wm_running || fail "openbox ended, yet a window manager is seen running"
