@@ -42,6 +42,12 @@ fail_report() {
     [ -s "$WORK/$f.log" ] && sed "s/^/$f: /" "$WORK/$f.log" | grep -v -E '^xev: +|^xev: *$|^xev: [A-Z][a-zA-Z]* event' | tail -5
   done
   echo "openbox: $(wm_alive && echo running || echo "not running (pid ${WM:-none})")"
+  # Ended with no word in its log: the status tells a signal from outside.
+  if [ -n "${PID:-}" ] && ! kill -0 "$PID" 2>/dev/null; then
+    local status=0
+    wait "$PID" || status=$?
+    echo "korvex: ended, status $status"
+  fi
 }
 
 cp "$BIN/korvex" "$BIN"/*.so "$WORK/"
