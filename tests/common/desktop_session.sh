@@ -48,6 +48,9 @@ cleanup_session() {
   if [ -n "${KEEP_WORK:-}" ]; then echo "kept: $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup_session EXIT
+# The bounded run's end (timeout signals the whole group): say what was
+# running, rather than end without a word.
+trap 'fail "ended by SIGTERM (out of time?) while running: $BASH_COMMAND"' TERM
 
 # --- waiting ---
 # Polls a condition (a command) every tenth of a second, at most $1 times,
@@ -165,13 +168,14 @@ start_openbox() {
   fail "openbox did not start"
 }
 # Waits for another program's window, started as process $1 and named $2
-# in messages, until the condition that follows holds: up to 120 s, as a
-# loaded machine may take; at once a failure when the program or openbox
-# ended (a window mapped as openbox went would never show).
+# in messages, until the condition that follows holds: up to 60 s, as a
+# loaded machine may take (within each script's own bound); at once a
+# failure when the program or openbox ended (a window mapped as openbox
+# went would never show).
 await_program() {
   local pid=$1 what=$2
   shift 2
-  for _ in $(seq 1200); do
+  for _ in $(seq 600); do
     "$@" && return 0
     kill -0 "$pid" 2>/dev/null || fail "$what ended at start"
     wm_alive || fail "openbox ended before $what's window was mapped"
