@@ -50,7 +50,7 @@ cleanup_session() {
 trap cleanup_session EXIT
 # The bounded run's end (timeout signals the whole group): say what was
 # running, rather than end without a word.
-trap 'fail "ended by SIGTERM (out of time?) while running: $BASH_COMMAND"' TERM
+trap 'fail "ended by SIGTERM (out of time?) while running: $BASH_COMMAND, in ${FUNCNAME[*]:-the script} (called from lines ${BASH_LINENO[*]})"' TERM
 
 # --- waiting ---
 # Polls a condition (a command) every tenth of a second, at most $1 times,
@@ -181,7 +181,14 @@ await_program() {
     wm_alive || fail "openbox ended before $what's window was mapped"
     sleep 0.1
   done
+  echo "$what: $(process_state "$pid"); openbox: $(process_state "$WM")"
+  echo "top-level windows:"
+  xwininfo -root -children 2>&1 | grep -E '^ +0x' | head -20
   fail "$what's window was not mapped"
+}
+# A process's state and where it waits in the kernel.
+process_state() {
+  echo "$(awk '/^State:/ {print $2, $3}' "/proc/$1/status" 2>/dev/null) in $(cat "/proc/$1/wchan" 2>/dev/null)"
 }
 # The first visible window xdotool finds with these search options (e.g.
 # --name RE), in FOUND; true when there is one.
