@@ -7,19 +7,13 @@
 # Usage: install_layout.sh BUILD_DIR
 set -uo pipefail
 BUILD=${1:?build folder}
+# shellcheck source-path=SCRIPTDIR source=../common/desktop_session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../common/desktop_session.sh"
 WORK=$(mktemp -d)
 PID=""
-cleanup() {
-  [ -n "$PID" ] && kill -KILL "$PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-skip() { echo "SKIP: $*" >&2; exit 77; }
+stop_at_exit PID
 
-for tool in desktop-file-validate appstreamcli readelf ldd; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+skip_without desktop-file-validate appstreamcli readelf ldd
 
 PREFIX=$WORK/usr
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install"; }

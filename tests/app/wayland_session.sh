@@ -10,46 +10,31 @@
 set -euo pipefail
 BIN=$1
 STANDIN=$2
-if [ -z "${KORVEX_WL_INNER:-}" ]; then
-  command -v weston >/dev/null || { echo "SKIP: weston is missing"; exit 77; }
+# shellcheck source-path=SCRIPTDIR source=../common/desktop_session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../common/desktop_session.sh"
+if ! in_session; then
+  skip_without weston
   plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || true)
   ls "${plugins:-/nonexistent}"/platforms/libqwayland-*.so /usr/lib/*/qt6/plugins/platforms/libqwayland-*.so \
     >/dev/null 2>&1 || { echo "SKIP: Qt's Wayland platform (qt6-wayland) is missing"; exit 77; }
-  for tool in dbus-daemon dbus-send timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
-  done
-  # The whole session is bounded, whatever hangs inside it.
-  exec timeout -k 5 130 env KORVEX_WL_INNER=1 "$0" "$@"
+  fail_without dbus-daemon dbus-send timeout
+  rerun_bounded 130 "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
 WESTON="" BUS="" DESKTOP="" PID=""
-cleanup() {
-  for p in $PID $DESKTOP $BUS $WESTON; do
-    kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-  done
-  [ -n "${KORVEX_WL_KEEP:-}" ] && echo "kept: $WORK" || rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+stop_at_exit PID DESKTOP BUS WESTON
+KEEP_WORK=${KORVEX_WL_KEEP:-}
+fail_report() {
   echo "--- stand-in desktop:"; cat "$WORK/desktop.log" 2>/dev/null || true
   echo "--- korvex (last lines):"; grep -v '^\[' "$WORK/korvex.log" 2>/dev/null | tail -20 || true
   echo "--- weston (last lines):"; tail -5 "$WORK/weston.log" 2>/dev/null || true
-  exit 1
 }
-# Waits up to 15 s for a condition (a command), else fails with the message.
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 150); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
+WAIT_TENTHS=150
 
-export XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/cfg HOME=$WORK/home
-export ASAN_OPTIONS=detect_leaks=0 XDG_CURRENT_DESKTOP=X-Generic
+private_session
+export HOME=$WORK/home ASAN_OPTIONS=detect_leaks=0
 unset DISPLAY DESKTOP_SESSION XDG_ACTIVATION_TOKEN
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME" "$WORK/app/config"
 
 # The compositor, with no configuration of the user's.
@@ -60,23 +45,7 @@ WESTON=$!
 wait_for "weston did not start" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
 
 # A private session bus that activates nothing of this machine's.
-cat >"$WORK/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$WORK/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$WORK/bus.conf" --nofork --nopidfile >/dev/null 2>&1 &
-BUS=$!
-wait_for "dbus-daemon did not start" test -S "$WORK/bus"
+start_private_bus dbus-daemon "$WORK/bus"
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/bus
 
 cp "$BIN/korvex" "$BIN"/*.so "$WORK/app/"
@@ -99,10 +68,7 @@ press() {
 }
 stop_korvex() {
   kill -TERM "$PID"
-  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$PID" 2>/dev/null && fail "SIGTERM did not end Korvex ($1)"
-  wait "$PID" || fail "Korvex ended with an error ($1)"
-  PID=""
+  await_end 100 "SIGTERM ($1)"
   grep -q '<bHotKey>1</bHotKey>' "$WORK/app/config/config.xml" || fail "the settings were not written ($1)"
 }
 
@@ -140,7 +106,7 @@ session() {
   local second=$!
   for _ in $(seq 150); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second start did not end ($desktop)"; }
-  wait "$second" || fail "the second start ended with an error ($desktop): $(cat "$WORK/second.log")"
+  wait "$second" || fail "the second start ended with an error ($desktop, status $?): $(cat "$WORK/second.log")"
   [ -s "$WORK/second.log" ] && fail "the second start said something ($desktop): $(cat "$WORK/second.log")"
   shows=$((shows + 1))
   wait_for "the second start did not bring the window back ($desktop)" window_up "$shows"

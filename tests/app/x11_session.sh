@@ -5,27 +5,18 @@
 # Exit code 77 (skipped) only when Xvfb or openbox is missing.
 set -euo pipefail
 BIN=$1
-if [ -z "${KORVEX_X11_INNER:-}" ]; then
-  for tool in Xvfb xvfb-run openbox; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-  done
-  for tool in xdotool xprop xwininfo trayer xlogo timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
-  done
-  # The whole session is bounded, whatever hangs inside it.
-  exec timeout -k 5 110 env KORVEX_X11_INNER=1 \
-    xvfb-run -a -n "${KORVEX_XVFB_SERVERNUM:-22}" -s "-screen 0 800x600x24" "$0" "$@"
+# shellcheck source-path=SCRIPTDIR source=../common/desktop_session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../common/desktop_session.sh"
+if ! in_session; then
+  skip_without Xvfb xvfb-run openbox
+  fail_without xdotool xprop xwininfo trayer xlogo timeout
+  rerun_on_xvfb 110 22 800x600x24 "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
 PID="" TRAYER="" WM="" OTHER=""
-cleanup() {
-  for p in $PID $TRAYER $OTHER $WM; do kill "$p" 2>/dev/null || true; done
-  for p in $PID $TRAYER $OTHER $WM; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+stop_at_exit PID TRAYER OTHER WM
+WAIT_TENTHS=50
 
 cp "$BIN/korvex" "$BIN"/*.so "$WORK/"
 [ -d "$BIN/help" ] || fail "no help/ beside korvex in $BIN"
@@ -34,22 +25,12 @@ cp -r "$BIN/help" "$WORK/"
 for topic in QuickStart Help_Alarm Help_Hash Help_Delete Help_Media Help_Set About; do
   [ -f "$WORK/help/Korvex/source/$topic.htm" ] || : > "$WORK/help/Korvex/source/$topic.htm"
 done
-mkdir "$WORK/config" "$WORK/fakebin"
+mkdir "$WORK/config"
 # Help topics open through xdg-open: record them, they tell which page is shown.
-printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened"\n' "$WORK" > "$WORK/fakebin/xdg-open"
-chmod +x "$WORK/fakebin/xdg-open"
-export PATH=$WORK/fakebin:$PATH
-export XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/cfg ASAN_OPTIONS=detect_leaks=0
-export XDG_CURRENT_DESKTOP=X-Generic DESKTOP_SESSION=""
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-: > "$WORK/opened"
+record_xdg_open
+private_session
+export ASAN_OPTIONS=detect_leaks=0
 
-# Waits up to 5 s for a condition (a command), else fails with the message.
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
 map_state() { xwininfo -id "$WID" 2>/dev/null | awk '/Map State:/ {print $3}'; }
 net_state() { xprop -id "$WID" _NET_WM_STATE 2>/dev/null || true; }
 hidden() { [ "$(map_state)" != IsViewable ]; }
@@ -92,53 +73,26 @@ open_tray_menu() {
 start_korvex() {
   "$WORK/korvex" &
   PID=$!
-  for _ in $(seq 100); do
-    WID=$(xdotool search --onlyvisible --name '^Korvex$' 2>/dev/null | head -1 || true)
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
-  [ -n "$WID" ] || fail "the window did not appear"
+  wait_up_to 100 "the window did not appear" find_window --name '^Korvex$'
+  WID=$FOUND
   wait_for "the window did not come up normal and focused at start" shown_normal
 }
 expect_end() {
-  for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$PID" 2>/dev/null && fail "$1 did not end Korvex within 5 s"
-  wait "$PID" || fail "Korvex ended with an error after $1"
-  PID=""
+  await_end 50 "$1"
   grep -q '<bHotKey>1</bHotKey>' "$WORK/config/config.xml" || fail "the settings were not written after $1"
 }
 write_config() {
   printf '<?xml version="1.0" ?><xmlRoot><SYSTEM><bHotKey>1</bHotKey></SYSTEM></xmlRoot>' > "$WORK/config/config.xml"
 }
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# Openbox now and then has not taken a freshly started display within the
-# wait: it gets one more start.
-for attempt in 1 2; do
-  openbox >"$WORK/openbox.log" 2>&1 &
-  WM=$!
-  for _ in $(seq 100); do
-    wm_running && break
-    kill -0 "$WM" 2>/dev/null || break
-    sleep 0.1
-  done
-  wm_running && break
-  echo "openbox attempt $attempt: $(kill -0 "$WM" 2>/dev/null && echo running || echo ended): $(tr '\n' ' ' < "$WORK/openbox.log")"
-  kill "$WM" 2>/dev/null || true
-done
-wm_running || fail "openbox did not start"
+start_openbox
 trayer --edge bottom --align right --widthtype pixel --width 60 --height 24 >/dev/null 2>&1 &
 TRAYER=$!
 # Another program's window, which Korvex must come up above.
 xlogo -geometry 600x500+0+0 >/dev/null 2>&1 &
 OTHER=$!
-OTHER_WID=""
-for _ in $(seq 50); do
-  OTHER_WID=$(xdotool search --onlyvisible --class xlogo 2>/dev/null | head -1 || true)
-  [ -n "$OTHER_WID" ] && break
-  sleep 0.1
-done
-[ -n "$OTHER_WID" ] || fail "xlogo did not start"
+await_program "$OTHER" xlogo find_window --class xlogo
+OTHER_WID=$FOUND
 sleep 1
 
 # --- With a tray ---

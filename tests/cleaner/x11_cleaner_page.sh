@@ -7,69 +7,34 @@
 # Exit code 77 (skipped) only when Xvfb or openbox is missing.
 set -euo pipefail
 HOST=$1
-if [ -z "${KORVEX_X11_INNER:-}" ]; then
-  for tool in Xvfb xvfb-run openbox; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-  done
-  for tool in xdotool xprop timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
-  done
-  # The whole session is bounded, whatever hangs inside it.
-  exec timeout -k 5 100 env KORVEX_X11_INNER=1 \
-    xvfb-run -a -n "${KORVEX_XVFB_SERVERNUM:-33}" -s "-screen 0 800x600x24" "$0" "$@"
+# shellcheck source-path=SCRIPTDIR source=../common/desktop_session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../common/desktop_session.sh"
+if ! in_session; then
+  skip_without Xvfb xvfb-run openbox
+  fail_without xdotool xprop timeout
+  rerun_on_xvfb 100 33 800x600x24 "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
 PID="" WM=""
-cleanup() {
-  for p in $PID $WM; do kill "$p" 2>/dev/null || true; done
-  for p in $PID $WM; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- page host said:"; cat "$WORK/out" 2>/dev/null || true
-  exit 1
-}
+stop_at_exit PID WM
+fail_report() { echo "--- page host said:"; cat "$WORK/out" 2>/dev/null || true; }
+WAIT_TENTHS=100
 
-# Waits up to 10 s for a condition (a command), else fails with the message.
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
 said() { grep -q "$1" "$WORK/out"; }
 field() { grep "^$1 " "$WORK/out" | tail -1 | cut -d' ' -f"$2"; }
 
-mkdir "$WORK/config" "$WORK/fakebin" "$WORK/tree"
+mkdir "$WORK/config" "$WORK/tree"
 odd=$(printf 'odd\377\376')
 mkdir "$WORK/tree/$odd"
 : > "$WORK/tree/$odd/x.tmp"
 : > "$WORK/tree/y.tmp"
 # The file manager: records the address it was asked to open.
-printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened"\n' "$WORK" > "$WORK/fakebin/xdg-open"
-chmod +x "$WORK/fakebin/xdg-open"
-export PATH=$WORK/fakebin:$PATH
-export XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/cfg ASAN_OPTIONS=detect_leaks=0
-export XDG_CURRENT_DESKTOP=X-Generic DESKTOP_SESSION=""
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-: > "$WORK/opened"
+record_xdg_open
+private_session
+export ASAN_OPTIONS=detect_leaks=0
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for attempt in 1 2; do
-  openbox >"$WORK/openbox.log" 2>&1 &
-  WM=$!
-  for _ in $(seq 100); do
-    wm_running && break
-    kill -0 "$WM" 2>/dev/null || break
-    sleep 0.1
-  done
-  wm_running && break
-  echo "openbox attempt $attempt: $(tr '\n' ' ' < "$WORK/openbox.log")"
-  kill "$WM" 2>/dev/null || true
-done
-wm_running || fail "openbox did not start"
+start_openbox
 
 "$HOST" "$WORK/config" "$WORK/tree" > "$WORK/out" 2>"$WORK/err" &
 PID=$!

@@ -19,17 +19,13 @@ FAKETIME_LIB=""
 for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
   [ -f "$lib" ] && FAKETIME_LIB=$lib && break
 done
-if [ -z "${KORVEX_X11_INNER:-}" ]; then
-  for tool in Xvfb xvfb-run openbox; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-  done
-  for tool in xdotool xprop xwininfo xev timeout; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
-  done
+# shellcheck source-path=SCRIPTDIR source=../common/desktop_session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../common/desktop_session.sh"
+if ! in_session; then
+  skip_without Xvfb xvfb-run openbox
+  fail_without xdotool xprop xwininfo xev timeout
   [ -n "$FAKETIME_LIB" ] || { echo "SKIP: libfaketime is missing (Debian package faketime)"; exit 77; }
-  # The whole session is bounded, whatever hangs inside it.
-  exec timeout -k 5 420 env KORVEX_X11_INNER=1 \
-    xvfb-run -n "${KORVEX_XVFB_SERVERNUM:-31}" -s "-screen 0 1024x768x24" "$0" "$@"
+  rerun_on_xvfb 420 31 1024x768x24 "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
@@ -37,40 +33,30 @@ SPEED=4
 # Real seconds past the end of the 60 s countdown, with a tick to spare.
 PAST_COUNTDOWN=$((60 / SPEED + 3))
 PID="" WM="" OTHER="" BUS="" FAKE=""
-cleanup() {
-  for p in $PID $OTHER $FAKE $BUS $WM; do kill "$p" 2>/dev/null || true; done
-  for p in $PID $OTHER $FAKE $BUS $WM; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+stop_at_exit PID OTHER FAKE BUS WM
+fail_report() {
   echo "windows: $(for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do printf '%s|' "$(xdotool getwindowname "$w")"; done)"
   [ -n "${KWID:-}" ] && [ -n "${KORVEX_SHOT_DIR:-}" ] && xwd -id "$KWID" -silent > "$KORVEX_SHOT_DIR/failed.xwd" 2>/dev/null
   [ -f "$WORK/korvex.log" ] && sed 's/^/korvex: /' "$WORK/korvex.log" | tail -20
   for f in xev openbox bus logind; do
     [ -s "$WORK/$f.log" ] && sed "s/^/$f: /" "$WORK/$f.log" | grep -v -E '^xev: +|^xev: *$|^xev: [A-Z][a-zA-Z]* event' | tail -5
   done
-  exit 1
+  echo "openbox: $(wm_alive && echo running || echo "not running (pid ${WM:-none})")"
+  # Ended with no word in its log: the status tells a signal from outside.
+  if [ -n "${PID:-}" ] && ! kill -0 "$PID" 2>/dev/null; then
+    local status=0
+    wait "$PID" || status=$?
+    echo "korvex: ended, status $status"
+  fi
 }
 
 cp "$BIN/korvex" "$BIN"/*.so "$WORK/"
-mkdir "$WORK/config" "$WORK/run"
-chmod 700 "$WORK/run"
-export XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/cfg HOME=$WORK
-export XDG_CURRENT_DESKTOP=X-Generic DESKTOP_SESSION=""
+mkdir "$WORK/config"
+private_session
+export HOME=$WORK
 
-# Waits up to $2 tenths of a second for a condition (a command), else fails.
-wait_for() {
-  local what=$1 tenths=$2; shift 2
-  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
 exists() { [ -n "$(window_of "$1")" ]; }
 gone() { [ -z "$(window_of "$1")" ]; }
-# Conditions polled by wait_for are functions: an argument like "$(requests)"
-# would be expanded once, before the polling starts.
 requests() { local n=0; [ -f "$WORK/calls" ] && n=$(grep -c PowerOff "$WORK/calls" || true); echo "$n"; }
 requests_are() { [ "$(requests)" = "$1" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
@@ -99,13 +85,8 @@ start_korvex() {
       "$WORK/korvex" >"$WORK/korvex.log" 2>&1 &
     PID=$!
     KWID=""
-    for _ in $(seq 300); do
-      KWID=$(xdotool search --onlyvisible --name '^Korvex$' 2>/dev/null | head -1 || true)
-      [ -n "$KWID" ] && break
-      kill -0 "$PID" 2>/dev/null || fail "Korvex ended at start"
-      sleep 0.1
-    done
-    [ -n "$KWID" ] || fail "the main window did not appear"
+    wait_up_to 300 "the main window did not appear" korvex_window
+    KWID=$FOUND
     t1=$(date +%s%N)
     # Up with at least 20 fake seconds to spare: go on.
     [ $(( (t1 - t0) * SPEED / 1000000000 )) -lt $((before - 20)) ] && return 0
@@ -115,12 +96,10 @@ start_korvex() {
   done
   fail "Korvex never started within the fake clock's margin"
 }
+korvex_window() { find_window --name '^Korvex$' || { kill -0 "$PID" 2>/dev/null || fail "Korvex ended at start"; false; }; }
 stop_korvex() {
   kill -TERM "$PID"
-  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$PID" 2>/dev/null && fail "SIGTERM did not end Korvex within 10 s"
-  wait "$PID" || fail "Korvex ended with an error"
-  PID=""
+  await_end 100 SIGTERM
 }
 # A timer.xml with the daily power-off at 22:30:00, and nothing else.
 write_timer() {
@@ -137,48 +116,28 @@ shot() {
 }
 
 # --- the desktop: openbox, a private bus, the logind stand-in ---
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for attempt in 1 2; do
-  openbox >"$WORK/openbox.log" 2>&1 &
-  WM=$!
-  for _ in $(seq 100); do
-    wm_running && break
-    kill -0 "$WM" 2>/dev/null || break
-    sleep 0.1
-  done
-  wm_running && break
-  kill "$WM" 2>/dev/null || true
-done
-wm_running || fail "openbox did not start"
+start_openbox
 
 ADDRESS="unix:path=$WORK/system_bus_socket"
-cat > "$WORK/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>$ADDRESS</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-"$DAEMON" --config-file="$WORK/bus.conf" --nofork --nopidfile >"$WORK/bus.log" 2>&1 &
-BUS=$!
-wait_for "the private bus did not start" 100 test -S "$WORK/system_bus_socket"
+start_private_bus "$DAEMON" "$WORK/system_bus_socket"
 "$LOGIND" "$ADDRESS" accept "$WORK/calls" >"$WORK/logind.log" 2>&1 &
 FAKE=$!
-wait_for "the logind stand-in did not start" 100 grep -q ready "$WORK/logind.log"
+wait_up_to 100 "the logind stand-in did not start" grep -q ready "$WORK/logind.log"
 
-# Another program, which reports every key it gets.
-xev_up() { exists '^typing-here$' || { kill -0 "$OTHER" 2>/dev/null || fail "xev ended at start"; false; }; }
+# Another program, which reports every key it gets. It is up once openbox
+# has mapped its window: xev reports that window's MapNotify (its first line
+# names the window), and the window is viewable.
 xev -geometry 400x300+600+420 -name typing-here >"$WORK/xev.log" 2>&1 &
 OTHER=$!
-wait_for "xev did not start" 600 xev_up
-OTHER_WID=$(window_of '^typing-here$')
+xev_window() { sed -n 's/^Outer window is \(0x[0-9a-f]*\),.*/\1/p' "$WORK/xev.log"; }
+xev_mapped() {
+  local id
+  id=$(xev_window)
+  [ -n "$id" ] && grep -A1 '^MapNotify event' "$WORK/xev.log" | grep -q "event $id, window $id," \
+    && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+await_program "$OTHER" xev xev_mapped
+OTHER_WID=$(printf '%d' "$(xev_window)")
 keys_seen() { grep -c '^KeyPress' "$WORK/xev.log" || true; }
 active_is_other() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$OTHER_WID" ]; }
 
@@ -186,7 +145,7 @@ active_is_other() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$OTHER_WID" ];
 write_timer
 start_korvex 100
 xdotool windowactivate --sync "$OTHER_WID" 2>/dev/null || true
-wait_for "the other program did not get the focus" 50 active_is_other
+wait_up_to 50 "the other program did not get the focus" active_is_other
 # The user types on, in bursts, until a while after the warning is up.
 typed_after=0
 for _ in $(seq 300); do
@@ -205,8 +164,8 @@ no_requests "typing in another program as the warning appeared powered off"
 active_is_other || fail "the warning took the focus from the program the user types in"
 [ "$typed_after" -ge 15 ] || fail "the keys typed after the warning appeared did not reach the other program ($typed_after)"
 # Left alone, the countdown ends in a request, once.
-wait_for "the countdown's end did not ask logind" 300 requests_are 1
-wait_for "the warning stayed after the countdown" 50 gone '^Power off$'
+wait_up_to 300 "the countdown's end did not ask logind" requests_are 1
+wait_up_to 50 "the warning stayed after the countdown" gone '^Power off$'
 sleep 1
 [ "$(requests)" = 1 ] || fail "logind was asked more than once"
 stop_korvex
@@ -214,12 +173,12 @@ stop_korvex
 # --- 2. Escape in the warning ---
 write_timer
 start_korvex 100
-wait_for "no warning appeared (Escape)" 1200 exists '^Power off$'
+wait_up_to 1200 "no warning appeared (Escape)" exists '^Power off$'
 WARN=$(window_of '^Power off$')
 click_in "$WARN" 10 10   # into the warning, away from its buttons
-wait_for "a click did not make the warning active" 50 active_is "$WARN"
+wait_up_to 50 "a click did not make the warning active" active_is "$WARN"
 xdotool key Escape
-wait_for "Escape did not close the warning" 30 gone '^Power off$'
+wait_up_to 30 "Escape did not close the warning" gone '^Power off$'
 sleep "$PAST_COUNTDOWN"  # nothing may happen: past the (fake) 60 s
 no_requests "Escape in the warning did not cancel"
 stop_korvex
@@ -231,32 +190,32 @@ start_korvex 100
 # right edge and top.
 size_of "$KWID"
 click_in "$KWID" $((WIDTH - 76)) 163
-wait_for "the time zone picker did not open" 50 exists '^Select timezone$'
+wait_up_to 50 "the time zone picker did not open" exists '^Select timezone$'
 PICKER=$(window_of '^Select timezone$')
-wait_for "no warning appeared over the picker" 1200 exists '^Power off$'
+wait_up_to 1200 "no warning appeared over the picker" exists '^Power off$'
 WARN=$(window_of '^Power off$')
 sleep 0.5
 shot warning-over-picker "$KWID" "$PICKER" "$WARN"
 size_of "$WARN"
 click_in "$WARN" $((WIDTH - 45)) $((HEIGHT - 22))   # Cancel: the right of the two buttons
-wait_for "a click on Cancel did not close the warning over the picker" 30 gone '^Power off$'
+wait_up_to 30 "a click on Cancel did not close the warning over the picker" gone '^Power off$'
 sleep "$PAST_COUNTDOWN"
 no_requests "Cancel with the picker open did not cancel"
 exists '^Select timezone$' || fail "the picker closed with the warning"
 xdotool windowactivate --sync "$PICKER" 2>/dev/null || true
 xdotool key Escape
-wait_for "the picker did not close after the warning" 30 gone '^Select timezone$'
+wait_up_to 30 "the picker did not close after the warning" gone '^Select timezone$'
 stop_korvex
 
 # --- 4. the close box ---
 write_timer
 start_korvex 100
-wait_for "no warning appeared (close box)" 1200 exists '^Power off$'
+wait_up_to 1200 "no warning appeared (close box)" exists '^Power off$'
 WARN=$(window_of '^Power off$')
 click_in "$WARN" 10 10
-wait_for "a click did not make the warning active (close box)" 50 active_is "$WARN"
+wait_up_to 50 "a click did not make the warning active (close box)" active_is "$WARN"
 xdotool key alt+F4   # openbox closes the active window as its close box does
-wait_for "the close box did not close the warning" 30 gone '^Power off$'
+wait_up_to 30 "the close box did not close the warning" gone '^Power off$'
 sleep "$PAST_COUNTDOWN"
 no_requests "the warning's close box did not cancel"
 stop_korvex
