@@ -11,7 +11,7 @@ HOST=$1
 . "$(dirname "${BASH_SOURCE[0]}")/../common/desktop_session.sh"
 if ! in_session; then
   skip_without Xvfb xvfb-run openbox
-  fail_without xdotool xprop timeout
+  fail_without xdotool xprop xlogo timeout
   rerun_on_xvfb 100 33 800x600x24 "$0" "$@"
 fi
 

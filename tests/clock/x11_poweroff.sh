@@ -23,7 +23,7 @@ done
 . "$(dirname "${BASH_SOURCE[0]}")/../common/desktop_session.sh"
 if ! in_session; then
   skip_without Xvfb xvfb-run openbox
-  fail_without xdotool xprop xwininfo xev timeout
+  fail_without xdotool xprop xwininfo xev xlogo timeout
   [ -n "$FAKETIME_LIB" ] || { echo "SKIP: libfaketime is missing (Debian package faketime)"; exit 77; }
   rerun_on_xvfb 420 31 1024x768x24 "$0" "$@"
 fi

@@ -148,16 +148,36 @@ wm_running() {
 }
 # Our openbox runs and holds the display.
 wm_alive() { [ -n "${WM:-}" ] && kill -0 "$WM" 2>/dev/null && wm_running; }
+# Openbox drops a map request that comes after it took the display but
+# before it has finished starting (at start it takes over only the windows
+# already shown): a window mapped then never shows. A small probe window
+# that shows tells that openbox has started; one that does not is ended and
+# the next is tried.
+wm_manages() {
+  local probe shown=""
+  xlogo -geometry 8x8+0+0 -name korvex-wm-probe >/dev/null 2>&1 &
+  probe=$!
+  for _ in $(seq 20); do
+    if xdotool search --onlyvisible --classname '^korvex-wm-probe$' >/dev/null 2>&1; then
+      shown=1
+      break
+    fi
+    sleep 0.1
+  done
+  end_process "$probe"
+  [ -n "$shown" ]
+}
 # Starts openbox (pid in WM, output in $WORK/openbox.log) and waits until it
-# holds the display. Openbox now and then has not taken a freshly started
-# display within the wait: it gets one more start, once the first has ended.
+# holds the display and shows new windows. Openbox now and then has not
+# taken a freshly started display within the wait: it gets one more start,
+# once the first has ended.
 start_openbox() {
   local attempt
   for attempt in 1 2; do
     openbox >"$WORK/openbox.log" 2>&1 &
     WM=$!
     for _ in $(seq 200); do
-      wm_alive && return 0
+      wm_alive && wm_manages && return 0
       kill -0 "$WM" 2>/dev/null || break
       sleep 0.1
     done

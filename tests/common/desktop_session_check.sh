@@ -11,7 +11,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/desktop_session.sh"
 if ! in_session; then
   skip_without Xvfb xvfb-run openbox
-  fail_without xprop timeout
+  fail_without xprop xdotool xlogo timeout
   rerun_on_xvfb 90 41 640x480x24 "$0" "$@"
 fi
 
