@@ -8,14 +8,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
-#include <functional>
 
 namespace {
 PageTable placeholders()
@@ -25,15 +23,6 @@ PageTable placeholders()
     });
 }
 
-// Runs the event loop until done() or ms have passed; done()'s last answer.
-bool Until(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 } // namespace
 
 class TestInstance : public QObject {
@@ -125,7 +114,7 @@ private slots:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<CKorvexDlg*>(w))
                     dlg = d;
-            if (!dlg || !Until([dlg] { return dlg->isVisible(); }, 20000))
+            if (!dlg || !QTest::qWaitFor([dlg] { return dlg->isVisible(); }, 20000))
                 return end("the window did not come up");
             if (away == "hidden")
                 dlg->hide();
@@ -140,13 +129,13 @@ private slots:
             second.setProcessEnvironment(e);
             second.start(install.filePath("korvex"), {});
             // This loop answers the second start while it waits.
-            if (!Until([&] { return second.state() == QProcess::NotRunning; }, 30000)) {
+            if (!QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000)) {
                 second.kill();
                 second.waitForFinished(5000);
                 return end("the second start did not end");
             }
             secondExit = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
-            if (!Until([dlg] { return dlg->isVisible() && !dlg->isMinimized(); }, 10000))
+            if (!QTest::qWaitFor([dlg] { return dlg->isVisible() && !dlg->isMinimized(); }, 10000))
                 return end("the window did not come back");
             CKorvexApp::RequestClose();
         });

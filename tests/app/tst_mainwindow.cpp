@@ -13,11 +13,9 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -61,16 +59,6 @@ void setFlags(int timer, int hash, int del, int media)
     s.bDelete = del;
     s.bMedia = media;
     s.bSet = s.bAbout = 1;
-}
-
-// Runs the event loop until done() or ms have passed; done()'s last answer.
-bool Until(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 QStringList menuTexts(QMenu& menu)
@@ -519,14 +507,16 @@ private slots:
         int settled = -1;
         bool toggled = false, boxEnabled = false, noteShown = false;
         QTimer::singleShot(0, &dlg, [&] {
-            Until([&] { return dlg.HotKeyAvailability() != CKorvexDlg::HotKeyRoute::Pending; }, 10000);
+            // The route is checked below, whether or not it settled in time.
+            static_cast<void>(
+                QTest::qWaitFor([&] { return dlg.HotKeyAvailability() != CKorvexDlg::HotKeyRoute::Pending; }, 10000));
             settled = int(dlg.HotKeyAvailability());
             if (desktop && settled == int(CKorvexDlg::HotKeyRoute::Portal)) {
                 // The desktop's Activated does what Alt+F5 does: away and back.
                 desktop->Press();
-                const bool away = Until([&] { return dlg.isMinimized(); }, 10000);
+                const bool away = QTest::qWaitFor([&] { return dlg.isMinimized(); }, 10000);
                 desktop->Press();
-                toggled = away && Until([&] { return dlg.isVisible() && !dlg.isMinimized(); }, 10000);
+                toggled = away && QTest::qWaitFor([&] { return dlg.isVisible() && !dlg.isMinimized(); }, 10000);
             }
             dlg.ShowPage(ID_PAGE_SET);
             if (CPageBase* set = dlg.Page(ID_PAGE_SET)) {
