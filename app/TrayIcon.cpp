@@ -1,11 +1,17 @@
 #include "app/TrayIcon.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QWidget>
 
 CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
 
-CTrayIcon::~CTrayIcon() { Remove(); }
+CTrayIcon::~CTrayIcon()
+{
+    Remove();
+}
 
 bool CTrayIcon::AddTrayIcon(QWidget* owner, const QIcon& icon, Notify notify)
 {
@@ -18,14 +24,17 @@ bool CTrayIcon::AddTrayIcon(QWidget* owner, const QIcon& icon, Notify notify)
     tray->setToolTip(tooltip);
     // Queued: the menu must not run inside the icon's own mouse handler, as
     // Exit removes the icon.
-    connect(tray, &QSystemTrayIcon::activated, this, [notify](QSystemTrayIcon::ActivationReason r) {
-        switch (r) {
-        case QSystemTrayIcon::Trigger: notify(TRAY_ICON_ID, WM_LBUTTONUP); break;
-        case QSystemTrayIcon::DoubleClick: notify(TRAY_ICON_ID, WM_LBUTTONDBLCLK); break;
-        case QSystemTrayIcon::Context: notify(TRAY_ICON_ID, WM_RBUTTONUP); break;
-        default: break;
-        }
-    }, Qt::QueuedConnection);
+    connect(
+        tray, &QSystemTrayIcon::activated, this,
+        [notify](QSystemTrayIcon::ActivationReason r) {
+            switch (r) {
+            case QSystemTrayIcon::Trigger: notify(TRAY_ICON_ID, WM_LBUTTONUP); break;
+            case QSystemTrayIcon::DoubleClick: notify(TRAY_ICON_ID, WM_LBUTTONDBLCLK); break;
+            case QSystemTrayIcon::Context: notify(TRAY_ICON_ID, WM_RBUTTONUP); break;
+            default: break;
+            }
+        },
+        Qt::QueuedConnection);
     tray->show();
     iconAdded = tray->isVisible();
     return iconAdded;
@@ -44,8 +53,22 @@ void CTrayIcon::SetTooltip(const QString& text)
 {
     if (!iconAdded || !tray || text.left(127) == tooltip)
         return;
+    const QString shown = tooltip;
     tooltip = text.left(127);
     tray->setToolTip(tooltip);
+    // On an X11 tray the tip is Qt's own tooltip window, which keeps the
+    // text it opened with while the pointer rests on the icon: the tip on
+    // show is given the new text in place. (A StatusNotifierItem host
+    // draws its own tip and is told through the property.)
+    if (QToolTip::isVisible() && QToolTip::text() == shown) {
+        const QPoint at = QCursor::pos();
+        QToolTip::showText(at, tooltip, QApplication::widgetAt(at));
+    }
+}
+
+QRect CTrayIcon::Geometry() const
+{
+    return iconAdded && tray ? tray->geometry() : QRect();
 }
 
 void CTrayIcon::Remove()

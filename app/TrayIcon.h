@@ -3,6 +3,7 @@
 // have none) iconAdded stays clear and every change is skipped.
 #include <QIcon>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -28,6 +29,8 @@ public:
     void SetImage(const QIcon& icon);
     void SetTooltip(const QString& text);
     void Remove();
+    // Where the icon sits on the screen; empty without one.
+    QRect Geometry() const;
 
     bool iconAdded = false;
 
