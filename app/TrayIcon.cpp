@@ -8,10 +8,7 @@
 
 CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
 
-CTrayIcon::~CTrayIcon()
-{
-    Remove();
-}
+CTrayIcon::~CTrayIcon() { Remove(); }
 
 bool CTrayIcon::AddTrayIcon(QWidget* owner, const QIcon& icon, Notify notify)
 {
@@ -24,17 +21,14 @@ bool CTrayIcon::AddTrayIcon(QWidget* owner, const QIcon& icon, Notify notify)
     tray->setToolTip(tooltip);
     // Queued: the menu must not run inside the icon's own mouse handler, as
     // Exit removes the icon.
-    connect(
-        tray, &QSystemTrayIcon::activated, this,
-        [notify](QSystemTrayIcon::ActivationReason r) {
-            switch (r) {
-            case QSystemTrayIcon::Trigger: notify(TRAY_ICON_ID, WM_LBUTTONUP); break;
-            case QSystemTrayIcon::DoubleClick: notify(TRAY_ICON_ID, WM_LBUTTONDBLCLK); break;
-            case QSystemTrayIcon::Context: notify(TRAY_ICON_ID, WM_RBUTTONUP); break;
-            default: break;
-            }
-        },
-        Qt::QueuedConnection);
+    connect(tray, &QSystemTrayIcon::activated, this, [notify](QSystemTrayIcon::ActivationReason r) {
+        switch (r) {
+        case QSystemTrayIcon::Trigger: notify(TRAY_ICON_ID, WM_LBUTTONUP); break;
+        case QSystemTrayIcon::DoubleClick: notify(TRAY_ICON_ID, WM_LBUTTONDBLCLK); break;
+        case QSystemTrayIcon::Context: notify(TRAY_ICON_ID, WM_RBUTTONUP); break;
+        default: break;
+        }
+    }, Qt::QueuedConnection);
     tray->show();
     iconAdded = tray->isVisible();
     return iconAdded;
