@@ -60,11 +60,6 @@ void CTrayIcon::SetTooltip(const QString& text)
     }
 }
 
-QRect CTrayIcon::Geometry() const
-{
-    return iconAdded && tray ? tray->geometry() : QRect();
-}
-
 void CTrayIcon::Remove()
 {
     if (tray) {

@@ -3,7 +3,6 @@
 // have none) iconAdded stays clear and every change is skipped.
 #include <QIcon>
 #include <QObject>
-#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -29,8 +28,6 @@ public:
     void SetImage(const QIcon& icon);
     void SetTooltip(const QString& text);
     void Remove();
-    // Where the icon sits on the screen; empty without one.
-    QRect Geometry() const;
 
     bool iconAdded = false;
 

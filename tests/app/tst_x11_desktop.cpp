@@ -16,7 +16,6 @@
 #include "tests/common/PlaceholderPage.h"
 
 #include <QCheckBox>
-#include <QCursor>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -28,6 +27,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#undef None // Xlib's, which HotKeyRoute::None would meet
 
 namespace {
 
@@ -55,6 +55,8 @@ public:
         if (!display)
             return;
         XUngrabKey(display, keycode, Mod1Mask, DefaultRootWindow(display));
+        // Done before Korvex's own connection asks for the key.
+        XSync(display, False);
         XCloseDisplay(display);
         display = nullptr;
     }
@@ -63,6 +65,33 @@ private:
     Display* display;
     KeyCode keycode = 0;
 };
+
+// The centre of the tray icon's window on the screen, from the X server;
+// null while it is not docked.
+QPoint IconCentre()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qstrcmp(w->metaObject()->className(), "QSystemTrayIconSys") != 0 || !w->isVisible())
+            continue;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        Display* d = x11 ? x11->display() : nullptr;
+        if (!d)
+            return {};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(d, Window(w->winId()), DefaultRootWindow(d), 0, 0, &x, &y, &child) || (!x && !y))
+            return {};
+        return QPoint(x + w->width() / 2, y + w->height() / 2);
+    }
+    return {};
+}
+
+// Moves the real pointer, as a mouse does.
+bool Pointer(QPoint at)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) == 0;
+}
 
 QIcon Square(QColor colour)
 {
@@ -146,16 +175,30 @@ private slots:
         CTrayIcon tray;
         QVERIFY(tray.AddTrayIcon(&owner, Square(Qt::darkGreen), [](unsigned, unsigned) {}));
         tray.SetTooltip(QStringLiteral("CPU Usage: 18%"));
-        QTRY_VERIFY_WITH_TIMEOUT(!tray.Geometry().isEmpty(), 10000);
-        QCursor::setPos(tray.Geometry().center());
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text() == QStringLiteral("CPU Usage: 18%"), 15000);
+        // The pointer comes to rest on the icon: its window, docked in the
+        // tray, is where the X server says (Qt knows only its place in the
+        // tray's window). The tray may still be laying its icons out: the
+        // place is asked again, and the pointer moved again, until the tip
+        // shows.
+        QPoint at;
+        int moves = 0;
+        const bool tip = QTest::qWaitFor(
+            [&] {
+                at = IconCentre();
+                if (at.isNull() || !Pointer(at + QPoint(moves++ % 2, 0)))
+                    return false;
+                return QTest::qWaitFor(
+                    [] { return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("CPU Usage: 18%"); }, 2500);
+            },
+            30000);
+        QVERIFY2(tip, qPrintable(QStringLiteral("no tip at %1,%2 after %3 moves").arg(at.x()).arg(at.y()).arg(moves)));
         // Three ticks of the gauge, the pointer still.
         for (const char* text : {"CPU Usage: 42%", "CPU Usage: 7%", "CPU Usage: 100%"}) {
             tray.SetTooltip(QString::fromLatin1(text));
             QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QString::fromLatin1(text), 5000);
             QVERIFY(QToolTip::isVisible());
         }
-        QCursor::setPos(5, 5);
+        QVERIFY(Pointer(QPoint(5, 5)));
         QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 15000);
         // Nothing is shown for a change made with no tip on show.
         tray.SetTooltip(QStringLiteral("CPU Usage: 3%"));
