@@ -700,14 +700,11 @@ void TestCleanerTrash::walkNeverEntersTrash()
     QVERIFY(own.isValid());
     QTemporaryDir disk("/dev/shm/korvex-never-XXXXXX");
 
-    // What the walk is asked to walk, the trash it must not enter, and the
-    // trash folders it knows of (null: the real ones, of the test's home).
-    std::vector<std::string> dirs;
-    QString guarded, expectUnlisted, why = "a trash folder";
-    std::vector<std::string> expectFound;
-    CleanerTrashTest isTrash;
-    std::unique_ptr<CTrashMover> mover;
-    QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    // Each row has a home trash of its own, through XDG_DATA_HOME, which
+    // the real client reads too.
+    const QString rowHome = own.path() + "/home";
+    const QString rowTrash = rowHome + "/.local/share/Trash";
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
     struct RestoreDataHome {
         QByteArray value;
         ~RestoreDataHome()
@@ -718,6 +715,15 @@ void TestCleanerTrash::walkNeverEntersTrash()
                 qputenv("XDG_DATA_HOME", value);
         }
     } restore{savedDataHome};
+    qputenv("XDG_DATA_HOME", QFile::encodeName(rowHome + "/.local/share"));
+
+    // What the walk is asked to walk, the trash it must not enter, and the
+    // trash folders it knows of (null: the real ones, of the row's home).
+    std::vector<std::string> dirs;
+    QString guarded, expectUnlisted, why = "a trash folder";
+    std::vector<std::string> expectFound;
+    CleanerTrashTest isTrash;
+    std::unique_ptr<CTrashMover> mover;
 
     // An earlier deletion, made through a mover into trashFolder.
     auto earlierDeletion = [&](const QString& trashFolder) {
@@ -738,15 +744,15 @@ void TestCleanerTrash::walkNeverEntersTrash()
     };
 
     if (kind == "home" || kind == "inside" || kind == "itself") {
-        earlierDeletion(trash);
-        guarded = trash;
+        earlierDeletion(rowTrash);
+        guarded = rowTrash;
         if (kind == "home") {
             // The home itself is ticked: it holds the trash and one new match.
-            dirs = {S(home)};
-            newMatch(home + "/docs-" + tag, "new.tmp");
-            expectUnlisted = trash;
+            dirs = {S(rowHome)};
+            newMatch(rowHome + "/docs", "new.tmp");
+            expectUnlisted = rowTrash;
         } else {
-            dirs = {S(kind == "inside" ? trash + "/files" : trash)};
+            dirs = {S(kind == "inside" ? rowTrash + "/files" : rowTrash)};
             expectUnlisted = QString::fromStdString(dirs[0]);
             if (kind == "inside")
                 why = "inside a trash folder";
@@ -759,7 +765,7 @@ void TestCleanerTrash::walkNeverEntersTrash()
             QCOMPARE(::chmod(S(top + "/.Trash").c_str(), kind == "shared" ? 01777 : 0777), 0);
         newMatch(top + "/docs", "new.tmp");
         dirs = {S(top)};
-        TrashPlaces places{S(trash), [top](dev_t, const std::string&) { return S(top); },
+        TrashPlaces places{S(rowTrash), [top](dev_t, const std::string&) { return S(top); },
                            [top](dev_t) { return std::vector<std::string>{S(top)}; }};
         auto folders = std::make_shared<CTrashFolders>(places);
         isTrash = [folders](dev_t dev, ino_t ino, const std::string& name) { return folders->Holds(dev, ino, name); };
@@ -770,13 +776,11 @@ void TestCleanerTrash::walkNeverEntersTrash()
             expectUnlisted = guarded;
     } else if (kind == "home made") {
         // No home trash yet: the walk's first move makes it; the second
-        // folder holds it.
-        const QString other = own.path() + "/home2";
-        qputenv("XDG_DATA_HOME", QFile::encodeName(other + "/data"));
+        // folder, the home, holds it.
         newMatch(own.path() + "/first", "first.tmp");
-        newMatch(other + "/docs", "second.tmp");
-        dirs = {S(own.path() + "/first"), S(other)};
-        expectUnlisted = other + "/data/Trash";
+        newMatch(rowHome + "/docs", "second.tmp");
+        dirs = {S(own.path() + "/first"), S(rowHome)};
+        expectUnlisted = rowTrash;
     } else if (kind == "own made") {
         // A file system other than the home's: the first move makes the
         // trash of the top folder, which the second folder is.
@@ -786,7 +790,7 @@ void TestCleanerTrash::walkNeverEntersTrash()
         newMatch(disk.path() + "/first", "first.tmp");
         newMatch(top + "/docs", "second.tmp");
         dirs = {S(disk.path() + "/first"), S(top)};
-        TrashPlaces places{S(trash), [top](dev_t, const std::string&) { return S(top); },
+        TrashPlaces places{S(rowTrash), [top](dev_t, const std::string&) { return S(top); },
                            [top](dev_t) { return std::vector<std::string>{S(top)}; }};
         mover = std::make_unique<CTrashMover>(places);
         auto folders = std::make_shared<CTrashFolders>(places);
@@ -796,7 +800,7 @@ void TestCleanerTrash::walkNeverEntersTrash()
 
     const Snapshot before = guarded.isEmpty() ? Snapshot() : Snap(guarded);
     bool listed = false;
-    const bool homeTrash = guarded == trash;
+    const bool homeTrash = guarded == rowTrash;
     const QStringList listBefore = homeTrash ? TrashList(fixture->path(), listed) : QStringList();
 
     CFileCleaner cleaner;
@@ -841,7 +845,7 @@ void TestCleanerTrash::walkNeverEntersTrash()
             QCOMPARE(after.size(), before.size());
     }
     // Every record of this walk names a place outside any trash.
-    for (const QString& trashFolder : {trash, qEnvironmentVariable("XDG_DATA_HOME") + "/Trash", expectUnlisted}) {
+    for (const QString& trashFolder : {rowTrash, expectUnlisted}) {
         for (const QString& entry : Entries(trashFolder + "/info")) {
             const QByteArray path =
                 QByteArray::fromPercentEncoding(ReadInfo(QFile::encodeName(trashFolder + "/info/" + entry)).path);
@@ -866,8 +870,6 @@ void TestCleanerTrash::walkNeverEntersTrash()
     } else if (homeTrash) {
         qInfo("trash-list is not installed: the real client's view is not checked");
     }
-    // What a search or a refused walk left: out of the next row's way.
-    QVERIFY(QDir(home + "/docs-" + tag).removeRecursively());
 }
 
 // A folder renamed to outside the ticked folder while the walk is inside it:
