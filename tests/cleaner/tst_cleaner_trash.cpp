@@ -208,7 +208,9 @@ private:
 void TestCleanerTrash::initTestCase()
 {
     home = fixture->path() + "/home";
-    work = fixture->path() + "/work";
+    // As the kernel names it: a record says where a file really was, so a
+    // temporary folder reached through a link would be named otherwise.
+    work = QFileInfo(fixture->path()).canonicalFilePath() + "/work";
     trash = home + "/.local/share/Trash";
     QCOMPARE(qEnvironmentVariable("HOME"), home);
     QVERIFY(!Exists(home + "/.local"));
@@ -801,7 +803,8 @@ void TestCleanerTrash::walkNeverEntersTrash()
     const Snapshot before = guarded.isEmpty() ? Snapshot() : Snap(guarded);
     bool listed = false;
     const bool homeTrash = guarded == rowTrash;
-    const QStringList listBefore = homeTrash ? TrashList(fixture->path(), listed) : QStringList();
+    const QStringList listBefore =
+        homeTrash ? TrashList(QFileInfo(fixture->path()).canonicalFilePath(), listed) : QStringList();
 
     CFileCleaner cleaner;
     Reported reported;
@@ -854,7 +857,7 @@ void TestCleanerTrash::walkNeverEntersTrash()
     }
     if (listed) {
         // The real client still lists each earlier deletion, and nothing from inside a trash.
-        const QStringList listAfter = TrashList(fixture->path(), listed);
+        const QStringList listAfter = TrashList(QFileInfo(fixture->path()).canonicalFilePath(), listed);
         for (const QString& line : listBefore)
             QVERIFY2(listAfter.contains(line), qPrintable(line + " no longer listed"));
         for (const QString& line : listAfter)
