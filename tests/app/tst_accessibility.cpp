@@ -166,7 +166,7 @@ private slots:
             "1041=Previous", "1042=Next", "1066=Add files", "1031=Remove", "1082=Position", "1083=Volume",
             "1077=Play list"};
         QTest::newRow("settings") << int(ID_PAGE_SET) << QStringList{"1089=Apply"};
-        QTest::newRow("about") << int(ID_PAGE_ABOUT) << QStringList{"1002=About Korvex"};
+        QTest::newRow("about") << int(ID_PAGE_ABOUT) << QStringList{"1002=About Korvex", "1005=Website:"};
     }
     // clang-format on
     void pagesAreReadByName()
