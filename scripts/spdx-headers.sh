@@ -28,7 +28,7 @@ CHECK=0
 style_of() {
   local path=$1 name=${1##*/}
   case "$name" in
-    CMakeLists.txt | *.cmake | *.sh | *.py | .gitignore | .clang-format | *.desktop | *.desktop.in | *.yml | *.yaml | *.toml)
+    CMakeLists.txt | *.cmake | *.sh | *.py | .gitignore | .clang-format | *.desktop | *.desktop.in | *.yml | *.yaml | *.toml | lintian-overrides)
       echo hash ;;
     *.c | *.cpp | *.h | *.hpp | *.cpp.in | *.h.in)
       echo slashes ;;
