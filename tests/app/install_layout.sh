@@ -101,8 +101,9 @@ PAGE=$PREFIX/share/man/man1/korvex.1.gz
 gzip -t "$PAGE" || fail "korvex.1.gz is not gzip"
 options=$(env -u DISPLAY "$PREFIX/bin/korvex" --help | grep -o -- '^ *--[a-z-]*' | tr -d ' ')
 [ -n "$options" ] || fail "korvex --help lists no options"
+zcat "$PAGE" | sed 's/\\-/-/g' >"$WORK/korvex.1" || fail "korvex.1.gz cannot be read"
 for opt in $options; do
-  zcat "$PAGE" | sed 's/\\-/-/g' | grep -q -- "^\.B $opt\$" || fail "the manual page does not describe $opt"
+  grep -q -- "^\.B $opt\$" "$WORK/korvex.1" || fail "the manual page does not describe $opt"
 done
 if command -v man >/dev/null; then
   MANWIDTH=80 man --warnings -l "$PAGE" >"$WORK/man.txt" 2>"$WORK/man.err" || fail "man failed: $(cat "$WORK/man.err")"
