@@ -40,7 +40,7 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-session-bus
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$WORK/no-system-bus
 export KORVEX_AUDIO_SINK=fake ASAN_OPTIONS=detect_leaks=0
 # The clock stands at a fixed time and runs on from there.
-FAKETIME_LIB=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' | head -1)
+FAKETIME_LIB=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' -print -quit)
 [ -n "$FAKETIME_LIB" ] || fail "libfaketime.so.1 not found"
 DAY=2026-12-18
 NOW="$DAY 09:41:00"
