@@ -72,6 +72,7 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
     // Shown over whatever is open without taking the keyboard: keys the user
     // is typing elsewhere stay there. It still takes the focus when the user
     // switches to it (a click, Alt+Tab, the task bar): then its keys work.
+    // See ShowUnfocused.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowModality(Qt::ApplicationModal);
     label = new QLabel(this);
@@ -94,6 +95,38 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
         powerOffNow();
     });
     connect(cancelButton, &QPushButton::clicked, this, &CPowerOffWarning::reject);
+}
+
+void CPowerOffWarning::ShowUnfocused()
+{
+    // A window manager may focus a dialog as it maps it all the same
+    // (openbox does while the user types in another program), unless the
+    // window says it takes no input. So it says that until it is on screen,
+    // then takes input like any window, for when the user switches to it.
+    create();
+    QWindow* native = windowHandle();
+    native->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    native->installEventFilter(this);
+    show();
+}
+
+bool CPowerOffWarning::eventFilter(QObject* watched, QEvent* e)
+{
+    QWindow* native = windowHandle();
+    if (watched == native && e->type() == QEvent::Expose && native->isExposed() &&
+        (native->flags() & Qt::WindowDoesNotAcceptFocus)) {
+        // Mapped and managed: the window manager has made its choice. On the
+        // window, not the widget: a widget's flags changed while it is shown
+        // would hide it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QWindow* w = windowHandle())
+                    w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+            },
+            Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void CPowerOffWarning::SetText(const QString& text)
@@ -122,7 +155,7 @@ void CPowerOffWarning::KeepOnTop()
         return;
     // Shown again, it is the modal window shown last.
     hide();
-    show();
+    ShowUnfocused();
     raise();
 }
 
@@ -538,7 +571,7 @@ void CPageTime::ShowWarning()
     warning->SetText(Q(shutdown->WarningText()));
     // Not exec(): the page's timer goes on counting down. Shown now, it
     // goes on top of the modal stack, above any dialog already open.
-    warning->show();
+    warning->ShowUnfocused();
     warning->raise();
     if (away)
         ShowPowerOffNotice();

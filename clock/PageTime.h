@@ -61,7 +61,13 @@ public:
     // has taken it, so that one does not block the warning.
     void KeepOnTop();
 
+    // show(), without being focused as it appears.
+    void ShowUnfocused();
+
     void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QLabel* label = nullptr;

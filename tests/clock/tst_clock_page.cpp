@@ -663,7 +663,7 @@ private slots:
         // user switches to it (the window manager activates it), then the
         // keys are pressed.
         QVERIFY(warning->testAttribute(Qt::WA_ShowWithoutActivating));
-        QVERIFY(!(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus));
+        QTRY_VERIFY(!(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus));
         warning->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(warning));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(warning->CancelButton()));
