@@ -206,8 +206,13 @@ no_requests "Escape in the warning did not cancel"
 # right edge and top.
 xdotool windowactivate --sync "$KWID" 2>/dev/null || true
 size_of "$KWID"
-click_in "$KWID" $((WIDTH - 76)) 163
-wait_up_to 50 "the time zone picker did not open" exists '^Select timezone$'
+# Clicked again when a loaded machine lost the click: the open picker,
+# modal, keeps a second one from opening.
+for _ in 1 2 3; do
+  click_in "$KWID" $((WIDTH - 76)) 163
+  for _ in $(seq 30); do exists '^Select timezone$' && break 2; sleep 0.1; done
+done
+exists '^Select timezone$' || fail "the time zone picker did not open"
 PICKER=$(window_of '^Select timezone$')
 before_the_time 2024-01-10
 wait_up_to 100 "no warning appeared over the picker" warning_up
