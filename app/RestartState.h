@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What Apply's restart hands the new process so that the window comes back
 // as the user left it: its place and size, the page shown and what was

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window called back by the user (a second start, a tray click) comes to
 // the virtual desktop the user is on, not only to the one it was left on.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader meets, read through Qt's accessibility tree: every
 // focusable control of the six pages, the player's host window, the main
 // window's navigation and every dialog template has a name made of words,

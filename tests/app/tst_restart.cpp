@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Apply's restart keeps the window: its place and size, the page shown and
 // what was typed on the hash page reach the new process through its
 // environment, never through the settings files.
