@@ -226,7 +226,12 @@ private slots:
         PrivateBus::Settle(Client(), "org.mpris.MediaPlayer2.korvex");
         const QStringList types = Get(kRoot, "SupportedMimeTypes").toStringList();
         QVERIFY2(types.contains("audio/x-wav"), qPrintable(types.join(',')));
+        // A container that carries sound counts; a video codec alone plays
+        // nothing here.
+        QVERIFY(types.contains("application/ogg"));
+        QVERIFY(types.contains("audio/x-vorbis"));
         QVERIFY(!types.contains("audio/x-raw"));
+        QVERIFY(!types.contains("video/x-theora"));
         QVERIFY(listener.changed.contains("SupportedMimeTypes"));
     }
 
@@ -312,6 +317,9 @@ private slots:
         if (setup == "playing" || setup == "repeat on") {
             p.Play(0);
             QCOMPARE(p.page->Core().State(), PLAY_RUNNING);
+            // Under way, and seen so by the page's poll.
+            QTRY_VERIFY_WITH_TIMEOUT(p.page->HostWindow()->PositionSeconds() > 0.05, 10000);
+            p.page->OnTimer();
         } else if (setup == "paused at 1") {
             QVERIFY(PausedAtOne(p));
         }
