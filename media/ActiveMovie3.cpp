@@ -14,6 +14,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +119,99 @@ const std::vector<std::string>& PlayableTypes()
         types = std::move(found);
     });
     return types;
+}
+
+// Set by the first open: a set-up still running then stops.
+std::atomic<bool> openStarted{false};
+
+void PutLE(std::string& b, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b += char((v >> (8 * i)) & 0xff);
+}
+
+// A tenth of a second of silence in MPEG-1 Layer III (mono, 128 kb/s,
+// 44.1 kHz): frames with a header and nothing else, which decode to zeros.
+std::string SilentMp3()
+{
+    std::string frame(417, '\0');
+    frame[0] = char(0xff);
+    frame[1] = char(0xfb);
+    frame[2] = char(0x90);
+    frame[3] = char(0xc0);
+    std::string clip;
+    for (int i = 0; i < 8; ++i)
+        clip += frame;
+    return clip;
+}
+
+// The same in 16-bit PCM WAV.
+std::string SilentWav()
+{
+    const uint32_t data = 4410 * 2;
+    std::string b = "RIFF";
+    PutLE(b, 36 + data, 4);
+    b += "WAVEfmt ";
+    PutLE(b, 16, 4);
+    PutLE(b, 1, 2);         // PCM
+    PutLE(b, 1, 2);         // mono
+    PutLE(b, 44100, 4);     // samples a second
+    PutLE(b, 44100 * 2, 4); // bytes a second
+    PutLE(b, 2, 2);
+    PutLE(b, 16, 2);
+    b += "data";
+    PutLE(b, data, 4);
+    b.append(data, '\0');
+    return b;
+}
+
+// Plays bytes through a playbin of its own into a sink that does not wait
+// for the clock, as far as its end (bounded): every element an open of
+// such a file makes is then set up. The bytes live in memory, not on disk.
+void WarmUp(const std::string& bytes)
+{
+    const int fd = memfd_create("korvex-warm-up", MFD_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        close(fd);
+        return;
+    }
+    GstElement* play = gst_element_factory_make("playbin", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (play && sink) {
+        gst_object_ref_sink(play);
+        g_object_set(sink, "sync", FALSE, nullptr);
+        const std::string uri = "file:///proc/self/fd/" + std::to_string(fd);
+        g_object_set(play, "flags", kPlayFlagAudio, "audio-sink", sink, "uri", uri.c_str(), nullptr);
+        sink = nullptr; // the playbin's now
+        if (GstElement* none = gst_element_factory_make("fakesink", nullptr))
+            g_object_set(play, "video-sink", none, nullptr);
+        gst_element_set_state(play, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(play);
+        if (GstMessage* m =
+                gst_bus_timed_pop_filtered(bus, 2 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
+            gst_message_unref(m);
+        gst_object_unref(bus);
+        gst_element_set_state(play, GST_STATE_NULL);
+    }
+    if (sink)
+        gst_object_unref(gst_object_ref_sink(sink));
+    if (play)
+        gst_object_unref(play);
+    close(fd);
+}
+
+// Asks the kernel to read a file into its cache ahead of its first use.
+void ReadAhead(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    close(fd);
 }
 
 std::string TagText(const GstTagList* tags, const char* tag)
@@ -511,13 +606,26 @@ bool CActiveMovie3::Prepare(std::string* error)
     static std::once_flag once;
     std::call_once(once, [] {
         // Loading a plugin is the slow part of its first use; these are the
-        // ones an open of a WAV, MP3, Ogg or FLAC file goes through.
+        // ones an open of a WAV, MP3, Ogg or FLAC file goes through. An open
+        // under way loads what it needs itself: from then on this would only
+        // compete with it.
         for (const char* name :
              {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers", "mpg123", "id3demux", "ogg",
               "vorbis", "flac", "audioconvert", "audioresample", "volume", "autodetect", "pulseaudio"}) {
+            if (openStarted.load())
+                return;
             if (GstPlugin* plugin = gst_plugin_load_by_name(name))
                 gst_object_unref(plugin);
         }
+        // The rest of a first open's extra time is the first use of each
+        // element (class set-up, decoder tables, generated conversion code):
+        // a silent MP3 and WAV go through a pipeline of their own here.
+        for (const std::string& clip : {SilentMp3(), SilentWav()}) {
+            if (openStarted.load())
+                return;
+            WarmUp(clip);
+        }
+        ReadAhead(SoundFontPath());
         PlayableTypes();
     });
     return true;
@@ -554,6 +662,7 @@ bool CActiveMovie3::SetFileName(const std::string& path)
 // The previous clip goes whatever happens next.
 void CActiveMovie3::Impl::ForgetClip()
 {
+    openStarted.store(true);
     openAtNs.store(NowNs());
     playAskedNs.store(0);
     lastError.clear();
