@@ -272,8 +272,11 @@ void CKorvexDlg::SetHotKeyRoute(HotKeyRoute route)
 {
     hotKeyRoute = route;
     // While the desktop has not answered, the box stays as it is.
+    using State = CPageSet::HotKeyState;
     if (auto* settings = qobject_cast<CPageSet*>(Page(ID_PAGE_SET)))
-        settings->SetHotKeyAvailable(route != HotKeyRoute::None);
+        settings->SetHotKeyState(route != HotKeyRoute::None  ? State::Available
+                                 : hotKey && hotKey->Taken() ? State::Taken
+                                                             : State::Unsupported);
 }
 
 int CKorvexDlg::DoModal()

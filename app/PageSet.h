@@ -2,6 +2,8 @@
 // The settings page: start at log-on, the hot key and which tool pages exist.
 #include "base/PageBase.h"
 
+#include <string>
+
 class CPageSet : public CPageBase {
     Q_OBJECT
 public:
@@ -17,19 +19,29 @@ public:
     // Asks the application to end the run and start anew.
     void OnApply();
 
-    // Whether Alt+F5 can work on this desktop (an X11 grab or the desktop's
-    // shortcut portal). Where it cannot, the hot key box is disabled and a
-    // note beside it says why. May come before or after the page is built.
-    void SetHotKeyAvailable(bool available);
-    bool HotKeyAvailable() const { return hotKeyAvailable; }
+    // Whether Alt+F5 can work here: through an X11 grab or the desktop's
+    // shortcut portal; not because another program holds the key; not at
+    // all on this desktop. Where it cannot, the hot key box is disabled and
+    // a note beside it says why. May come before or after the page is built.
+    enum class HotKeyState { Available, Taken, Unsupported };
+    void SetHotKeyState(HotKeyState state);
+    void SetHotKeyAvailable(bool available)
+    {
+        SetHotKeyState(available ? HotKeyState::Available : HotKeyState::Unsupported);
+    }
+    bool HotKeyAvailable() const { return hotKeyState == HotKeyState::Available; }
+
+    static const char* const kHotKeyTakenText;
+    static const char* const kHotKeyUnsupportedText;
 
 protected:
     void OnInitDialog() override;
 
 private:
     void ShowHotKeyAvailability();
-    bool hotKeyAvailable = true;
+    HotKeyState hotKeyState = HotKeyState::Available;
 };
 
-// Writes or removes the start-at-log-on entry; failures are silent.
-void SetAutoRun(bool on);
+// Writes or removes the start-at-log-on entry; false when that failed, with
+// the system's reason in why.
+bool SetAutoRun(bool on, std::string* why = nullptr);
