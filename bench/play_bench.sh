@@ -12,8 +12,9 @@
 #    the open at once); gst-play-1.0 plays the file. Both are timed by the
 #    same reading of GStreamer's own log: from gst_init to the audio sink
 #    holding its first buffer with the pipeline PLAYING;
-#  - a later open in the same process (korvex-play --page-order, second
-#    open) against the first, as the page meets them;
+#  - the first open against a later one in the same process, as the page
+#    meets them (engine set up once the window is up, the user's open a
+#    second later; korvex-play --page-order), MP3, WAV and MIDI;
 #  - CPU while playing an MP3 for PLAY_SECONDS (goal: ratio <= 1.2);
 #  - resident memory of one control after 5 and after OPENS opens.
 # Both play into the sound server when one answers, otherwise both into a
@@ -71,6 +72,9 @@ tone $((play_seconds + 1)) "$work/long.wav"
 lame --quiet -b 192 "$work/long.wav" "$work/long.mp3"
 tone 1 "$work/short.wav"
 lame --quiet -b 192 "$work/short.wav" "$work/short.mp3"
+# A format-0 MIDI file: one middle C of a second (192 ticks at 120 bpm).
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x10\x00\xc0\x00\x00\x90\x3c\x64\x81\x40\x80\x3c\x40\x00\xff\x2f\x00' \
+    >"$work/note.mid"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -157,9 +161,10 @@ for load in $loads; do
         report 1 "short.$f" ms
     done
 
-    echo "A later open in the same process, as the page meets it:"
+    echo "The first open after start-up and a later one, in the page's order of events:"
     page_open "$work/short.mp3"
     page_open "$work/short.wav"
+    page_open "$work/note.mid"
 
     echo "CPU while playing a ${play_seconds} s MP3 (192 kb/s), CPU seconds (median of $cpu_runs pairs; goal: ratio <= 1.2):"
     LOG=0 run_pairs "$cpu_runs" "$driver" "$work/long.mp3" -- gst-play-1.0 --no-interactive -q "${gst_sink[@]}" "$work/long.mp3"
@@ -168,9 +173,6 @@ for load in $loads; do
     stop_busy
 done
 
-# A format-0 MIDI file: one middle C of a second (192 ticks at 120 bpm).
-printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x10\x00\xc0\x00\x00\x90\x3c\x64\x81\x40\x80\x3c\x40\x00\xff\x2f\x00' \
-    >"$work/note.mid"
 
 echo "Resident memory of one control, kB, after 5 and after $opens opens of the same file:"
 for f in short.mp3 note.mid; do

@@ -606,12 +606,13 @@ bool CActiveMovie3::Prepare(std::string* error)
     static std::once_flag once;
     std::call_once(once, [] {
         // Loading a plugin is the slow part of its first use; these are the
-        // ones an open of a WAV, MP3, Ogg or FLAC file goes through. An open
-        // under way loads what it needs itself: from then on this would only
-        // compete with it.
-        for (const char* name :
-             {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers", "mpg123", "id3demux", "ogg",
-              "vorbis", "flac", "audioconvert", "audioresample", "volume", "autodetect", "pulseaudio"}) {
+        // ones an open of a WAV, MP3, Ogg, FLAC or MIDI file goes through
+        // (MIDI's brings the synthesizer's library in). An open under way
+        // loads what it needs itself: from then on this would only compete
+        // with it.
+        for (const char* name : {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers", "mpg123",
+                                 "id3demux", "ogg", "vorbis", "flac", "audioconvert", "audioresample", "volume",
+                                 "autodetect", "pulseaudio", "midi", "fluidsynthmidi"}) {
             if (openStarted.load())
                 return;
             if (GstPlugin* plugin = gst_plugin_load_by_name(name))
