@@ -274,6 +274,11 @@ private slots:
         const QByteArray folder = QFile::encodeName(p.fx.dir.path());
         const QByteArray latin = folder + "/caf\xe9.wav", twoLines = folder + "/two\nlines.wav",
                          chosen = folder + "/\xff\xfe.wav";
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        auto remove = qScopeGuard([&] {
+            for (const QByteArray& name : {latin, twoLines, chosen})
+                ::unlink(name.constData());
+        });
         for (const QByteArray& name : {latin, twoLines, chosen}) {
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
             QVERIFY2(fd >= 0, name.constData());
