@@ -9,6 +9,8 @@
 
 namespace kx {
 
+bool ModuleLoaded(const std::string& folder);
+
 namespace {
 
 const char kCannotPlay[] = "Sound cannot play: ";
@@ -66,6 +68,14 @@ public:
     std::string Copyright() const override { return real ? real->Copyright() : std::string(); }
     std::string Rating() const override { return real ? real->Rating() : std::string(); }
     std::string LastError() const override { return real ? real->LastError() : error; }
+    bool SupportedMimeTypes(std::vector<std::string>& types) override
+    {
+        // Only a module already loaded (by a sound or the set-up after
+        // start-up) is asked: this question alone never loads GStreamer.
+        if (!real && (!ModuleLoaded(folder) || !Create()))
+            return false;
+        return real->SupportedMimeTypes(types);
+    }
 
 private:
     std::string folder;
@@ -109,6 +119,19 @@ private:
 
 } // namespace
 
+std::string MediaModulePath(const std::string& folder)
+{
+    return (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kMediaModuleFile;
+}
+
+bool ModuleLoaded(const std::string& folder)
+{
+    void* handle = dlopen(MediaModulePath(folder).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle); // only the reference NOLOAD took
+    return handle != nullptr;
+}
+
 NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why)
 {
     return reinterpret_cast<NewMediaControlFn>(
@@ -120,7 +143,7 @@ bool PrepareMediaModule(const std::string& folder, std::string& why)
     if (!LoadMediaModule(folder, why))
         return false;
     // The module is loaded and checked by now: this only finds it again.
-    const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kMediaModuleFile;
+    const std::string path = MediaModulePath(folder);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!handle) {
         why = std::string(kCannotPlay) + path + " is not loaded";

@@ -17,7 +17,7 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps timgm6mb-soundfont lame
-  tzdata dbus faketime
+  tzdata dbus faketime playerctl
   xvfb xauth xdotool trayer openbox x11-apps x11-utils weston
   rhash openssl coreutils findutils time hyperfine trash-cli
   desktop-file-utils fonts-dejavu-core fonts-wqy-microhei

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <dlfcn.h>
@@ -67,6 +68,10 @@ void TestMediaLoader::loadedOnFirstOpenAndPlays()
     QVERIFY(!c->Run());
     QVERIFY(!c->LastError().empty());
     QVERIFY(c->Stop());
+    // What the engine plays is asked by the desktop at any time: asking
+    // never brings GStreamer in.
+    std::vector<std::string> types;
+    QVERIFY(!c->SupportedMimeTypes(types));
     QVERIFY2(!Loaded(kModule), "the module is loaded before the first open");
 
     QVERIFY2(c->SetFileName(clip), c->LastError().c_str());
@@ -84,8 +89,15 @@ void TestMediaLoader::loadedOnFirstOpenAndPlays()
     QCOMPARE(c->CurrentPosition(), 0.0);
     QVERIFY2(t.elapsed() > 800, "the play count given before the open was lost");
 
-    // A second control uses the module already loaded.
+    QVERIFY(c->SupportedMimeTypes(types));
+    QVERIFY(std::find(types.begin(), types.end(), "audio/x-wav") != types.end());
+
+    // A second control uses the module already loaded; one that has opened
+    // nothing yet knows the engine's types all the same.
     auto again = kx::NewMediaControlIn(kModuleDir);
+    std::vector<std::string> known;
+    QVERIFY(again->SupportedMimeTypes(known));
+    QCOMPARE(known, types);
     QVERIFY2(again->SetFileName(clip), again->LastError().c_str());
     QVERIFY(!again->SetFileName(dir.path().toStdString() + "/none.wav"));
     QVERIFY(again->LastError().find("none.wav") != std::string::npos);
@@ -95,12 +107,17 @@ void TestMediaLoader::unusableModule_data()
 {
     QTest::addColumn<QString>("content"); // what lies in the folder as the module
     QTest::addColumn<QString>("reason");  // a piece of the error
-    QTest::newRow("missing") << "" << "libkorvex_gst.so is missing";
-    QTest::newRow("not a library") << "text" << "libkorvex_gst.so";
-    QTest::newRow("cut short") << "cut" << "libkorvex_gst.so is cut short (4096 of ";
-    QTest::newRow("a FIFO") << "fifo" << "libkorvex_gst.so is not a file";
+    QTest::newRow("missing") << ""
+                             << "libkorvex_gst.so is missing";
+    QTest::newRow("not a library") << "text"
+                                   << "libkorvex_gst.so";
+    QTest::newRow("cut short") << "cut"
+                               << "libkorvex_gst.so is cut short (4096 of ";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "libkorvex_gst.so is not a file";
     QTest::newRow("no entry") << "library" << kx::kMediaModuleEntry;
-    QTest::newRow("no folder") << "no folder" << "is unknown";
+    QTest::newRow("no folder") << "no folder"
+                               << "is unknown";
 }
 
 void TestMediaLoader::unusableModule()
