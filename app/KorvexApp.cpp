@@ -233,6 +233,8 @@ bool CKorvexApp::InitInstance()
     CKorvexDlg dlg(&companion, context, pages);
     dlg.SetShortcutPortalFactory(portalFactory);
     dlg.OnInitDialog();
+    dlg.Restore(restoreAtStart);
+    restoreAtStart = {};
     if (quitPosted)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     runningDialog = &dlg;
@@ -241,6 +243,8 @@ bool CKorvexApp::InitInstance()
     // Every way out ends this run; the pages save on its way out.
     dlg.DoModal();
     runningDialog = nullptr;
+    if (restartRequested)
+        stateForRestart = dlg.StateAtEnd();
     return false;
 }
 
@@ -265,8 +269,13 @@ int CKorvexApp::Run()
     if (restartRequested && !secondInstance) {
         restartRequested = false;
         // The lock is released and the settings are saved: the new instance
-        // starts clean.
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+        // starts clean, with the window as it was.
+        QProcess next;
+        next.setProgram(QCoreApplication::applicationFilePath());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(RestartState::kVariable), QString::fromLatin1(stateForRestart.Encode()));
+        next.setProcessEnvironment(env);
+        next.startDetached();
     }
     return code;
 }

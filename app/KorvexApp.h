@@ -53,6 +53,11 @@ public:
     // XDG_ACTIVATION_TOKEN, read before Qt may use it up) with the request
     // to show its window.
     void SetActivationToken(const QByteArray& token) { activationToken = token; }
+    // The window as the previous process left it at Apply (RestartState::Take),
+    // put back at start.
+    void SetRestartState(RestartState state) { restoreAtStart = std::move(state); }
+    // What a requested restart hands the new process.
+    const RestartState& StateForRestart() const { return stateForRestart; }
     // Handed to the main window (CKorvexDlg::SetShortcutPortalFactory).
     void SetShortcutPortalFactory(CKorvexDlg::ShortcutPortalFactory f) { portalFactory = std::move(f); }
 
@@ -82,4 +87,6 @@ private:
     CIconLibrary companion;
     bool secondInstance = false;
     bool restartRequested = false;
+    RestartState restoreAtStart;
+    RestartState stateForRestart;
 };

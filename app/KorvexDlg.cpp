@@ -2,6 +2,7 @@
 #include "app/IconLibrary.h"
 #include "app/PageSet.h"
 #include "base/AppSettings.h"
+#include "platform/DesktopWindow.h"
 #include "platform/HotKey.h"
 #include "platform/Icons.h"
 #include "platform/ShortcutPortal.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -51,7 +53,8 @@ QIcon barImage(int index)
 } // namespace
 
 CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, const kx::AppContext& ctx, PageTable rows, QWidget* parent)
-    : QWidget(parent, Qt::Window), icons(iconLib), context(ctx), table(std::move(rows)), pages(table.size())
+    : QWidget(parent, Qt::Window), icons(iconLib), context(ctx), table(std::move(rows)), pages(table.size()),
+      minimizeWithoutTray(!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
     setWindowIcon(kx::DrawnIcon(kx::Glyph::App));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -155,6 +158,10 @@ void CKorvexDlg::BuildLayout()
     commandBar->AddButton(barImage(9), ID_WEB, QStringLiteral("Web   "), QStringLiteral("Website"));
     titleBar->AddButton(barImage(10), ID_TITLE, QStringLiteral("Title  "), QStringLiteral("Title"), true);
     TitleButton()->SetCaption(padTitle(table.empty() ? "" : table.front().title));
+    // The title names the page shown; it does nothing when pressed, so the
+    // keyboard and a screen reader pass it by, and do not meet the page's
+    // name twice (its navigation button has it too).
+    TitleButton()->setFocusPolicy(Qt::NoFocus);
     connect(commandBar, &CGuiMiniTool::Command, this, &CKorvexDlg::OnCommand);
 
     // Ctrl+Numpad1..6 choose the pages, Ctrl+Numpad0 hides the window. Real
@@ -294,6 +301,7 @@ int CKorvexDlg::DoModal()
         l.exec();
     loop = nullptr;
     showCheck.stop();
+    stateAtEnd = CurrentState();
     hide();
     ClosePages();
     return result;
@@ -357,10 +365,82 @@ void CKorvexDlg::ShowPage(int command)
     currentPage = info->number;
     // A disabled page has no object: the container keeps the page it shows.
     sheet->SetActivePage(Page(command));
+    RestoreKeptTexts();
     OpenFolderOfShownPage();
     if (CGuiToolButton* title = TitleButton())
         title->SetCaption(padTitle(info->title));
     titleBar->update();
+}
+
+namespace {
+// The boxes of a template whose typed text is kept over a restart.
+template <class F> void ForKeptBoxes(int templateId, QWidget* page, F f)
+{
+    const kx::DialogTemplate* tpl = FindDialogTemplate(templateId);
+    for (int i = 0; tpl && i < tpl->count; ++i)
+        if (tpl->controls[i].style & kx::S_KeepOnRestart)
+            if (auto* box = qobject_cast<QLineEdit*>(kx::FindControl(page, tpl->controls[i].id)))
+                f(tpl->controls[i].id, box);
+}
+} // namespace
+
+RestartState CKorvexDlg::CurrentState() const
+{
+    RestartState s;
+    // Where move() and resize() put it back: the frame's corner, the
+    // client's size.
+    s.maximized = isMaximized();
+    const QRect normal = s.maximized ? normalGeometry() : QRect(pos(), size());
+    s.frame = normal;
+    for (const PageRow& row : table)
+        if (row.number == currentPage && Page(row.command))
+            s.page = row.command;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (pages[i] && pages[i]->IsCreated())
+            ForKeptBoxes(table[i].templateId, pages[i], [&](int id, QLineEdit* box) {
+                if (!box->text().isEmpty())
+                    s.texts.push_back({table[i].templateId, id, box->text()});
+            });
+    // Texts of pages that were never built in this run go on as they came.
+    s.texts.insert(s.texts.end(), keptTexts.begin(), keptTexts.end());
+    return s;
+}
+
+void CKorvexDlg::Restore(const RestartState& state)
+{
+    if (!state.frame.isEmpty()) {
+        resize(state.frame.size().expandedTo(minimumSize()));
+        move(state.frame.topLeft());
+    }
+    if (state.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    keptTexts.clear();
+    for (const KeptText& t : state.texts) {
+        const kx::DialogTemplate* tpl = FindDialogTemplate(t.templateId);
+        for (int i = 0; tpl && i < tpl->count; ++i)
+            if (tpl->controls[i].id == t.controlId && (tpl->controls[i].style & kx::S_KeepOnRestart))
+                keptTexts.push_back(t);
+    }
+    if (state.page && Page(state.page))
+        ShowPage(state.page);
+    else
+        RestoreKeptTexts();
+}
+
+void CKorvexDlg::RestoreKeptTexts()
+{
+    for (size_t i = 0; i < table.size() && !keptTexts.empty(); ++i) {
+        if (!pages[i] || !pages[i]->IsCreated())
+            continue;
+        ForKeptBoxes(table[i].templateId, pages[i], [&](int id, QLineEdit* box) {
+            for (auto it = keptTexts.begin(); it != keptTexts.end(); ++it)
+                if (it->templateId == table[i].templateId && it->controlId == id) {
+                    box->setText(it->text); // as if typed: the page reacts as it does to typing
+                    keptTexts.erase(it);
+                    break;
+                }
+        });
+    }
 }
 
 void CKorvexDlg::OpenFolderOfShownPage()
@@ -389,6 +469,8 @@ void CKorvexDlg::ShowMainWindow()
 {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    // Left on another virtual desktop, it comes to the user's.
+    kx::BringToCurrentDesktop(winId());
     raise();
     activateWindow();
     // A window manager may map the window iconified (a state left from
@@ -417,6 +499,7 @@ void CKorvexDlg::ReassertShown()
     if (!up) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
+        kx::BringToCurrentDesktop(winId());
     } else if (isActiveWindow() || kx::WindowManagerActive(winId()) == 1) {
         // Shown and focused: from here on a minimise or another window's
         // focus is the user's. The window manager may have made it active
@@ -449,9 +532,20 @@ void CKorvexDlg::HideToTray()
     // program that its window is minimised nor restores it when asked, so
     // Alt+F5 could not bring it back: there it is hidden, and comes back
     // through Alt+F5 or by starting Korvex again.
-    if (!tray.iconAdded && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (!tray.iconAdded && minimizeWithoutTray) {
         showMinimized();
         return;
+    }
+    if (!tray.iconAdded && !toldWayBack) {
+        toldWayBack = true;
+        const bool hotKey = Settings().bHotKey && hotKeyRoute != HotKeyRoute::None;
+        kx::Need(context.ui.messageBox, "message box")
+            .Show(this,
+                  hotKey ? "Korvex goes on running without a window, as this desktop has no tray.\n"
+                           "Press Alt+F5 or start Korvex again to bring the window back."
+                         : "Korvex goes on running without a window, as this desktop has no tray.\n"
+                           "Start Korvex again to bring the window back.",
+                  "Korvex", kx::MB_ICONINFORMATION);
     }
     // Straight to the tray: an iconify sent just before hiding reaches the
     // window manager late and would iconify the window when it next shows.
@@ -507,10 +601,12 @@ void CKorvexDlg::OnHotKey(unsigned modifiers, unsigned key)
         return;
     // With a tray a minimised window counts as shown and goes to the tray;
     // without one, hiding only minimises, so a minimised window comes back.
-    if (isVisible() && (tray.iconAdded || !isMinimized()))
+    if (isVisible() && (tray.iconAdded || !isMinimized())) {
+        toldWayBack = true; // hidden by the key, it knows the way back
         HideToTray();
-    else
+    } else {
         ShowMainWindow();
+    }
 }
 
 void CKorvexDlg::keyPressEvent(QKeyEvent* e)

@@ -4,6 +4,7 @@
 // sampler and the global hot key.
 #include "app/GuiWidgets.h"
 #include "app/PageTable.h"
+#include "app/RestartState.h"
 #include "app/TrayIcon.h"
 #include "base/PageBase.h"
 #include "sysmon/CpuInf.h"
@@ -69,6 +70,12 @@ public:
     void ShowHelpForPage();
     void ShowMainWindow();
     void HideToTray();
+    // Without a tray, hiding minimises where the desktop gives a minimised
+    // window back (X11); where it cannot (a Wayland compositor neither tells
+    // a program that its window is minimised nor restores it when asked),
+    // the window hides, and the first such hide of a run tells the user how
+    // to bring it back. Decided from the platform; tests set it.
+    void SetMinimizeWithoutTray(bool minimize) { minimizeWithoutTray = minimize; }
     void RefreshCpuDisplay();
     void OnTrayNotification(unsigned id, unsigned message);
     void OnHotKey(unsigned modifiers, unsigned key);
@@ -89,6 +96,13 @@ public:
     bool Ended() const { return ended; }
     int Result() const { return result; }
 
+    // Apply's restart: the window as the run left it (taken as the run
+    // ends, before the window hides), and the same put back in the new
+    // process, after OnInitDialog and before DoModal. A kept text reaches
+    // its page when the page is built.
+    const RestartState& StateAtEnd() const { return stateAtEnd; }
+    void Restore(const RestartState& state);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -104,6 +118,8 @@ private:
     void ReassertShown();
     // Opens "Tools" or "Config", whichever holds the page shown.
     void OpenFolderOfShownPage();
+    RestartState CurrentState() const;
+    void RestoreKeptTexts();
     void MakePages();
     CPageBase* MakePage(const PageRow& row);
     const PageRow* Row(int command) const;
@@ -138,4 +154,8 @@ private:
     QPointer<QEventLoop> loop;
     bool ended = false;
     int result = 0;
+    bool minimizeWithoutTray;
+    bool toldWayBack = false;
+    RestartState stateAtEnd;
+    std::vector<KeptText> keptTexts; // for pages not built yet
 };

@@ -94,6 +94,7 @@ int main(int argc, char** argv)
     CKorvexApp::WatchTermination();
     CKorvexApp theApp(kx::RunningFolders(), KorvexPages());
     theApp.SetActivationToken(activationToken);
+    theApp.SetRestartState(RestartState::Take());
     theApp.SetShortcutPortalFactory([]() -> std::unique_ptr<kx::ShortcutPortal> {
         if (!kx::SessionBusConfigured())
             return nullptr;

@@ -106,6 +106,7 @@ void CPageHash::OnInitDialog()
     auto* digest = new QPlainTextEdit(this);
     digest->setObjectName(kx::ControlName(IDC_DIGEST));
     digest->setReadOnly(true);
+    digest->setAccessibleName(QStringLiteral("Digest"));
     digest->setFont(fixed);
     digest->setWordWrapMode(QTextOption::WrapAnywhere);
     digest->setGeometry(du.X(4), du.Y(112), du.X(314), du.Y(36));

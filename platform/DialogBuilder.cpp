@@ -39,8 +39,14 @@ DialogUnits DialogUnits::ForFont(const QFont& font)
     return u;
 }
 
-int DialogUnits::X(int du) const { return int(std::lround(du * baseX / 4.0)); }
-int DialogUnits::Y(int du) const { return int(std::lround(du * baseY / 8.0)); }
+int DialogUnits::X(int du) const
+{
+    return int(std::lround(du * baseX / 4.0));
+}
+int DialogUnits::Y(int du) const
+{
+    return int(std::lround(du * baseY / 8.0));
+}
 
 QWidget* DialogControls::Item(int id) const
 {
@@ -48,7 +54,10 @@ QWidget* DialogControls::Item(int id) const
     return it == items.end() ? nullptr : it->second;
 }
 
-QString ControlName(int id) { return QStringLiteral("ctl%1").arg(id); }
+QString ControlName(int id)
+{
+    return QStringLiteral("ctl%1").arg(id);
+}
 
 QWidget* FindControl(QWidget* parent, int id)
 {
@@ -107,8 +116,7 @@ static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonG
             l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         return l;
     }
-    case Ctl::Icon:
-        return new QLabel(parent);
+    case Ctl::Icon: return new QLabel(parent);
     case Ctl::EtchedLine: {
         auto* f = new QFrame(parent);
         f->setFrameShape(QFrame::HLine);
@@ -120,8 +128,7 @@ static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonG
         f->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         return f;
     }
-    case Ctl::GroupBox:
-        return new QGroupBox(text, parent);
+    case Ctl::GroupBox: return new QGroupBox(text, parent);
     case Ctl::Button:
     case Ctl::DefButton: {
         auto* b = new QPushButton(text, parent);
@@ -188,8 +195,7 @@ static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonG
         t->setHeaderHidden(true);
         return t;
     }
-    case Ctl::Progress:
-        return new QProgressBar(parent);
+    case Ctl::Progress: return new QProgressBar(parent);
     case Ctl::Trackbar: {
         const bool vertical = c.style & S_Vertical;
         auto* s = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
@@ -206,10 +212,30 @@ static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonG
         e->setTimeSpec(Qt::LocalTime);
         return e;
     }
-    case Ctl::Custom:
-        return new QWidget(parent);
+    case Ctl::Custom: return new QWidget(parent);
     }
     return new QWidget(parent);
+}
+
+// The buddy label is the control's "labelled by" relation, which a screen
+// reader reads first; Qt also names a line edit, a slider or a time picker
+// by the label's text as it reads at the time (a combo box is named by its
+// entry, the label standing beside it through the relation). Lists and
+// trees, and the line edit inside an editable combo box (a control of its
+// own, which the relation does not reach), take the label's text, as it
+// reads now, as their own name.
+static void NameAfterLabel(QLabel* label, QWidget* control)
+{
+    if (!control)
+        return;
+    label->setBuddy(control);
+    QWidget* unnamed = nullptr;
+    if (qobject_cast<QAbstractItemView*>(control))
+        unnamed = control;
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        unnamed = combo->lineEdit();
+    if (unnamed && unnamed->accessibleName().isEmpty())
+        unnamed->setAccessibleName(label->text());
 }
 
 DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const ControlFactory& factory)
@@ -227,15 +253,26 @@ DialogControls BuildDialog(QWidget* host, const DialogTemplate& tpl, const Contr
         if (!w)
             w = makeStandard(c, host, radios);
         if (c.kind != Ctl::Radio)
-            radios = nullptr;  // a run of radio buttons forms one group
+            radios = nullptr; // a run of radio buttons forms one group
         w->setObjectName(ControlName(c.id));
         w->setProperty("ctlId", c.id);
         if (c.style & S_Disabled)
             w->setEnabled(false);
         w->setVisible(!(c.style & S_Hidden));
+        if (c.name)
+            w->setAccessibleName(QString::fromUtf8(c.name));
+        if (c.description)
+            w->setAccessibleDescription(QString::fromUtf8(c.description));
         controls.Add(c.id, w);
         made.push_back(w);
     }
+    // Once every control exists: a label may stand before or after the
+    // control it names. Qt names a control without a name of its own after
+    // its label, and follows the label's text when a page changes it.
+    for (int i = 0; i < tpl.count; ++i)
+        if (tpl.controls[i].buddy)
+            if (auto* label = qobject_cast<QLabel*>(made[i]))
+                NameAfterLabel(label, controls.Item(tpl.controls[i].buddy));
     const DialogUnits du = DialogUnits::ForFont(host->font());
     for (int i = 0; i < tpl.count; ++i) {
         const ControlTemplate& c = tpl.controls[i];
@@ -279,7 +316,7 @@ QString ConvertFilter(const QString& filter)
         for (QString& p : patterns) {
             p = p.trimmed();
             if (p == QLatin1String("*.*"))
-                p = QStringLiteral("*");  // Linux names need no dot
+                p = QStringLiteral("*"); // Linux names need no dot
         }
         QString desc = parts[i];
         // Qt reads the patterns from the last parentheses of the description.

@@ -16,6 +16,6 @@ static const ControlTemplate c[] = {
     {IDC_HASH_PAGE, Ctl::CheckBox, "Hash Calculate Page", 13, 94, 81, 10, S_None},
     {IDC_DELETE_PAGE, Ctl::CheckBox, "Delete File Page", 13, 106, 67, 10, S_None},
     {IDC_MEDIA_PAGE, Ctl::CheckBox, "Mini Player Page", 13, 119, 68, 10, S_None},
-    {IDC_APPLY, Ctl::Button, "Apply", 13, 156, 50, 14, S_None},
+    {IDC_APPLY, Ctl::Button, "Apply", 13, 156, 50, 14, S_None, 0, nullptr, "Restarts Korvex with these settings"},
 };
 const DialogTemplate res::kDlg107 = {107, "", 378, 235, c, int(std::size(c))};

@@ -6,7 +6,7 @@ using namespace kx;
 using namespace TimeZoneIds;
 static const ControlTemplate c[] = {
     {-1, Ctl::GroupBox, "Select TimeZone", 7, 4, 272, 38, S_None},
-    {IDC_ZONES, Ctl::DropList, "", 15, 19, 256, 150, S_VScroll},
+    {IDC_ZONES, Ctl::DropList, "", 15, 19, 256, 150, S_VScroll, 0, "Time zone"},
     {IDOK, Ctl::DefButton, "OK", 175, 48, 50, 14, S_None},
     {IDCANCEL, Ctl::Button, "Cancel", 229, 48, 50, 14, S_None},
 };

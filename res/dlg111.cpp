@@ -6,7 +6,7 @@ using namespace kx;
 using namespace MatchSetIds;
 static const ControlTemplate c[] = {
     {-1, Ctl::GroupBox, "", 7, 4, 302, 114, S_None},
-    {IDC_ENTRIES, Ctl::ListView, "", 14, 15, 232, 96, S_Border},
+    {IDC_ENTRIES, Ctl::ListView, "", 14, 15, 232, 96, S_Border, 0, "Match entries"},
     {IDC_ADD, Ctl::Button, "Add", 252, 15, 50, 14, S_None},
     {IDC_DELETE, Ctl::Button, "Delete", 252, 33, 50, 14, S_None},
     {IDC_EDIT, Ctl::Button, "Edit", 252, 51, 50, 14, S_None},

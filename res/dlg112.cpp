@@ -5,7 +5,7 @@
 using namespace kx;
 using namespace MatchEditIds;
 static const ControlTemplate c[] = {
-    {IDC_PATTERN, Ctl::Edit, "", 7, 9, 272, 14, S_None},
+    {IDC_PATTERN, Ctl::Edit, "", 7, 9, 272, 14, S_None, 0, "Match pattern"},
     {1, Ctl::DefButton, "OK", 175, 30, 50, 14, S_None},
     {2, Ctl::Button, "Cancel", 229, 30, 50, 14, S_None},
 };

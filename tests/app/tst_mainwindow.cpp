@@ -472,6 +472,58 @@ private slots:
         QVERIFY(!dlg.isMinimized());
     }
 
+    // Without a tray: minimised where the desktop gives the window back;
+    // hidden where it cannot, and then the first hide by Back (not by the
+    // key, which is itself the way back) says how to bring it back, once.
+    // clang-format off
+    void hidingWithoutATray_data()
+    {
+        QTest::addColumn<bool>("minimizes");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<int>("hotKey");
+        QTest::addColumn<QString>("told"); // the box's text; empty: none
+        const QString withKey = "Korvex goes on running without a window, as this desktop has no tray.\n"
+                                "Press Alt+F5 or start Korvex again to bring the window back.";
+        const QString without = "Korvex goes on running without a window, as this desktop has no tray.\n"
+                                "Start Korvex again to bring the window back.";
+        QTest::newRow("X11: minimised, nothing said") << true << false << 1 << QString();
+        QTest::newRow("Wayland, Back, hot key on") << false << false << 1 << withKey;
+        QTest::newRow("Wayland, Back, hot key off") << false << false << 0 << without;
+        QTest::newRow("Wayland, Alt+F5") << false << true << 1 << QString();
+    }
+    // clang-format on
+    void hidingWithoutATray()
+    {
+        QFETCH(bool, minimizes);
+        QFETCH(bool, byKey);
+        QFETCH(int, hotKey);
+        QFETCH(QString, told);
+        fx->settings.bHotKey = hotKey;
+        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        dlg.SetMinimizeWithoutTray(minimizes);
+        dlg.OnInitDialog();
+        for (int round = 0; round < 3; ++round) {
+            dlg.ShowMainWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            if (byKey)
+                dlg.OnHotKey(kx::MOD_ALT, kx::VK_F5);
+            else
+                dlg.OnCommand(ID_BACK);
+            if (minimizes) {
+                QVERIFY(dlg.isMinimized());
+                QVERIFY(dlg.isVisible());
+            } else {
+                QVERIFY(dlg.isHidden());
+            }
+        }
+        QCOMPARE(fx->boxes.boxes.size(), size_t(told.isEmpty() ? 0 : 1));
+        if (!told.isEmpty()) {
+            QCOMPARE(QString::fromStdString(fx->boxes.boxes[0].text), told);
+            QCOMPARE(fx->boxes.boxes[0].caption, std::string("Korvex"));
+            QCOMPARE(fx->boxes.boxes[0].type, unsigned(kx::MB_ICONINFORMATION));
+        }
+    }
+
     // No X11 grab here: Alt+F5 comes from the desktop's shortcut portal
     // when it binds it, and the settings page says so when nothing can.
     void hotKeyRoute_data()

@@ -154,6 +154,29 @@ expect_page ctrl+KP_2 Help_Hash.htm
 expect_page ctrl+KP_4 Help_Media.htm
 expect_page ctrl+KP_5 Help_Set.htm
 
+# A window left on another virtual desktop comes to the one in front of the
+# user, mapped and focused: by a second start, and by a tray click.
+desktop_of() { xprop -id "$WID" _NET_WM_DESKTOP 2>/dev/null | awk '{print $NF}'; }
+on_this_desktop() { [ "$(desktop_of)" = "$(xdotool get_desktop)" ] && shown_normal; }
+[ "$(xdotool get_num_desktops)" -ge 2 ] || xdotool set_num_desktops 2
+second_start() {
+  "$WORK/korvex" >"$WORK/second.log" 2>&1 &
+  local second=$!
+  for _ in $(seq 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second start did not end"; }
+  wait "$second" || fail "the second start ended with an error: $(cat "$WORK/second.log")"
+}
+for how in second_start "tray_click 1"; do
+  xdotool set_desktop 0
+  xdotool set_desktop_for_window "$WID" 1
+  wait_for "openbox did not take the window to desktop 2 ($how)" hidden
+  [ "$(xdotool get_desktop)" = 0 ] || fail "the desktop in front changed ($how)"
+  use_other
+  $how
+  wait_for "$how left the window on desktop $(desktop_of) (in front: $(xdotool get_desktop); $(map_state), $(net_state))" \
+    on_this_desktop
+done
+
 # SIGTERM while the tray menu is open ends Korvex in order.
 open_tray_menu
 kill -TERM "$PID"

@@ -10,10 +10,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <future>
+#include <grp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +39,35 @@ bool Wait(std::future<bool>& f, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
 }
+// A start by uid: a child process that takes that uid, connects to path,
+// asks to be shown and reads the answer. Only calls that are safe after a
+// fork in a process with threads. The child's exit code: 0 when it was
+// answered "ok", 1 when refused (closed unanswered), 2 when it could not
+// ask at all (no such uid, no connection).
+pid_t AskAs(const std::string& path, uid_t uid)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    if (uid != ::getuid() && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+        ::_exit(2);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+        ::_exit(2);
+    static const char request[] = "show other-user-token\n";
+    if (::send(fd, request, sizeof request - 1, MSG_NOSIGNAL) != ssize_t(sizeof request - 1))
+        ::_exit(1); // already closed on it
+    char answer[8] = {};
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 8000) != 1)
+        ::_exit(3); // neither answered nor closed: the server kept it
+    const ssize_t n = ::read(fd, answer, sizeof answer);
+    ::_exit(n >= 3 && answer[0] == 'o' && answer[1] == 'k' ? 0 : 1);
+}
+
 } // namespace
 
 class TestShowRequest : public QObject {
@@ -135,6 +169,52 @@ private slots:
             ::close(fd);
             ::unlink(path.c_str());
         }
+    }
+
+    // Only the same user is answered. The socket's own mode already keeps
+    // others out; here it is opened to everyone, as a mistaken mode or
+    // folder would, so that only the peer's credentials stand in the way.
+    // Needs root to take another uid.
+    void anotherUserIsRefused_data()
+    {
+        QTest::addColumn<bool>("sameUser");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("same user") << true << 0 << 1;
+        QTest::newRow("nobody (65534)") << false << 1 << 0;
+    }
+    void anotherUserIsRefused()
+    {
+        QFETCH(bool, sameUser);
+        QFETCH(int, answer);
+        QFETCH(int, shown);
+        if (::getuid() != 0)
+            QSKIP("taking another uid needs root");
+        QTemporaryDir open;
+        QVERIFY(::chmod(open.path().toLocal8Bit().constData(), 0711) == 0);
+        const std::string path = open.filePath("e.sock").toStdString();
+        kx::ShowRequestServer server(path);
+        QVERIFY(server.Listening());
+        QVERIFY(::chmod(path.c_str(), 0777) == 0);
+        QSignalSpy requests(&server, &kx::ShowRequestServer::ShowRequested);
+        const pid_t child = AskAs(path, sameUser ? ::getuid() : 65534);
+        QVERIFY(child > 0);
+        // The server answers from this thread's loop while the child waits.
+        int status = 0;
+        QElapsedTimer waited;
+        waited.start();
+        pid_t done = 0;
+        while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && waited.elapsed() < kWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            QFAIL("the asking process did not end");
+        }
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), answer);
+        QCoreApplication::processEvents();
+        QCOMPARE(requests.size(), shown);
     }
 
     void pathTooLongForASocket()
