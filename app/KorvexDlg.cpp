@@ -1,7 +1,7 @@
 #include "app/KorvexDlg.h"
 #include "app/IconLibrary.h"
-#include "app/PageSet.h"
 #include "base/AppSettings.h"
+#include "base/HotKeyAvailability.h"
 #include "platform/HotKey.h"
 #include "platform/Icons.h"
 #include "platform/ShortcutPortal.h"
@@ -31,27 +31,17 @@ QString padTitle(const char* title)
     return QString::asprintf("%-200s", title);
 }
 
-// Images of the bars and panels: the desktop's icons, or Korvex's own.
-QIcon barImage(int index)
+// The command bar's images: the desktop's icons, or Korvex's own.
+QIcon barImage(const char* themeName, kx::Glyph glyph)
 {
-    struct Image {
-        const char* themeName;
-        kx::Glyph glyph;
-    };
-    static const Image images[] = {{"alarm-symbolic", kx::Glyph::Alarm},    {"dialog-password", kx::Glyph::Key},
-                                   {"edit-delete", kx::Glyph::Trash},       {"audio-x-generic", kx::Glyph::Note},
-                                   {"preferences-system", kx::Glyph::Gear}, {"help-about", kx::Glyph::Info},
-                                   {"go-down", kx::Glyph::ArrowDown},       {"view-restore", kx::Glyph::Restore},
-                                   {"help-contents", kx::Glyph::Help},      {"internet-web-browser", kx::Glyph::Globe},
-                                   {"go-next", kx::Glyph::ArrowRight}};
-    if (index < 0 || index > 10)
-        return {};
-    return kx::DesktopIcon(images[index].themeName, images[index].glyph);
+    return kx::DesktopIcon(themeName, glyph);
 }
 } // namespace
 
-CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, const kx::AppContext& ctx, PageTable rows, QWidget* parent)
-    : QWidget(parent, Qt::Window), icons(iconLib), context(ctx), table(std::move(rows)), pages(table.size())
+CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, const kx::AppContext& ctx, PageTable rows, ShortcutPortalFactory portals,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window), icons(iconLib), context(ctx), table(std::move(rows)), pages(table.size()),
+      portalFactory(std::move(portals))
 {
     setWindowIcon(kx::DrawnIcon(kx::Glyph::App));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -105,10 +95,10 @@ void CKorvexDlg::BuildLayout()
     config->setObjectName(QStringLiteral("panelConfig"));
     const AppSettingsRecord& s = Settings();
     for (const PageRow& row : table) {
-        if (!(s.*row.flag))
+        if (!row.On(s))
             continue;
         CGuiPanelAccess* panel = row.tools ? tools : config;
-        panel->AddButton(row.command, barImage(row.image), QString::fromLatin1(row.caption));
+        panel->AddButton(row.command, barImage(row.image.themeName, row.image.glyph), QString::fromLatin1(row.caption));
     }
     connect(tools, &CGuiPanelAccess::Command, this, &CKorvexDlg::OnCommand);
     connect(config, &CGuiPanelAccess::Command, this, &CKorvexDlg::OnCommand);
@@ -149,11 +139,17 @@ void CKorvexDlg::BuildLayout()
     commandBar->setFixedWidth(240);
     stripLayout->addWidget(commandBar);
     stripLayout->addWidget(titleBar, 1);
-    commandBar->AddButton(barImage(6), ID_BACK, QStringLiteral("Back  "), QStringLiteral("Back ground"));
-    commandBar->AddButton(barImage(7), ID_SIZE, QStringLiteral("Size  "), QStringLiteral("Size"));
-    commandBar->AddButton(barImage(8), ID_HELP, QStringLiteral("Help  "), QStringLiteral("Help"));
-    commandBar->AddButton(barImage(9), ID_WEB, QStringLiteral("Web   "), QStringLiteral("Website"));
-    titleBar->AddButton(barImage(10), ID_TITLE, QStringLiteral("Title  "), QStringLiteral("Title"), true);
+    using kx::Glyph;
+    commandBar->AddButton(barImage("go-down", Glyph::ArrowDown), ID_BACK, QStringLiteral("Back  "),
+                          QStringLiteral("Back ground"));
+    commandBar->AddButton(barImage("view-restore", Glyph::Restore), ID_SIZE, QStringLiteral("Size  "),
+                          QStringLiteral("Size"));
+    commandBar->AddButton(barImage("help-contents", Glyph::Help), ID_HELP, QStringLiteral("Help  "),
+                          QStringLiteral("Help"));
+    commandBar->AddButton(barImage("internet-web-browser", Glyph::Globe), ID_WEB, QStringLiteral("Web   "),
+                          QStringLiteral("Website"));
+    titleBar->AddButton(barImage("go-next", Glyph::ArrowRight), ID_TITLE, QStringLiteral("Title  "),
+                        QStringLiteral("Title"), true);
     TitleButton()->SetCaption(padTitle(table.empty() ? "" : table.front().title));
     connect(commandBar, &CGuiMiniTool::Command, this, &CKorvexDlg::OnCommand);
 
@@ -176,7 +172,7 @@ void CKorvexDlg::MakePages()
 
 CPageBase* CKorvexDlg::MakePage(const PageRow& row)
 {
-    if (!(Settings().*row.flag) || !row.make)
+    if (!row.On(Settings()) || !row.make)
         return nullptr;
     CPageBase* page = row.make(context, sheet);
     if (!page)
@@ -271,9 +267,8 @@ void CKorvexDlg::StartShortcutPortal()
 void CKorvexDlg::SetHotKeyRoute(HotKeyRoute route)
 {
     hotKeyRoute = route;
-    // While the desktop has not answered, the box stays as it is.
-    if (auto* settings = qobject_cast<CPageSet*>(Page(ID_PAGE_SET)))
-        settings->SetHotKeyAvailable(route != HotKeyRoute::None);
+    // While the desktop has not answered, the key counts as available.
+    kx::Need(context.hotKey, "hot key availability").Set(route != HotKeyRoute::None);
 }
 
 int CKorvexDlg::DoModal()
@@ -476,7 +471,7 @@ void CKorvexDlg::BuildTrayMenu(QMenu& menu)
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     };
     for (const PageRow& row : table)
-        if (row.trayCommand && s.*row.flag)
+        if (row.trayCommand && row.On(s))
             add(row.trayCommand, row.trayText);
     menu.addSeparator();
     add(ID_TRAY_SHOW, "Show Window");

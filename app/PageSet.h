@@ -1,14 +1,24 @@
 #pragma once
-// The settings page: start at log-on, the hot key and which tool pages exist.
+// The settings page: start at log-on, the hot key and which pages of the
+// page table exist (a row with a settings box).
+#include "app/PageTable.h"
 #include "base/PageBase.h"
+
+#include <map>
 
 class CPageSet : public CPageBase {
     Q_OBJECT
 public:
-    CPageSet(const kx::AppContext& context, QWidget* parent);
+    // Its help page (F1; the page table names it for the "Help" button).
+    static constexpr const char* kHelpTopic = "::/Korvex/source/Help_Set.htm";
 
-    // Check box states, in control order 1059..1064.
-    int autoRun = 0, hotKey = 0, timerPage = 0, hashPage = 0, deletePage = 0, mediaPage = 0;
+    // Its page boxes are the rows of pages that name one.
+    CPageSet(const kx::AppContext& context, const PageTable& pages, QWidget* parent);
+
+    // Check box states: start at log-on, the hot key, and each page's box
+    // by its control id.
+    int autoRun = 0, hotKey = 0;
+    std::map<int, int> pageFlags;
 
     void UpdateData(bool save);
     void OnAutoRun();
@@ -17,18 +27,17 @@ public:
     // Asks the application to end the run and start anew.
     void OnApply();
 
-    // Whether Alt+F5 can work on this desktop (an X11 grab or the desktop's
-    // shortcut portal). Where it cannot, the hot key box is disabled and a
-    // note beside it says why. May come before or after the page is built.
-    void SetHotKeyAvailable(bool available);
-    bool HotKeyAvailable() const { return hotKeyAvailable; }
-
 protected:
     void OnInitDialog() override;
 
 private:
+    // Whether Alt+F5 can work on this desktop (the context's, which may
+    // change before or after the page is built). Where it cannot, the hot
+    // key box is disabled and a note beside it says why.
     void ShowHotKeyAvailability();
-    bool hotKeyAvailable = true;
+    const PageRow* RowOfBox(int control) const;
+
+    PageTable pages;
 };
 
 // Writes or removes the start-at-log-on entry; failures are silent.

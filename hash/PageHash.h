@@ -17,6 +17,8 @@
 class CPageHash : public CPageBase {
     Q_OBJECT
 public:
+    // Its help page (F1; the page table names it for the "Help" button).
+    static constexpr const char* kHelpTopic = "::/Korvex/source/Help_Hash.htm";
     // Has its engine from context's loader when it is built.
     CPageHash(const kx::AppContext& context, QWidget* parent);
     // The engine goes with the page: a run under way is stopped and waited for.

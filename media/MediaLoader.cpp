@@ -3,8 +3,6 @@
 #include "core/Module.h"
 #include "core/ProgramFolders.h"
 
-#include <dlfcn.h>
-
 #include <optional>
 
 namespace kx {
@@ -120,15 +118,14 @@ bool PrepareMediaModule(const std::string& folder, std::string& why)
     if (!LoadMediaModule(folder, why))
         return false;
     // The module is loaded and checked by now: this only finds it again.
-    const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kMediaModuleFile;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) {
-        why = std::string(kCannotPlay) + path + " is not loaded";
+    const std::string path = (folder.back() == '/' ? folder : folder + "/") + kMediaModuleFile;
+    Module module = Module::File(path);
+    PrepareMediaFn prepare = nullptr;
+    if (!module.IsOpen()) {
+        why = std::string(kCannotPlay) + module.Error();
         return false;
     }
-    auto prepare = reinterpret_cast<PrepareMediaFn>(dlsym(handle, kMediaPrepareEntry));
-    const bool ok = prepare && prepare() == 1;
-    dlclose(handle); // only the reference NOLOAD took; the module stays
+    const bool ok = module.Symbol(kMediaPrepareEntry, prepare) && prepare() == 1;
     if (!ok)
         why = std::string(kCannotPlay) + (prepare ? "GStreamer cannot start" : "the module has no preparation");
     return ok;

@@ -37,8 +37,7 @@ private slots:
     {
         OpenUrlRecorder urls(kx::OPEN_OK);
         MessageBoxRecorder boxes;
-        CHyperLink link;
-        link.SetServices(urls, boxes);
+        CHyperLink link(urls, boxes);
         link.SetAddress("https://example.org/x");
         QCOMPARE(link.CurrentColour(), QColor(0, 0, 238));
         QCOMPARE(link.toolTip(), QStringLiteral("https://example.org/x"));
@@ -53,8 +52,7 @@ private slots:
     {
         OpenUrlRecorder urls(kx::OPEN_NO_ASSOCIATION);
         MessageBoxRecorder boxes;
-        CHyperLink link;
-        link.SetServices(urls, boxes);
+        CHyperLink link(urls, boxes);
         link.SetAddress("https://example.org/");
         link.isVisited = true; // a failed click sets it back
         link.OnClicked();
@@ -79,7 +77,9 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, underlinedAway);
         QFETCH(bool, underlinedOver);
-        CHyperLink link;
+        OpenUrlRecorder urls;
+        MessageBoxRecorder boxes;
+        CHyperLink link(urls, boxes);
         link.SetAddress("https://example.org/");
         link.SetUnderlineMode(mode);
         QCOMPARE(link.font().underline(), underlinedAway);

@@ -1,6 +1,7 @@
 #include "app/PageSet.h"
 #include "base/Utils.h"
 #include "platform/Autostart.h"
+#include "res/ids/SetIds.h"
 #include "tests/common/FakeContext.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 class TestPageSet : public QObject {
     Q_OBJECT
@@ -36,7 +38,7 @@ private slots:
     {
         fx->settings.bHotKey = 1;
         fx->settings.bDelete = 0;
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
         QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
         QVERIFY(!page.Item<QCheckBox>(1059)->isChecked());
@@ -58,21 +60,21 @@ private slots:
     {
         QFETCH(bool, beforeCreate);
         fx->settings.bHotKey = 1;
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         if (beforeCreate)
-            page.SetHotKeyAvailable(false);
+            fx->hotKey.Set(false);
         page.Create();
         if (!beforeCreate) {
             QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
             QVERIFY(page.GetDlgItem(1090)->isHidden());
-            page.SetHotKeyAvailable(false);
+            fx->hotKey.Set(false);
         }
         QVERIFY(!page.Item<QCheckBox>(1060)->isEnabled());
         QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
         QVERIFY(!page.GetDlgItem(1090)->isHidden());
         QCOMPARE(qobject_cast<QLabel*>(page.GetDlgItem(1090))->text(),
                  QString("Not available on this desktop: no X11 key grab, no global shortcuts portal."));
-        page.SetHotKeyAvailable(true);
+        fx->hotKey.Set(true);
         QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
         QVERIFY(page.GetDlgItem(1090)->isHidden());
         QCOMPARE(fx->settings.bHotKey, 1);
@@ -80,7 +82,7 @@ private slots:
 
     void autostartEntryWrittenAndRemovedAtOnce()
     {
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
         QCheckBox* box = page.Item<QCheckBox>(1059);
         box->click();
@@ -126,7 +128,7 @@ private slots:
         QVERIFY(block.open(QIODevice::WriteOnly));
         block.close();
         qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
         page.Item<QCheckBox>(1059)->click();
         QCOMPARE(fx->settings.bStartUp, 1);
@@ -136,7 +138,7 @@ private slots:
 
     void hotKeyAndPageFlagsChangeTheSettings()
     {
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
         page.Item<QCheckBox>(1060)->click();
         QCOMPARE(fx->settings.bHotKey, 1);
@@ -151,9 +153,52 @@ private slots:
         QCOMPARE(fx->settings.bHash, 1);
     }
 
+    // The page boxes are the table's: each switches the key its row names,
+    // and a box whose row is not in the table is disabled and switches
+    // nothing.
+    // clang-format off
+    void pageBoxesFollowTheTable_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("rowInTable");
+        QTest::newRow("timer")              << int(SetIds::IDC_TIMER_PAGE)  << "bTimer"  << true;
+        QTest::newRow("hash")               << int(SetIds::IDC_HASH_PAGE)   << "bHash"   << true;
+        QTest::newRow("delete")             << int(SetIds::IDC_DELETE_PAGE) << "bDelete" << true;
+        QTest::newRow("media")              << int(SetIds::IDC_MEDIA_PAGE)  << "bMedia"  << true;
+        QTest::newRow("hash row left out")  << int(SetIds::IDC_HASH_PAGE)   << "bHash"   << false;
+        QTest::newRow("media row left out") << int(SetIds::IDC_MEDIA_PAGE)  << "bMedia"  << false;
+    }
+    // clang-format on
+    void pageBoxesFollowTheTable()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, key);
+        QFETCH(bool, rowInTable);
+        PageTable table = KorvexPages();
+        if (!rowInTable)
+            table.erase(std::remove_if(table.begin(), table.end(),
+                                       [box](const PageRow& row) { return row.settingsBox == box; }),
+                        table.end());
+        const AppSettingKey* flag = FindAppSettingKey(key.toLatin1().constData());
+        QVERIFY(flag);
+        int& setting = fx->settings.*(flag->field);
+        CPageSet page(*fx, table, nullptr);
+        page.Create();
+        QCOMPARE(page.Item<QCheckBox>(box)->isChecked(), rowInTable);
+        QCOMPARE(page.Item<QCheckBox>(box)->isEnabled(), rowInTable);
+        page.Item<QCheckBox>(box)->click();
+        QCOMPARE(setting, rowInTable ? 0 : 1);
+        // The other page switches are untouched.
+        int on = 0;
+        for (const char* other : {"bTimer", "bHash", "bDelete", "bMedia"})
+            on += fx->settings.*(FindAppSettingKey(other)->field);
+        QCOMPARE(on, rowInTable ? 3 : 4);
+    }
+
     void groupBoxesWidenWithThePage()
     {
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
         page.show();
         QWidget* normal = page.GetDlgItem(1057);
@@ -168,7 +213,7 @@ private slots:
     // Apply leaves the ending and the new start to the application.
     void applyAsksForARestart()
     {
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
         page.Item<QPushButton>(1089)->click();
         QCOMPARE(fx->application.restarts, 1);

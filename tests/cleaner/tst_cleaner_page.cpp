@@ -178,7 +178,7 @@ void TestCleanerPage::startUp()
     saved.matchList = {"b", "a"};
     saved.matchCurrent = 1;
     saved.moveToTrash = true;
-    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved, XmlErrorsToStderr());
     MakePage();
 
     auto* combo = page->Item<QComboBox>(1026);
@@ -394,14 +394,14 @@ void TestCleanerPage::moveToTrash()
     QCOMPARE(page->cleaner.Report().deleteCounters.failed, 0);
 
     page->OnClose();
-    QVERIFY(LoadMatchConfigFile(S(config + "/autodel.xml")).moveToTrash);
+    QVERIFY(LoadMatchConfigFile(S(config + "/autodel.xml"), XmlErrorsToStderr()).moveToTrash);
 }
 
 void TestCleanerPage::comboExchange()
 {
     MatchConfig saved;
     saved.matchList = {"*.tmp;*.bak", "*.log"};
-    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved, XmlErrorsToStderr());
     MakePage();
     Tick(tree);
     SetMatchText("*.tm");
@@ -433,21 +433,21 @@ void TestCleanerPage::setMatch()
     MatchConfig saved;
     saved.matchList = {"a"};
     const std::string file = S(config + "/autodel.xml");
-    SaveMatchConfigFile(file, saved);
+    SaveMatchConfigFile(file, saved, XmlErrorsToStderr());
     MakePage();
     List offered;
     int answerWith = kx::IDCANCEL;
-    ModalAnswer runner(ModalAnswer::For<CDlgMatchSet>([&](CDlgMatchSet& dlg) {
+    ModalAnswer& runner = fx->dialogs; // the page's runner
+    runner.answer = ModalAnswer::For<CDlgMatchSet>([&](CDlgMatchSet& dlg) {
         offered = dlg.matchList;
         dlg.matchList = {"z", "b"};
         return answerWith;
-    }));
-    page->SetModalRunner(&runner);
+    });
     QTest::mouseClick(Button(1032), Qt::LeftButton);
     QCOMPARE(runner.shown, std::vector<QString>{"Match set"});
     QCOMPARE(offered, List{"a"});
     QCOMPARE(page->matchList, List{"a"});
-    QCOMPARE(LoadMatchConfigFile(file).matchList, List{"a"});
+    QCOMPARE(LoadMatchConfigFile(file, XmlErrorsToStderr()).matchList, List{"a"});
 
     answerWith = kx::IDOK;
     QTest::mouseClick(Button(1032), Qt::LeftButton);
@@ -456,7 +456,7 @@ void TestCleanerPage::setMatch()
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(0), QString("b"));
     QCOMPARE(combo->currentText(), QString("b")); // index matchCurrent 0
-    QCOMPARE(LoadMatchConfigFile(file).matchList, (List{"z", "b"}));
+    QCOMPARE(LoadMatchConfigFile(file, XmlErrorsToStderr()).matchList, (List{"z", "b"}));
 }
 
 void TestCleanerPage::closeSavesAndStops()
@@ -464,7 +464,7 @@ void TestCleanerPage::closeSavesAndStops()
     MakePage();
     page->matchList = {"*.tmp"};
     page->OnClose();
-    QCOMPARE(LoadMatchConfigFile(S(config + "/autodel.xml")).matchList, List{"*.tmp"});
+    QCOMPARE(LoadMatchConfigFile(S(config + "/autodel.xml"), XmlErrorsToStderr()).matchList, List{"*.tmp"});
 
     // Closing or destroying in the middle of a walk neither hangs nor leaves
     // a worker behind, even while the worker waits for a row.
@@ -535,7 +535,7 @@ void TestCleanerPage::typedPrefixNotWidened()
     MatchConfig saved;
     saved.matchList = {"/b*.tmp ; *.bak"};
     saved.matchCurrent = -1;
-    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved, XmlErrorsToStderr());
     MakePage();
     Tick(tree);
     SetListFilename(true);

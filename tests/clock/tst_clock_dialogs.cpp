@@ -57,7 +57,7 @@ private slots:
     // selected whatever selIndex held; OK reads the chosen line back.
     void timeZoneSet()
     {
-        CDlgTimeZoneSet dlg(nullptr, Utc("2024-01-10 12:00:00"));
+        CDlgTimeZoneSet dlg(nullptr, Fakes(nullptr), Utc("2024-01-10 12:00:00"));
         dlg.selIndex = 7;
         dlg.Create();
         auto* list = dlg.Item<QComboBox>(1023);
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(dlg.result(), int(kx::IDOK));
         QCOMPARE(dlg.selIndex, 130);
 
-        CDlgTimeZoneSet cancelled(nullptr, 0);
+        CDlgTimeZoneSet cancelled(nullptr, Fakes(nullptr), 0);
         cancelled.Create();
         Click(cancelled, kx::IDCANCEL);
         QCOMPARE(cancelled.result(), int(kx::IDCANCEL));
@@ -83,9 +83,8 @@ private slots:
     void alarmSetExchange()
     {
         Controls controls;
-        CDlgAlarmSet dlg(nullptr, controls.Factory());
         MessageBoxRecorder boxes;
-        dlg.SetServices(Fakes(&boxes));
+        CDlgAlarmSet dlg(nullptr, Fakes(&boxes), controls.Factory());
         dlg.values.alarmTime = Local("2023-06-01 07:30:45");
         dlg.values.dayChecks = kx::ChecksFromDays(0x22);
         dlg.values.ringMode = kx::RING_2MIN;
@@ -144,11 +143,10 @@ private slots:
         Controls controls;
         controls.failing = "/snd/broken.wav";
         controls.reason = "Not an audio file";
-        CDlgAlarmSet dlg(nullptr, controls.Factory());
+        MessageBoxRecorder boxes;
+        CDlgAlarmSet dlg(nullptr, Fakes(&boxes), controls.Factory());
         dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
         dlg.values.soundFile = opened.toStdString();
-        MessageBoxRecorder boxes;
-        dlg.SetServices(Fakes(&boxes));
         dlg.Create();
         dlg.Item<QLineEdit>(1018)->setText(typed);
         Click(dlg, kx::IDOK);
@@ -195,8 +193,7 @@ private slots:
 
         Controls controls;
         FileDialogAnswer answer({"/music/wake up.mp3"});
-        CDlgAlarmSet dlg(nullptr, controls.Factory());
-        dlg.SetServices(Fakes(nullptr, nullptr, &answer));
+        CDlgAlarmSet dlg(nullptr, Fakes(nullptr, nullptr, &answer), controls.Factory());
         dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
         if (!sound.isEmpty())
             dlg.values.soundFile = QDir(home.path()).filePath(sound).toStdString();
@@ -223,7 +220,7 @@ private slots:
     void timerSet()
     {
         ScopedTz china("Asia/Shanghai");
-        CDlgTimerSet dlg(nullptr);
+        CDlgTimerSet dlg(nullptr, Fakes(nullptr));
         dlg.enable = 0;
         dlg.time = 0;
         dlg.Create();

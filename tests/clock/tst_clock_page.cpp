@@ -270,8 +270,7 @@ private slots:
     {
         Rig r(Local("2024-01-08 09:00:00"));
         int unexpected = 0;
-        ModalAnswer answer;
-        r.page->SetModalRunner(&answer);
+        ModalAnswer& answer = r.fx.dialogs; // the page's runner
 
         answer.answer = ModalAnswer::For<CDlgTimeZoneSet>(
             [](CDlgTimeZoneSet& dlg) {
@@ -663,7 +662,7 @@ private slots:
                     d->reject();
         });
         fallback.start(20000);
-        r.page->SetModalRunner(&kx::ShowingModalRunner());
+        r.fx.dialogs.answer = [](CModalDialog& dlg) { return dlg.DoModal(); };
         r.page->OnAddCity(); // the real picker, run modally
         fallback.stop();
         QVERIFY(pickerOpen);

@@ -47,7 +47,7 @@ struct Page {
     FileDialogAnswer& dialog = fx.files; // set its files before pressing "+" or Open
     std::unique_ptr<CPageMedia> page;
 
-    void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s)); }
+    void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s, XmlErrorsToStderr())); }
     std::string Path() const { return fx.Path("media.xml").toStdString(); }
     void Create()
     {
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(p.dialog.requests[0].filter.rfind("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|", 0) == 0);
         p.button(1066)->click(); // the same choice again adds nothing
         QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/A.mp3"}));
-        QCOMPARE(LoadMediaSettings(p.Path()).list.size(), size_t(2));
+        QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).list.size(), size_t(2));
         QVERIFY(p.controls.empty()); // added files do not start
 
         p.list()->clearSelection();
@@ -174,7 +174,7 @@ private slots:
         p.list()->setCurrentRow(0);
         p.button(1031)->click();
         QCOMPARE(p.rows(), (QStringList{"/m/A.mp3"}));
-        QCOMPARE(LoadMediaSettings(p.Path()).list, std::vector<std::string>{"/m/A.mp3"});
+        QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).list, std::vector<std::string>{"/m/A.mp3"});
     }
 
     void dropFromFileManager()
@@ -330,7 +330,7 @@ private slots:
         // Repeat on: the failing entry is skipped without a box.
         p.page->Item<QCheckBox>(1084)->click();
         QVERIFY(p.page->Core().RepeatOn());
-        QCOMPARE(LoadMediaSettings(p.Path()).repeat, 1);
+        QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).repeat, 1);
         p.fake()->ReachEnd();
         p.clock.ms += MediaPlayerCore::kStartGuardMs;
         p.page->OnTimer();
@@ -394,7 +394,7 @@ private slots:
         QCOMPARE(p.fake()->Volume(), -500);
         QFile::remove(QString::fromStdString(p.Path()));
         p.page->OnClose();
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         QVERIFY(xml.Open(p.Path()));
         QCOMPARE(xml.ReadInt("MEDIA", "media_num", -1), 3);
         QCOMPARE(xml.ReadString("MEDIA", "media000", ""), std::string("/m/a"));
