@@ -3,6 +3,7 @@
 #include "platform/OpenUrl.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -29,7 +30,8 @@ void CHyperLink::Attach()
         underlineMode = UNDERLINE_HOVER;
     }
     setToolTip(QString::fromStdString(address));
-    setFocusPolicy(Qt::NoFocus);
+    // In the Tab order like a button; a click does not leave a frame behind.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void CHyperLink::SetAddress(const std::string& text)
@@ -96,6 +98,33 @@ void CHyperLink::leaveEvent(QEvent* e)
     QLabel::leaveEvent(e);
 }
 
+void CHyperLink::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // A held key opens the address once.
+        if (!e->isAutoRepeat() && e->modifiers() == (e->modifiers() & Qt::KeypadModifier))
+            OnClicked();
+        e->accept();
+        return;
+    default: QLabel::keyPressEvent(e);
+    }
+}
+
+void CHyperLink::focusInEvent(QFocusEvent* e)
+{
+    update();
+    QLabel::focusInEvent(e);
+}
+
+void CHyperLink::focusOutEvent(QFocusEvent* e)
+{
+    update();
+    QLabel::focusOutEvent(e);
+}
+
 void CHyperLink::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
@@ -109,6 +138,13 @@ void CHyperLink::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.setPen(CurrentColour());
     p.drawText(rect(), int(alignment()) | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        // A dotted frame in the link's colour, as browsers mark a focused
+        // link; styles differ in whether they draw one for a label.
+        p.setPen(QPen(CurrentColour(), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void CHyperLink::OnClicked()

@@ -268,7 +268,11 @@ void CKorvexDlg::SetHotKeyRoute(HotKeyRoute route)
 {
     hotKeyRoute = route;
     // While the desktop has not answered, the key counts as available.
-    kx::Need(context.hotKey, "hot key availability").Set(route != HotKeyRoute::None);
+    using State = kx::HotKeyAvailability::State;
+    kx::Need(context.hotKey, "hot key availability")
+        .Set(route != HotKeyRoute::None  ? State::Available
+             : hotKey && hotKey->Taken() ? State::Taken
+                                         : State::Unsupported);
 }
 
 int CKorvexDlg::DoModal()

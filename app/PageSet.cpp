@@ -21,10 +21,10 @@ const AnchorEntry kAnchors[] = {
 const int kPageBoxes[] = {IDC_TIMER_PAGE, IDC_HASH_PAGE, IDC_DELETE_PAGE, IDC_MEDIA_PAGE};
 } // namespace
 
-void SetAutoRun(bool on)
+bool SetAutoRun(bool on, std::string* why)
 {
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
-    kx::SetAutostartEntry(on, exe); // results ignored: the box keeps the user's choice
+    return kx::SetAutostartEntry(on, exe, why);
 }
 
 CPageSet::CPageSet(const kx::AppContext& context, const PageTable& table, QWidget* parent)
@@ -70,15 +70,23 @@ void CPageSet::OnInitDialog()
     connect(Item<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, [this] { OnApply(); });
 }
 
+const char* const CPageSet::kHotKeyTakenText = "Alt+F5 is taken by another program";
+const char* const CPageSet::kHotKeyUnsupportedText =
+    "Not available on this desktop: no X11 key grab, no global shortcuts portal.";
+
 void CPageSet::ShowHotKeyAvailability()
 {
     QCheckBox* box = Item<QCheckBox>(IDC_HOT_KEY);
     QWidget* note = GetDlgItem(IDC_HOT_KEY_NOTE);
     if (!box || !note)
         return;
-    const bool available = kx::Need(Context().hotKey, "hot key availability").Available();
+    const kx::HotKeyAvailability::State state = kx::Need(Context().hotKey, "hot key availability").Get();
+    const bool available = state == kx::HotKeyAvailability::State::Available;
     // The setting itself is kept: it applies again on a desktop that has the key.
     box->setEnabled(available);
+    if (auto* label = qobject_cast<QLabel*>(note))
+        label->setText(QString::fromUtf8(state == kx::HotKeyAvailability::State::Taken ? kHotKeyTakenText
+                                                                                        : kHotKeyUnsupportedText));
     note->setVisible(!available);
 }
 
@@ -101,7 +109,19 @@ void CPageSet::UpdateData(bool save)
 void CPageSet::OnAutoRun()
 {
     UpdateData(true);
-    SetAutoRun(autoRun != 0);
+    std::string why;
+    if (!SetAutoRun(autoRun != 0, &why)) {
+        // The box and the setting say what the next log-on will do.
+        const std::string entry = kx::AutostartEntryPath();
+        const std::string text =
+            autoRun ? "Korvex cannot start at log-on: " + entry + " cannot be written (" + why + ")."
+                    : "Korvex will still start at log-on: " + entry + " cannot be removed (" + why + ").";
+        autoRun = autoRun ? 0 : 1;
+        UpdateData(false);
+        Settings().bStartUp = autoRun;
+        MessageBox(this, text, "Info", kx::MB_ICONEXCLAMATION);
+        return;
+    }
     Settings().bStartUp = autoRun;
 }
 

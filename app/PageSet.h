@@ -5,6 +5,7 @@
 #include "base/PageBase.h"
 
 #include <map>
+#include <string>
 
 class CPageSet : public CPageBase {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     // Asks the application to end the run and start anew.
     void OnApply();
 
+    static const char* const kHotKeyTakenText;
+    static const char* const kHotKeyUnsupportedText;
+
 protected:
     void OnInitDialog() override;
 
@@ -40,5 +44,6 @@ private:
     PageTable pages;
 };
 
-// Writes or removes the start-at-log-on entry; failures are silent.
-void SetAutoRun(bool on);
+// Writes or removes the start-at-log-on entry; false when that failed, with
+// the system's reason in why.
+bool SetAutoRun(bool on, std::string* why = nullptr);

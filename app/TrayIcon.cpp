@@ -1,6 +1,9 @@
 #include "app/TrayIcon.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QWidget>
 
 CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
@@ -44,8 +47,17 @@ void CTrayIcon::SetTooltip(const QString& text)
 {
     if (!iconAdded || !tray || text.left(127) == tooltip)
         return;
+    const QString shown = tooltip;
     tooltip = text.left(127);
     tray->setToolTip(tooltip);
+    // On an X11 tray the tip is Qt's own tooltip window, which keeps the
+    // text it opened with while the pointer rests on the icon: the tip on
+    // show is given the new text in place. (A StatusNotifierItem host
+    // draws its own tip and is told through the property.)
+    if (QToolTip::isVisible() && QToolTip::text() == shown) {
+        const QPoint at = QCursor::pos();
+        QToolTip::showText(at, tooltip, QApplication::widgetAt(at));
+    }
 }
 
 void CTrayIcon::Remove()

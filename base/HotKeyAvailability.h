@@ -1,7 +1,8 @@
 #pragma once
-// Whether Alt+F5 can work on this desktop (an X11 grab or the desktop's
-// shortcut portal), as the main window learns it; the settings page shows
-// it. Until told otherwise it is taken to work. Main thread only.
+// Whether Alt+F5 can work here, as the main window learns it: through an
+// X11 grab or the desktop's shortcut portal; not, because another program
+// holds the key; not at all on this desktop. The settings page shows it.
+// Until told otherwise it is taken to work. Main thread only.
 #include <QObject>
 
 namespace kx {
@@ -9,20 +10,23 @@ namespace kx {
 class HotKeyAvailability : public QObject {
     Q_OBJECT
 public:
-    bool Available() const { return available; }
-    void Set(bool on)
+    enum class State { Available, Taken, Unsupported };
+
+    State Get() const { return state; }
+    bool Available() const { return state == State::Available; }
+    void Set(State s)
     {
-        if (on == available)
+        if (s == state)
             return;
-        available = on;
-        emit Changed(on);
+        state = s;
+        emit Changed(s);
     }
 
 signals:
-    void Changed(bool available);
+    void Changed(kx::HotKeyAvailability::State state);
 
 private:
-    bool available = true;
+    State state = State::Available;
 };
 
 } // namespace kx

@@ -1,12 +1,14 @@
 #include "cleaner/FileCleaner.h"
 
 #include "cleaner/MatchPattern.h"
+#include "cleaner/Trash.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -33,6 +35,16 @@ void ReportUnlistable(const std::string& folder)
     AppendPathPart(search, "*.*");
     std::printf("path %s have no files.\n", search.c_str());
 }
+
+std::string LastPart(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// How far up from a chosen folder its enclosing folders are looked at for a
+// trash: more than any real path has.
+constexpr int kMaxLevelsUp = 4096;
 
 void LowerOwnPriority()
 {
@@ -152,6 +164,11 @@ bool CFileCleaner::RunWalk(bool deleting)
 {
     RemoveNestedDirs();
     patterns = SplitPatterns(request.matchText);
+    trashTest = request.isTrash;
+    if (!trashTest) {
+        auto folders = std::make_shared<CTrashFolders>();
+        trashTest = [folders](dev_t dev, ino_t ino, const std::string& name) { return folders->Holds(dev, ino, name); };
+    }
     for (const std::string& dir : request.dirs) {
         if (!Walk(dir, deleting))
             return false;
@@ -190,11 +207,11 @@ void CFileCleaner::Notify(uint32_t code)
 // A folder that cannot be opened (no access, gone, out of descriptors) is
 // passed over and counted, so the status can say that the walk was not
 // complete.
-void CFileCleaner::CountUnlisted(const std::string& folder, int error, bool deleting)
+void CFileCleaner::CountUnlisted(const std::string& folder, int error, bool deleting, std::string why)
 {
     ++(deleting ? report.deleteCounters : report.searchCounters).unlisted;
     if (report.unlistedFolders.size() < CleanerReport::kMaxUnlistedKept)
-        report.unlistedFolders.push_back({folder, error});
+        report.unlistedFolders.push_back({folder, error, std::move(why)});
     if (deleting)
         ReportUnlistable(folder);
 }
@@ -216,7 +233,71 @@ bool CFileCleaner::Walk(const std::string& path, bool deleting)
         return true;
     }
     walkPath.assign(path);
-    return WalkOpenDir(fd, deleting);
+    levels.clear();
+    if (!EnterLevel(fd, LastPart(path), deleting)) {
+        close(fd);
+        return true;
+    }
+    if (InsideTrash(fd)) {
+        close(fd);
+        CountUnlisted(path, 0, deleting, "inside a trash folder");
+        levels.clear();
+        return true;
+    }
+    const bool completed = WalkOpenDir(fd, deleting);
+    levels.clear();
+    return completed;
+}
+
+// The folder just opened on fd, at walkPath, is walked unless it is one the
+// walk is already inside (a folder mounted inside itself would be listed
+// over and over) or a trash (its files are earlier deletions, whose records
+// a match would spoil). Compared by device and inode: a path says neither.
+// A folder that is walked becomes the innermost level.
+bool CFileCleaner::EnterLevel(int fd, const std::string& name, bool deleting)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        CountUnlisted(walkPath, errno, deleting);
+        return false;
+    }
+    for (const Level& level : levels) {
+        if (level.dev == st.st_dev && level.ino == st.st_ino) {
+            CountUnlisted(walkPath, ELOOP, deleting,
+                          "the folder " + walkPath.substr(0, level.pathLength) + " again (mounted inside itself)");
+            return false;
+        }
+    }
+    if (trashTest(st.st_dev, st.st_ino, name)) {
+        CountUnlisted(walkPath, 0, deleting, "a trash folder");
+        return false;
+    }
+    levels.push_back({st.st_dev, st.st_ino, walkPath.size()});
+    return true;
+}
+
+// A chosen folder may lie inside a trash (its files/ folder, say): the
+// folders above it, up to the root.
+bool CFileCleaner::InsideTrash(int fd)
+{
+    struct stat below;
+    if (fstat(fd, &below) != 0)
+        return false;
+    int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool inside = false;
+    for (int i = 0; up >= 0 && i < kMaxLevelsUp && !inside; ++i) {
+        struct stat st;
+        if (fstat(up, &st) != 0 || (st.st_dev == below.st_dev && st.st_ino == below.st_ino))
+            break; // the root is its own parent
+        inside = trashTest(st.st_dev, st.st_ino, std::string());
+        const int next = openat(up, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(up);
+        up = next;
+        below = st;
+    }
+    if (up >= 0)
+        close(up);
+    return inside;
 }
 
 // Lists the folder open on fd, whose path is walkPath. Takes over fd. Returns
@@ -264,10 +345,16 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
             report.currentPath.assign(walkPath);
             const int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) {
-                if (!WalkOpenDir(sub, deleting)) {
-                    closedir(dir);
-                    walkPath.resize(baseLen);
-                    return false;
+                if (!EnterLevel(sub, name, deleting)) {
+                    close(sub);
+                } else {
+                    const bool completed = WalkOpenDir(sub, deleting);
+                    levels.pop_back();
+                    if (!completed) {
+                        closedir(dir);
+                        walkPath.resize(baseLen);
+                        return false;
+                    }
                 }
             } else {
                 CountUnlisted(walkPath, errno, deleting);

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CFileCleaner;
@@ -39,13 +41,15 @@ struct CleanerCounters {
     int32_t folders = 0;  // folders below the chosen ones
     uint64_t foundSize = 0;
     int32_t failed = 0;   // delete walk: matched files that could not be removed
-    int32_t unlisted = 0; // folders that could not be opened or listed
+    int32_t unlisted = 0; // folders that could not be opened or listed, or were passed over
 };
 
-// A folder the walk could not open or list, and why (an errno value).
+// A folder the walk did not list, and why: an errno value, or a text when
+// it was passed over on purpose (a trash, a folder it was already inside).
 struct UnlistedFolder {
     std::string path;
     int error = 0;
+    std::string why; // when set, said instead of error's text
 };
 
 // Called on the worker thread, which waits for it to return; cleaner->Report()
@@ -66,6 +70,11 @@ struct CleanerTarget {
 // Runs on the worker thread.
 using CleanerRemoveProc = std::function<int(const CleanerTarget& target, std::string& reason)>;
 
+// True when the folder with this device and inode is a trash folder, which
+// no walk enters. name is its last part (empty for a folder above a chosen
+// one). Runs on the worker thread.
+using CleanerTrashTest = std::function<bool(dev_t dev, ino_t ino, const std::string& name)>;
+
 // What one walk is asked to do.
 struct CleanerRequest {
     std::vector<std::string> dirs; // absolute, no trailing "/" except "/" itself
@@ -74,6 +83,7 @@ struct CleanerRequest {
     CleanerNotifyProc notify = nullptr;
     void* notifyContext = nullptr;
     CleanerRemoveProc removeFile; // empty means UnlinkAt; the page sets a move to the trash
+    CleanerTrashTest isTrash;     // empty means this user's trash folders (CTrashFolders)
 };
 
 // What the walk has found so far.
@@ -126,16 +136,27 @@ private:
     bool Walk(const std::string& path, bool deleting);
     bool WalkOpenDir(int fd, bool deleting);
     void Notify(uint32_t code);
-    void CountUnlisted(const std::string& folder, int error, bool deleting);
+    void CountUnlisted(const std::string& folder, int error, bool deleting, std::string why = std::string());
+    bool EnterLevel(int fd, const std::string& name, bool deleting);
+    bool InsideTrash(int fd);
     bool StopRequested();
 
     CleanerRequest request;
     CleanerReport report;
     std::vector<std::string> patterns;
+    CleanerTrashTest trashTest; // the walk's: the request's, or the real trash folders
     std::atomic<int32_t> state{CLEAN_IDLE};
     std::thread thread;
     std::atomic<bool> workerActive{false};
     std::string walkPath; // the folder being listed; grows and shrinks in place
+    // The folders from the chosen one down to the one being listed: the
+    // device and inode of each, and the length of its path in walkPath.
+    struct Level {
+        dev_t dev;
+        ino_t ino;
+        size_t pathLength;
+    };
+    std::vector<Level> levels;
 };
 
 // The walk holds one folder open per level, so a deep tree needs many

@@ -391,7 +391,8 @@ QString CPageDelFile::UnlistedText(const std::vector<UnlistedFolder>& folders, i
     QStringList lines{QString("Folders not searched:")};
     for (const UnlistedFolder& f : folders)
         lines << QString("%1: %2").arg(QFile::decodeName(f.path.c_str()),
-                                       QString::fromLocal8Bit(std::strerror(f.error)));
+                                       f.why.empty() ? QString::fromLocal8Bit(std::strerror(f.error))
+                                                     : QFile::decodeName(f.why.c_str()));
     if (count > static_cast<int32_t>(folders.size()))
         lines << QString("and %1 more").arg(count - static_cast<int32_t>(folders.size()));
     return lines.join('\n');

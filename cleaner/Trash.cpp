@@ -1,6 +1,7 @@
 #include "cleaner/Trash.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,25 @@ std::string UnescapeMountField(const std::string& field)
     return out;
 }
 
+// Where target's entry is now: the held folder's path as the kernel knows it
+// at this moment, which a rename of it or of a folder above has changed
+// since the walk formed target.path. target.path when that cannot be told
+// (no /proc, the folder deleted, a path beyond the root).
+std::string CurrentPath(const CleanerTarget& target)
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(target.dirFd);
+    std::string folder(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link.c_str(), &folder[0], folder.size());
+    struct stat st;
+    if (n <= 0 || static_cast<size_t>(n) >= folder.size() || folder[0] != '/' || ::fstat(target.dirFd, &st) != 0 ||
+        st.st_nlink == 0)
+        return target.path;
+    folder.resize(static_cast<size_t>(n));
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + target.name;
+}
+
 bool Holds(const std::string& folder, const std::string& path)
 {
     if (folder == "/")
@@ -216,7 +236,8 @@ struct CTrashMover::TrashDir {
             ::close(infoFd);
     }
 
-    int Put(const CleanerTarget& target, std::string& reason);
+    // path: where the file is, for its record.
+    int Put(const CleanerTarget& target, const std::string& path, std::string& reason);
 };
 
 std::string HomeTrashPath()
@@ -243,9 +264,9 @@ std::string HomeTrashPath()
     return (home == "/" ? std::string() : home) + "/.local/share/Trash";
 }
 
-std::string MountPointOf(const std::string& mountinfo, dev_t dev, const std::string& pathHint)
+std::vector<std::string> MountPointsOf(const std::string& mountinfo, dev_t dev)
 {
-    std::string best, last;
+    std::vector<std::string> points;
     size_t start = 0;
     while (start < mountinfo.size()) {
         size_t end = mountinfo.find('\n', start);
@@ -272,14 +293,98 @@ std::string MountPointOf(const std::string& mountinfo, dev_t dev, const std::str
         if (std::sscanf(fields[2].c_str(), "%u:%u", &majorNumber, &minorNumber) != 2 || majorNumber != major(dev) ||
             minorNumber != minor(dev))
             continue;
-        const std::string mountPoint = UnescapeMountField(fields[4]);
-        if (mountPoint.empty() || mountPoint[0] != '/')
-            continue;
-        last = mountPoint;
-        if (Holds(mountPoint, pathHint) && mountPoint.size() >= best.size())
-            best = mountPoint;
+        std::string mountPoint = UnescapeMountField(fields[4]);
+        if (!mountPoint.empty() && mountPoint[0] == '/')
+            points.push_back(std::move(mountPoint));
     }
-    return best.empty() ? last : best;
+    return points;
+}
+
+std::string MountPointOf(const std::string& mountinfo, dev_t dev, const std::string& pathHint)
+{
+    const std::vector<std::string> points = MountPointsOf(mountinfo, dev);
+    std::string best;
+    for (const std::string& point : points) {
+        if (Holds(point, pathHint) && point.size() >= best.size())
+            best = point;
+    }
+    return best.empty() && !points.empty() ? points.back() : best;
+}
+
+TrashPlaces TrashPlaces::Real()
+{
+    TrashPlaces places;
+    places.homeTrash = HomeTrashPath();
+    places.topDirOf = [](dev_t dev, const std::string& pathHint) {
+        return MountPointOf(ReadMountInfo(), dev, pathHint);
+    };
+    places.topDirsOf = [](dev_t dev) { return MountPointsOf(ReadMountInfo(), dev); };
+    return places;
+}
+
+CTrashFolders::CTrashFolders() : CTrashFolders(TrashPlaces::Real()) {}
+
+CTrashFolders::CTrashFolders(TrashPlaces p) : places(std::move(p)), uid(std::to_string(::geteuid())) {}
+
+bool CTrashFolders::Holds(dev_t dev, ino_t ino, const std::string& name)
+{
+    if (topDirs.empty())
+        LookAtHome();
+    if (topDirs.find(dev) == topDirs.end()) {
+        std::vector<std::string>& tops = topDirs[dev];
+        if (places.topDirsOf)
+            tops = places.topDirsOf(dev);
+        else if (places.topDirOf)
+            tops = {places.topDirOf(dev, std::string())};
+        LookAt(dev);
+    }
+    const std::pair<dev_t, ino_t> key{dev, ino};
+    if (found.count(key))
+        return true;
+    // Made since it was first looked for: only a folder of a trash's name can be one.
+    const size_t slash = places.homeTrash.rfind('/');
+    if (slash != std::string::npos && name == places.homeTrash.substr(slash + 1))
+        LookAtHome();
+    else if (name == uid || name == ".Trash-" + uid)
+        LookAt(dev);
+    else
+        return false;
+    return found.count(key) != 0;
+}
+
+void CTrashFolders::LookAtHome()
+{
+    // Followed as the mover follows it: a data home may be a link.
+    struct stat st;
+    if (!places.homeTrash.empty() && ::stat(places.homeTrash.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        found.insert({st.st_dev, st.st_ino});
+}
+
+// The folders the mover would take on dev: never a link, the user's own,
+// and a shared .Trash only with its sticky bit.
+void CTrashFolders::LookAt(dev_t dev)
+{
+    for (const std::string& top : topDirs[dev]) {
+        const int topFd = top.empty() ? -1 : ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (topFd < 0)
+            continue;
+        struct stat st;
+        auto ownFolder = [&](int dirFd, const char* folder) {
+            if (::fstatat(dirFd, folder, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev &&
+                st.st_uid == ::geteuid())
+                found.insert({st.st_dev, st.st_ino});
+        };
+        if (::fstat(topFd, &st) == 0 && st.st_dev == dev) {
+            ownFolder(topFd, (".Trash-" + uid).c_str());
+            const int shared = ::openat(topFd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (shared >= 0) {
+                if (::fstat(shared, &st) == 0 && (st.st_mode & S_ISVTX) && st.st_dev == dev)
+                    ownFolder(shared, uid.c_str());
+                ::close(shared);
+            }
+        }
+        ::close(topFd);
+    }
 }
 
 std::string TrashInfoEscape(const std::string& path)
@@ -302,9 +407,9 @@ std::string TrashInfoEscape(const std::string& path)
     return out;
 }
 
-int CTrashMover::TrashDir::Put(const CleanerTarget& target, std::string& reason)
+int CTrashMover::TrashDir::Put(const CleanerTarget& target, const std::string& path, std::string& reason)
 {
-    std::string original = target.path;
+    std::string original = path;
     if (!topDir.empty()) {
         const std::string prefix = topDir == "/" ? topDir : topDir + "/";
         if (original.compare(0, prefix.size(), prefix) == 0)
@@ -352,12 +457,7 @@ int CTrashMover::TrashDir::Put(const CleanerTarget& target, std::string& reason)
     return EEXIST;
 }
 
-CTrashMover::CTrashMover()
-    : CTrashMover(Places{HomeTrashPath(), [](dev_t dev, const std::string& pathHint) {
-                             return MountPointOf(ReadMountInfo(), dev, pathHint);
-                         }})
-{
-}
+CTrashMover::CTrashMover() : CTrashMover(TrashPlaces::Real()) {}
 
 CTrashMover::CTrashMover(Places p) : places(std::move(p)) {}
 
@@ -455,16 +555,17 @@ int CTrashMover::Move(const CleanerTarget& target, std::string& reason)
         homeDevKnown = !places.homeTrash.empty() && DeviceAt(places.homeTrash, homeDev);
     const bool home = homeDevKnown && st.st_dev == homeDev;
     int error = 0;
-    TrashDir* trash = TrashFor(st.st_dev, home, target.path, error, reason);
+    const std::string path = CurrentPath(target);
+    TrashDir* trash = TrashFor(st.st_dev, home, path, error, reason);
     if (trash)
-        error = trash->Put(target, reason);
+        error = trash->Put(target, path, reason);
     // The home trash's disk mounted a second time: the mount the file was
     // reached through has a trash of its own.
     if (home && error == EXDEV) {
         reason.clear();
-        trash = TrashFor(st.st_dev, false, target.path, error, reason);
+        trash = TrashFor(st.st_dev, false, path, error, reason);
         if (trash)
-            error = trash->Put(target, reason);
+            error = trash->Put(target, path, reason);
     }
     return error;
 }

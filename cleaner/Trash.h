@@ -11,17 +11,61 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 // $XDG_DATA_HOME/Trash, or $HOME/.local/share/Trash when XDG_DATA_HOME is
 // unset, empty or relative. Empty when neither gives an absolute folder.
 std::string HomeTrashPath();
 
+// Every mount point of device dev among the lines of a /proc/self/mountinfo
+// text, in the order mounted.
+std::vector<std::string> MountPointsOf(const std::string& mountinfo, dev_t dev);
+
 // The mount point of device dev among the lines of a /proc/self/mountinfo
 // text. Several mounts of one file system: the longest one that holds
 // pathHint, else the one mounted last. Empty when none has that device.
 std::string MountPointOf(const std::string& mountinfo, dev_t dev, const std::string& pathHint);
+
+// Where this user's trash folders are.
+struct TrashPlaces {
+    std::string homeTrash; // HomeTrashPath() for the real one
+    // The mount point of a file system other than the home trash's (the
+    // $topdir of the other-disk rule); pathHint is the file's path.
+    std::function<std::string(dev_t dev, const std::string& pathHint)> topDirOf;
+    // Every mount point of a file system; empty: topDirOf's one.
+    std::function<std::vector<std::string>(dev_t dev)> topDirsOf;
+    // The home trash of the environment, mount points from /proc/self/mountinfo.
+    static TrashPlaces Real();
+};
+
+// The trash folders of this user that a walk does not enter: the home
+// trash, and on each file system the walk reaches, $topdir/.Trash/$uid and
+// $topdir/.Trash-$uid of each of its mount points, as CTrashMover would
+// take them. Known by device and inode, so a path through a link or another
+// mount finds them too. Lives on the walk's thread.
+class CTrashFolders {
+public:
+    CTrashFolders();
+    explicit CTrashFolders(TrashPlaces places);
+
+    // True when the folder with this device and inode is one of them. name,
+    // its last part, lets a trash made since its file system was first looked
+    // at (by this walk's own moves, say) be found too.
+    bool Holds(dev_t dev, ino_t ino, const std::string& name);
+
+private:
+    void LookAtHome();
+    void LookAt(dev_t dev);
+
+    TrashPlaces places;
+    std::string uid;
+    std::map<dev_t, std::vector<std::string>> topDirs; // file systems looked at
+    std::set<std::pair<dev_t, ino_t>> found;
+};
 
 // A path as the Path= key of an info file holds it: every byte but letters,
 // digits, "/" and -_.!~*'() written as %XX.
@@ -31,14 +75,8 @@ std::string TrashInfoEscape(const std::string& path);
 // trash folders it opens stay open until it is destroyed.
 class CTrashMover {
 public:
-    struct Places {
-        std::string homeTrash; // HomeTrashPath() for the real one
-        // The mount point of a file system other than the home trash's (the
-        // $topdir of the other-disk rule); pathHint is the file's path.
-        std::function<std::string(dev_t dev, const std::string& pathHint)> topDirOf;
-    };
-    // The real places: the home trash of the environment, mount points from
-    // /proc/self/mountinfo.
+    using Places = TrashPlaces;
+    // The real places (TrashPlaces::Real()).
     CTrashMover();
     explicit CTrashMover(Places places);
     ~CTrashMover();
@@ -46,7 +84,9 @@ public:
     CTrashMover& operator=(const CTrashMover&) = delete;
 
     // Returns 0 when target's entry is in a trash, else an errno value with
-    // reason saying why; the file then stays where it was.
+    // reason saying why; the file then stays where it was. The record names
+    // where the file was when moved: the held folder's path at that moment
+    // (it may have been renamed since the walk entered it).
     int Move(const CleanerTarget& target, std::string& reason);
 
     struct TrashDir;

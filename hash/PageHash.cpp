@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -135,11 +136,13 @@ void CPageHash::OnInitDialog()
     // inserting its address as text.
     for (int id : {IDC_INPUT, IDC_COMPARE})
         GetDlgItem(id)->installEventFilter(this);
+    // The progress line is fitted again when the page widens or narrows.
+    GetDlgItem(IDC_PROGRESS)->installEventFilter(this);
 
     OnArithChanged();
     OnTypeChanged();
     if (!engine)
-        Item<QLabel>(IDC_PROGRESS)->setText(engineError);
+        ShowProgress(engineError);
 }
 
 void CPageHash::UpdateData(bool save)
@@ -173,6 +176,45 @@ const HASH_TABLE* CPageHash::GetSelectedArith() const
     return engine->GetNameTable(name.constData());
 }
 
+const HASH_TABLE* CPageHash::GetDigestArith() const
+{
+    if (!engine)
+        return nullptr;
+    if (busy == 1 && !runArith.empty())
+        return engine->GetNameTable(runArith.c_str());
+    if (!shownArith.empty())
+        return engine->GetNameTable(shownArith.c_str());
+    return GetSelectedArith();
+}
+
+const char* CPageHash::Article(const QString& name)
+{
+    // Names read letter by letter take the article of their first
+    // letter's sound (an em-dee-five); the others are words (a tiger).
+    const QString lower = name.toLower();
+    QString letters;
+    for (QChar c : lower) {
+        if (!c.isLetter())
+            break;
+        letters += c;
+    }
+    static const char* const spelled[] = {"sha", "md", "rmd", "crc"};
+    for (const char* s : spelled)
+        if (letters == QLatin1String(s))
+            return QStringLiteral("aefhilmnorsx").contains(letters[0]) ? "an" : "a";
+    return !lower.isEmpty() && QStringLiteral("aeio").contains(lower[0]) ? "an" : "a";
+}
+
+void CPageHash::ShowCaptions()
+{
+    const HASH_TABLE* computed =
+        busy == 1 && engine && !runArith.empty() ? engine->GetNameTable(runArith.c_str()) : GetSelectedArith();
+    if (computed)
+        Item<QGroupBox>(IDC_GROUP)->setTitle(QStringLiteral("Calcualte %1").arg(QString::fromUtf8(computed->name)));
+    if (const HASH_TABLE* shown = GetDigestArith())
+        Item<QLabel>(IDC_RESULT_LABEL)->setText(QStringLiteral("%1:").arg(QString::fromUtf8(shown->name)));
+}
+
 void CPageHash::OnArithChanged()
 {
     UpdateData(true);
@@ -180,13 +222,12 @@ void CPageHash::OnArithChanged()
     // a start that has one.
     if (engine)
         Settings().hash_arith = arithIndex;
-    OnInputChanged();
-    const HASH_TABLE* r = GetSelectedArith();
-    if (!r)
-        return;
-    const QString name = QString::fromUtf8(r->name);
-    Item<QGroupBox>(IDC_GROUP)->setTitle(QStringLiteral("Calcualte %1").arg(name));
-    Item<QLabel>(IDC_RESULT_LABEL)->setText(QStringLiteral("%1:").arg(name));
+    // A run under way goes on with the algorithm it started with and shows
+    // that digest, under that name; the next Start takes the new choice.
+    if (busy != 1)
+        OnInputChanged();
+    ShowCaptions();
+    ShowCompare();
 }
 
 void CPageHash::OnTypeChanged()
@@ -221,7 +262,7 @@ void CPageHash::OnStart()
     if (busy == 1)
         return;
     if (!engine) {
-        Item<QLabel>(IDC_PROGRESS)->setText(engineError);
+        ShowProgress(engineError);
         return;
     }
     UpdateData(true);
@@ -256,13 +297,16 @@ void CPageHash::OnStart()
         p->textLength = static_cast<std::int32_t>(runText.size());
     }
     resultText.clear();
+    shownArith.clear();
     UpdateData(false);
-    ShowCompare();
     runGeneration = generation;
+    runArith = r->name;
     engine->StartArithThread();
     timer1.start(100);
     busy = 1;
     Item<QPushButton>(IDC_START)->setText(QStringLiteral("Stop"));
+    ShowCaptions();
+    ShowCompare();
 }
 
 void CPageHash::OnStop()
@@ -277,8 +321,10 @@ void CPageHash::OnInputChanged()
 {
     ++generation;
     resultText.clear();
+    shownArith.clear();
     if (auto* result = Item<QLineEdit>(IDC_RESULT))
         result->clear();
+    ShowCaptions();
     ShowCompare();
 }
 
@@ -289,19 +335,56 @@ void CPageHash::OnTimer()
     if (engine->State() == tqarith::IHashEngine::StateEnded) {
         timer1.stop();
         UpdateData(true); // the lists may have changed during the run
-        // A digest of what is no longer chosen is not shown.
+        // The digest of an input that is no longer in the box is not shown;
+        // one of an algorithm chosen meanwhile is, under its own name.
         const bool valid = engine->ResultValid();
-        if (valid && runGeneration == generation)
+        if (valid && runGeneration == generation) {
             resultText = QString::fromUtf8(engine->Result().c_str());
+            shownArith = runArith;
+        }
+        runArith.clear();
         UpdateData(false);
         // A failed run keeps its reason in the progress line.
         if (valid)
             engine->ClearProgress();
         Item<QPushButton>(IDC_START)->setText(QStringLiteral("Start"));
         busy = 0;
+        ShowCaptions();
         ShowCompare();
     }
-    Item<QLabel>(IDC_PROGRESS)->setText(QString::fromStdString(engine->GetProgress()));
+    ShowProgress(QString::fromStdString(engine->GetProgress()));
+}
+
+void CPageHash::ShowProgress(const QString& text)
+{
+    progressText = text;
+    FitProgress();
+}
+
+void CPageHash::FitProgress()
+{
+    auto* line = Item<QLabel>(IDC_PROGRESS);
+    if (!line)
+        return;
+    const QFontMetrics fm(line->font());
+    const int room = line->contentsRect().width();
+    QString shown = progressText;
+    if (fm.horizontalAdvance(shown) > room) {
+        // "Cannot read <path>: <reason>": the path gives way.
+        const QString path = QString::fromStdString(runPath);
+        const int at = path.isEmpty() ? -1 : shown.indexOf(path);
+        if (at >= 0) {
+            const QString head = shown.left(at);
+            const QString tail = shown.mid(at + path.size());
+            const int left = room - fm.horizontalAdvance(head) - fm.horizontalAdvance(tail);
+            if (left > fm.horizontalAdvance(QStringLiteral("/\u2026/")))
+                shown = head + fm.elidedText(path, Qt::ElideMiddle, left) + tail;
+        }
+        if (fm.horizontalAdvance(shown) > room)
+            shown = fm.elidedText(shown, Qt::ElideMiddle, room);
+    }
+    if (line->text() != shown)
+        line->setText(shown);
 }
 
 CPageHash::CompareResult CPageHash::CompareDigests(const QString& expected, const QString& digest, const char* algo,
@@ -329,7 +412,9 @@ CPageHash::CompareResult CPageHash::ShowCompare()
     auto* compare = Item<QLineEdit>(IDC_COMPARE);
     if (!mark || !compare)
         return CompareResult::None; // before the controls are built
-    const HASH_TABLE* algo = GetSelectedArith();
+    // The digest on show may be of an algorithm chosen before the last run
+    // ended: it is compared as what it is.
+    const HASH_TABLE* algo = GetDigestArith();
     // The file whose digest is shown: a change of input clears the digest.
     const QString file = inputType == 0 ? Item<QLineEdit>(IDC_INPUT)->text() : QString();
     const CompareResult r =
@@ -347,7 +432,7 @@ CPageHash::CompareResult CPageHash::ShowCompare()
         style = QStringLiteral("color: #c0281e; font-weight: bold;");
         break;
     case CompareResult::NotADigest:
-        text = QStringLiteral("not a %1 digest").arg(name);
+        text = QStringLiteral("not %1 %2 digest").arg(QLatin1String(Article(name)), name);
         style = QStringLiteral("color: #8a6100;");
         break;
     case CompareResult::Several:
@@ -407,6 +492,10 @@ void CPageHash::dropEvent(QDropEvent* e)
 
 bool CPageHash::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Resize && watched == GetDlgItem(IDC_PROGRESS)) {
+        FitProgress();
+        return false;
+    }
     switch (e->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {

@@ -55,9 +55,9 @@ public:
     // the page idle again.
     void OnStop();
     void OnTimer();
-    // The algorithm, the input type or the input changed: the digest on
-    // show and the compare mark go, and a run under way will not show its
-    // digest.
+    // The input type or the input changed (or the algorithm while no run
+    // goes): the digest on show and the compare mark go, and a run under
+    // way will not show its digest.
     void OnInputChanged();
     // Shows, under the digest, whether the "Compare:" box matches it.
     CompareResult ShowCompare();
@@ -65,6 +65,12 @@ public:
     // False, changing nothing, for a folder or a path that is not local.
     bool DropFile(const QString& path);
     const HASH_TABLE* GetSelectedArith() const;
+    // The algorithm of the digest in the box, or of the run under way;
+    // the selected one when neither. Null without an engine.
+    const HASH_TABLE* GetDigestArith() const;
+    // "a" or "an" before an algorithm's name, as the name is read out:
+    // an md5, an sha1, an rmd160, a crc32, a tiger.
+    static const char* Article(const QString& name);
 
     // Why no engine could be had; empty while there is one or none was sought.
     const QString& EngineError() const { return engineError; }
@@ -77,6 +83,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The frame names what is computed (the run's algorithm during a run,
+    // else the selected one); the label beside the box, whose digest it is.
+    void ShowCaptions();
+    // The engine's progress line, shown in the line's width: a long path
+    // in it loses its middle, never the reason at the end.
+    void ShowProgress(const QString& text);
+    void FitProgress();
     // Counts the changes of algorithm and input; a run shows its digest
     // only when none happened since it started.
     unsigned generation = 0;
@@ -86,5 +99,10 @@ private:
     // meanwhile.
     std::string runText;
     std::string runPath;
+    // The algorithm the run under way computes, and that of the digest on
+    // show; empty when none.
+    std::string runArith;
+    std::string shownArith;
+    QString progressText; // the whole line, before it is fitted
     QString engineError;
 };

@@ -3,8 +3,13 @@
 #include "core/AtomicFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kx {
 
@@ -41,15 +46,33 @@ std::string DesktopExecValue(const std::string& executable)
     return out;
 }
 
-bool SetAutostartEntry(bool on, const std::string& executable)
+bool SetAutostartEntry(bool on, const std::string& executable, std::string* why)
 {
     const std::string entry = AutostartEntryPath();
-    const QString path = QString::fromStdString(entry);
-    if (!on)
-        return !QFile::exists(path) || QFile::remove(path);
-
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    auto fail = [why](const std::string& reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (!on) {
+        if (::unlink(entry.c_str()) == 0 || errno == ENOENT)
+            return true;
+        return fail(std::strerror(errno));
+    }
+
+    // The folders one by one, so that the reason of a failure is known.
+    const std::string folder = entry.substr(0, entry.rfind('/'));
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        at = std::min(folder.find('/', at), folder.size());
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0755) == 0)
+            continue;
+        const int err = errno;
+        struct stat st {};
+        if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        return fail(std::strerror(err == EEXIST ? ENOTDIR : err));
+    }
     const std::string text = "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Korvex\n"
@@ -60,8 +83,20 @@ bool SetAutostartEntry(bool on, const std::string& executable)
                              "Icon=korvex\n"
                              "Terminal=false\n"
                              "X-GNOME-Autostart-enabled=true\n";
-    const AtomicFile::Result written = AtomicFile(entry).Write(text);
-    return written == AtomicFile::Result::Written || written == AtomicFile::Result::Unchanged;
+    AtomicFile file(entry);
+    switch (file.Write(text)) {
+    case AtomicFile::Result::Written:
+    case AtomicFile::Result::Unchanged: return true;
+    case AtomicFile::Result::ReadOnlyFile: return fail(std::strerror(EACCES));
+    case AtomicFile::Result::ReadOnlyFolder: return fail(std::strerror(EACCES));
+    case AtomicFile::Result::NotAFile: {
+        struct stat st {};
+        const bool folder = ::stat(entry.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return fail(folder ? std::strerror(EISDIR) : "Not a regular file");
+    }
+    case AtomicFile::Result::Failed: break;
+    }
+    return fail(file.Error());
 }
 
 } // namespace kx

@@ -6,8 +6,9 @@
 namespace kx {
 
 std::string AutostartEntryPath();
-// Writes (on) or removes (off) the entry; false when that failed.
-bool SetAutostartEntry(bool on, const std::string& executable);
+// Writes (on) or removes (off) the entry; false when that failed, with the
+// reason in why ("Permission denied"), as the system words it.
+bool SetAutostartEntry(bool on, const std::string& executable, std::string* why = nullptr);
 // The Exec value for a path, quoted as the desktop entry format requires.
 std::string DesktopExecValue(const std::string& executable);
 

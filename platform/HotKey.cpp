@@ -90,6 +90,7 @@ bool GlobalHotKey::Register()
 #ifdef KORVEX_HAVE_X11
     if (registered)
         return true;
+    taken = false;
     X11 x;
     if (!x11(x))
         return false;
@@ -101,6 +102,9 @@ bool GlobalHotKey::Register()
         xcb_void_cookie_t c = xcb_grab_key_checked(x.connection, 1, x.root, uint16_t(XCB_MOD_MASK_1 | lock),
                                                    xcb_keycode_t(keycode), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* e = xcb_request_check(x.connection, c)) {
+            // BadAccess: another client grabbed this combination first.
+            if (e->error_code == XCB_ACCESS)
+                taken = true;
             free(e);
             ok = false;
         }

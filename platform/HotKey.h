@@ -29,16 +29,19 @@ public:
     GlobalHotKey& operator=(const GlobalHotKey&) = delete;
 
     // Grabs Alt+F5 (also with Caps Lock and Num Lock on). False when there is
-    // no X11 display or another program holds the key.
+    // no X11 display or another program holds the key; Taken() tells which.
     bool Register();
     void Unregister();
     bool IsRegistered() const { return registered; }
+    // The last Register found the key held by another X11 client.
+    bool Taken() const { return taken; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     Handler handler;
     bool registered = false;
+    bool taken = false;
     unsigned keycode = 0;
 };
 

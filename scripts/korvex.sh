@@ -19,7 +19,7 @@ PACKAGES=(
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps timgm6mb-soundfont lame
   tzdata dbus faketime
   xvfb xauth xdotool trayer openbox x11-apps x11-utils weston
-  rhash openssl coreutils findutils time hyperfine
+  rhash openssl coreutils findutils time hyperfine trash-cli
   desktop-file-utils fonts-dejavu-core fonts-wqy-microhei
   dpkg-dev file appstream
 )

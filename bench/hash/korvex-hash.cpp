@@ -5,7 +5,9 @@
 #include "tqarith/HashInterface.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -69,6 +71,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvex-hash: %s\n", engine.GetProgress().c_str());
         return 1;
     }
+    // As coreutils does: a digest that did not reach its reader (a full
+    // disk, say) is said, and the run fails.
+    errno = 0;
     std::printf("%s\n", engine.result);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!written || std::fclose(stdout) != 0) {
+        std::fprintf(stderr, "korvex-hash: write error: %s\n", std::strerror(errno ? errno : EIO));
+        return 1;
+    }
+    return 0;
 }

@@ -94,6 +94,76 @@ private slots:
         QCOMPARE(link.font().underline(), underlinedAway);
     }
 
+    // A keyboard user reaches the link with Tab, sees where the focus is,
+    // and opens it with Return, Enter or Space; other keys do nothing.
+    // clang-format off
+    void keyboardOpensTheLink_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+        QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    }
+    // clang-format on
+    void keyboardOpensTheLink()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        FakeContext fx;
+        CPageAbout page(fx, nullptr);
+        page.Create();
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        CHyperLink* link = page.websiteLink;
+        QVERIFY(link);
+        // Tab from the page's other stop reaches the link, and Shift+Tab leaves it.
+        page.Item<QPlainTextEdit>(1002)->setFocus();
+        QVERIFY(!link->hasFocus());
+        const QImage away = link->grab().toImage();
+        for (int i = 0; i < 6 && QApplication::focusWidget() != link; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(link));
+        QVERIFY(link->grab().toImage() != away); // the focus frame shows
+        QTest::keyClick(link, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!link->hasFocus());
+        QCOMPARE(link->grab().toImage(), away);
+        link->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(link, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(fx.urls.opened.size(), size_t(opens ? 1 : 0));
+        if (opens) {
+            QCOMPARE(fx.urls.opened[0], std::string(WebSiteAddress()));
+            QVERIFY(link->isVisited);
+        }
+        // A held key opens it once.
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+        QApplication::sendEvent(link, &repeat);
+        QCOMPARE(fx.urls.opened.size(), size_t(opens ? 1 : 0));
+        QVERIFY(fx.boxes.boxes.empty());
+        QVERIFY(link->hasFocus());
+    }
+
+    // A click opens the link without taking the focus: no frame is left.
+    void clickLeavesNoFocusFrame()
+    {
+        FakeContext fx;
+        CPageAbout page(fx, nullptr);
+        page.Create();
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.Item<QPlainTextEdit>(1002)->setFocus();
+        QTest::mouseClick(page.websiteLink, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QCOMPARE(fx.urls.opened.size(), size_t(1));
+        QVERIFY(!page.websiteLink->hasFocus());
+    }
+
     void aboutPage()
     {
         FakeContext fx;

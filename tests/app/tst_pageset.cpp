@@ -12,6 +12,71 @@
 #include <QtTest>
 #include <algorithm>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// "1" or "0 <reason>" from writing the entry as the current user, or as
+// root from a child that has become nobody and owns tree (given back
+// after). "failed: ..." when the child could not answer.
+QString AutostartAsUser(const QString& tree)
+{
+    std::string why;
+    if (::geteuid() != 0)
+        return kx::SetAutostartEntry(true, "/opt/korvex/korvex", &why) ? QStringLiteral("1")
+                                                                       : "0 " + QString::fromStdString(why);
+    const QByteArray t = QFile::encodeName(tree);
+    const QByteArray a = QFile::encodeName(tree + "/autostart");
+    if (::chown(t.constData(), kNobody, kNobody) != 0 || ::chown(a.constData(), kNobody, kNobody) != 0)
+        return QStringLiteral("failed: chown");
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return QStringLiteral("failed: pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        std::string out = kx::SetAutostartEntry(true, "/opt/korvex/korvex", &why) ? "1" : "0 " + why;
+        if (::write(fds[1], out.data(), out.size()) != ssize_t(out.size()))
+            ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray text;
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        pollfd pfd{fds[0], POLLIN, 0};
+        if (::poll(&pfd, 1, int(qMax<qint64>(0, deadline.remainingTime()))) <= 0)
+            break;
+        char buf[256];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        text.append(buf, int(n));
+    }
+    ::close(fds[0]);
+    if (deadline.hasExpired())
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (::chown(a.constData(), 0, 0) != 0 || ::chown(t.constData(), 0, 0) != 0)
+        return QStringLiteral("failed: chown back");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("failed: child status %1").arg(status);
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
 class TestPageSet : public QObject {
     Q_OBJECT
     QTemporaryDir xdg;
@@ -50,31 +115,47 @@ private slots:
     // Where Alt+F5 cannot be had the box does nothing: it is disabled and a
     // note beside it says why, whether that is known before the page is
     // built or after. The setting itself is kept.
+    // The note tells a key held by another program from a desktop that has
+    // no way to the key at all.
     void hotKeyAvailability_data()
     {
         QTest::addColumn<bool>("beforeCreate");
-        QTest::newRow("told before the page is built") << true;
-        QTest::newRow("told after") << false;
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("note");
+        const int unsupported = int(kx::HotKeyAvailability::State::Unsupported);
+        const int taken = int(kx::HotKeyAvailability::State::Taken);
+        const QString none = "Not available on this desktop: no X11 key grab, no global shortcuts portal.";
+        const QString held = "Alt+F5 is taken by another program";
+        QTest::newRow("no way, told before the page is built") << true << unsupported << none;
+        QTest::newRow("no way, told after") << false << unsupported << none;
+        QTest::newRow("taken, told before the page is built") << true << taken << held;
+        QTest::newRow("taken, told after") << false << taken << held;
     }
     void hotKeyAvailability()
     {
         QFETCH(bool, beforeCreate);
+        QFETCH(int, state);
+        QFETCH(QString, note);
         fx->settings.bHotKey = 1;
         CPageSet page(*fx, KorvexPages(), nullptr);
         if (beforeCreate)
-            fx->hotKey.Set(false);
+            fx->hotKey.Set(kx::HotKeyAvailability::State(state));
         page.Create();
         if (!beforeCreate) {
             QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
             QVERIFY(page.GetDlgItem(1090)->isHidden());
-            fx->hotKey.Set(false);
+            fx->hotKey.Set(kx::HotKeyAvailability::State(state));
         }
         QVERIFY(!page.Item<QCheckBox>(1060)->isEnabled());
         QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
         QVERIFY(!page.GetDlgItem(1090)->isHidden());
-        QCOMPARE(qobject_cast<QLabel*>(page.GetDlgItem(1090))->text(),
-                 QString("Not available on this desktop: no X11 key grab, no global shortcuts portal."));
-        fx->hotKey.Set(true);
+        QCOMPARE(qobject_cast<QLabel*>(page.GetDlgItem(1090))->text(), note);
+        // The whole note is readable beside the box.
+        page.show();
+        QLabel* label = qobject_cast<QLabel*>(page.GetDlgItem(1090));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(note) <= label->contentsRect().width(),
+                 qPrintable(QString::number(label->contentsRect().width())));
+        fx->hotKey.Set(kx::HotKeyAvailability::State::Available);
         QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
         QVERIFY(page.GetDlgItem(1090)->isHidden());
         QCOMPARE(fx->settings.bHotKey, 1);
@@ -120,20 +201,70 @@ private slots:
         QCOMPARE(QString::fromStdString(kx::DesktopExecValue(path.toStdString())), exec);
     }
 
-    void failedWriteKeepsTheChoice()
+    // An entry that cannot be written or removed: the page says so, and
+    // the box and the setting show what the next log-on will do.
+    // clang-format off
+    void failedChangeSaysSoAndShowsWhatHolds_data()
     {
-        // A file where the folder should be: the entry cannot be written.
+        QTest::addColumn<QString>("blocker"); // what stands at autostart/ or the entry
+        QTest::addColumn<bool>("wasOn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a file in place of the folder") << "autostart" << false
+            << "Korvex cannot start at log-on: %1 cannot be written (Not a directory).";
+        QTest::newRow("a folder in place of the entry") << "autostart/Korvex.desktop/x" << false
+            << "Korvex cannot start at log-on: %1 cannot be written (Is a directory).";
+        QTest::newRow("an entry that cannot be removed") << "autostart/Korvex.desktop/x" << true
+            << "Korvex will still start at log-on: %1 cannot be removed (Is a directory).";
+    }
+    // clang-format on
+    void failedChangeSaysSoAndShowsWhatHolds()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(bool, wasOn);
+        QFETCH(QString, message);
         QTemporaryDir blocked;
-        QFile block(blocked.filePath("autostart"));
+        QVERIFY(blocked.isValid());
+        QVERIFY(QDir(blocked.path()).mkpath(QFileInfo(blocked.filePath(blocker)).path()));
+        QFile block(blocked.filePath(blocker));
         QVERIFY(block.open(QIODevice::WriteOnly));
         block.close();
         qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
+        fx->settings.bStartUp = wasOn;
         CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        page.Item<QCheckBox>(1059)->click();
-        QCOMPARE(fx->settings.bStartUp, 1);
-        QVERIFY(page.Item<QCheckBox>(1059)->isChecked());
+        QCheckBox* box = page.Item<QCheckBox>(1059);
+        QCOMPARE(box->isChecked(), wasOn);
+        box->click();
         qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
+        QCOMPARE(box->isChecked(), wasOn);
+        QCOMPARE(fx->settings.bStartUp, int(wasOn));
+        QCOMPARE(fx->boxes.boxes.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(fx->boxes.boxes[0].text),
+                 message.arg(blocked.filePath("autostart/Korvex.desktop")));
+        QCOMPARE(fx->boxes.boxes[0].type, unsigned(kx::MB_ICONEXCLAMATION));
+        // Nothing was left behind in the blocked place.
+        QCOMPARE(QDir(blocked.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"autostart"});
+    }
+
+    // A read-only autostart folder. Root writes there whatever the mode
+    // says, so as root the entry is written by an unprivileged child that
+    // owns the config folder, as the user would.
+    void readOnlyAutostartFolder()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir(home.path()).mkdir("autostart"));
+        const QByteArray folder = QFile::encodeName(home.filePath("autostart"));
+        QCOMPARE(::chmod(folder.constData(), 0555), 0);
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        const QString answer = AutostartAsUser(home.path());
+        qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
+        ::chmod(folder.constData(), 0755);
+        QCOMPARE(answer, QStringLiteral("0 Permission denied"));
+        QVERIFY(!QFile::exists(home.filePath("autostart/Korvex.desktop")));
+        QCOMPARE(QDir(home.filePath("autostart")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void hotKeyAndPageFlagsChangeTheSettings()

@@ -1,15 +1,19 @@
 // The search and delete engine on real folders inside a temporary folder.
 #include "cleaner/FileCleaner.h"
 #include "cleaner/MatchPattern.h"
+#include "cleaner/Trash.h"
 
 #include <QtTest>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +127,36 @@ QByteArray CaptureStdout(const std::function<void()>& fn)
     return file.readAll();
 }
 
+// Mounts made by this test program stay in a mount namespace of its own, so
+// none is left on the machine should it end early. Empty, or why it cannot.
+QString PrivateMounts()
+{
+    static QString why = [] {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QString("cannot mount here: unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QString("cannot mount here: private mounts: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }();
+    return why;
+}
+
+// A bind mount, undone (detached) when it goes.
+struct BindMount {
+    QByteArray target;
+    int error = 0;
+    BindMount(const QString& from, const QString& to) : target(QFile::encodeName(to))
+    {
+        if (::mount(QFile::encodeName(from).constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+            error = errno;
+    }
+    ~BindMount()
+    {
+        if (error == 0)
+            ::umount2(target.constData(), MNT_DETACH);
+    }
+};
+
 } // namespace
 
 class TestCleanerEngine : public QObject {
@@ -144,6 +178,9 @@ private slots:
     void symbolicLinksNeverFollowed();
     void removalFailureReported();
     void folderSwappedForLinkMidWalk();
+    void siblingSwappedForLinkBeforeEntered();
+    void folderMountedInsideItself_data();
+    void folderMountedInsideItself();
     void workerLowersItsPriority();
     void treeDeeperThanFileLimit_data();
     void treeDeeperThanFileLimit();
@@ -627,6 +664,116 @@ void TestCleanerEngine::folderSwappedForLinkMidWalk()
     // The walk went on in the folder it held, wherever that went.
     QCOMPARE(QDir(ticked + "/moved").entryList(QDir::Files).size(), 0);
     QCOMPARE(cleaner.Report().deleteCounters.failed, 0);
+}
+
+// The folders of ticked are all listed before the first is entered. While
+// the walk is inside the first, every other one is swapped for a link to a
+// folder outside: the walk must refuse the link when it opens each of them
+// (their listing still said "folder").
+void TestCleanerEngine::siblingSwappedForLinkBeforeEntered()
+{
+    QTemporaryDir tmp;
+    const QString ticked = tmp.path() + "/ticked";
+    const QString victim = tmp.path() + "/victim";
+    const QString parked = tmp.path() + "/parked";
+    const QStringList siblings{"s1", "s2", "s3", "s4", "s5"};
+    for (const QString& s : siblings) {
+        MakeFile(ticked + "/" + s + "/" + s + ".tmp", 1);
+        MakeFile(victim + "/" + s + ".tmp", 1);
+    }
+    QVERIFY(QDir().mkpath(parked));
+
+    CFileCleaner cleaner;
+    int swapped = 0;
+    std::string first;
+    const CleanerRemoveProc removal = [&](const CleanerTarget& target, std::string&) {
+        if (first.empty()) {
+            first = target.path;
+            for (const QString& s : siblings) {
+                const std::string folder = S(ticked + "/" + s);
+                if (first.rfind(folder + "/", 0) == 0)
+                    continue; // the one the walk is inside
+                if (::rename(folder.c_str(), S(parked + "/" + s).c_str()) == 0 &&
+                    ::symlink(S(victim).c_str(), folder.c_str()) == 0)
+                    ++swapped;
+            }
+        }
+        return UnlinkAt(target);
+    };
+    Recorder rec;
+    RunWalk(cleaner, rec, CLEAN_DELETE, {S(ticked)}, "*.tmp", removal);
+    QCOMPARE(swapped, siblings.size() - 1);
+
+    QCOMPARE(QDir(victim).entryList(QDir::Files).size(), siblings.size()); // nothing reached through a link
+    const CleanerReport& r = cleaner.Report();
+    QCOMPARE(r.deleteCounters.found, 1);
+    QCOMPARE(r.deleteCounters.unlisted, int32_t(swapped));
+    for (const UnlistedFolder& f : r.unlistedFolders)
+        QVERIFY2(f.error == ENOTDIR || f.error == ELOOP, std::strerror(f.error)); // what a refused link gives
+}
+
+// A folder bind-mounted inside itself: the walk does not enter the mount
+// (it is the folder it is already inside, by device and inode) and names it
+// as not listed; each file is found once, and a move to the trash never
+// reaches a file through the mount (which would make a trash inside the
+// ticked folder, the mount's own).
+// clang-format off
+void TestCleanerEngine::folderMountedInsideItself_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("toTrash");
+    QTest::newRow("search") << int(CLEAN_SEARCH) << false;
+    QTest::newRow("delete") << int(CLEAN_DELETE) << false;
+    QTest::newRow("move to trash") << int(CLEAN_DELETE) << true;
+}
+// clang-format on
+
+void TestCleanerEngine::folderMountedInsideItself()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, toTrash);
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/root";
+    MakeFile(root + "/a.tmp", 1);
+    MakeFile(root + "/sub/b.tmp", 2);
+    QVERIFY(QDir().mkpath(root + "/sub/loop"));
+    const QString why = PrivateMounts();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    const BindMount loop(root, root + "/sub/loop");
+    if (loop.error)
+        QSKIP(qPrintable(QString("cannot mount here: bind mount: %1").arg(strerror(loop.error))));
+    QVERIFY(Exists(root + "/sub/loop/sub/b.tmp"));
+
+    // The trash of this row is the test's own.
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/data"));
+    CFileCleaner cleaner;
+    Recorder rec;
+    RunWalk(cleaner, rec, mode, {S(root)}, "*.tmp", toTrash ? TrashRemoval() : CleanerRemoveProc());
+    if (savedDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedDataHome);
+
+    const CleanerReport& r = cleaner.Report();
+    const CleanerCounters& c = mode == CLEAN_SEARCH ? r.searchCounters : r.deleteCounters;
+    QCOMPARE(c.allFiles, 2);
+    QCOMPARE(c.found, 2);
+    QCOMPARE(c.failed, 0);
+    QCOMPARE(c.unlisted, 1);
+    QCOMPARE(r.unlistedFolders.size(), size_t(1));
+    QCOMPARE(r.unlistedFolders[0].path, S(root + "/sub/loop"));
+    QCOMPARE(r.unlistedFolders[0].error, ELOOP);
+    QVERIFY2(r.unlistedFolders[0].why.find(S(root)) != std::string::npos, r.unlistedFolders[0].why.c_str());
+    const std::set<std::string> expected{S(root + "/a.tmp"), S(root + "/sub/b.tmp")};
+    QCOMPARE(rec.Files(mode == CLEAN_SEARCH ? NOTIFY_FOUND : NOTIFY_DELETED), expected);
+    QCOMPARE(Exists(root + "/a.tmp"), mode == CLEAN_SEARCH);
+    QVERIFY(!Exists(root + "/.Trash-" + QString::number(geteuid())));
+    if (toTrash) {
+        QVERIFY(Exists(tmp.path() + "/data/Trash/files/a.tmp"));
+        QVERIFY(Exists(tmp.path() + "/data/Trash/files/b.tmp"));
+    }
 }
 
 void TestCleanerEngine::workerLowersItsPriority()

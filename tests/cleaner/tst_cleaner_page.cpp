@@ -682,11 +682,16 @@ void TestCleanerPage::unlistedFolderShown()
     QCOMPARE(status->toolTip(), QString());
 
     // Past the folders named, the tooltip says how many more.
-    std::vector<UnlistedFolder> many(CleanerReport::kMaxUnlistedKept, UnlistedFolder{"/x", EMFILE});
+    std::vector<UnlistedFolder> many(CleanerReport::kMaxUnlistedKept, UnlistedFolder{"/x", EMFILE, ""});
     const QString text = CPageDelFile::UnlistedText(many, 25);
     QCOMPARE(text.count('\n'), int(CleanerReport::kMaxUnlistedKept) + 1);
     QVERIFY(text.endsWith("and 5 more"));
     QVERIFY(text.contains(QString("/x: %1").arg(strerror(EMFILE))));
+
+    // A folder passed over on purpose (a trash, a mount inside itself) is
+    // named with the walk's own reason instead of an error's.
+    QCOMPARE(CPageDelFile::UnlistedText({UnlistedFolder{"/h/Trash", 0, "a trash folder"}}, 1),
+             QString("Folders not searched:\n/h/Trash: a trash folder"));
 }
 
 QTEST_MAIN(TestCleanerPage)

@@ -7,12 +7,18 @@
 #include "cleaner/Trash.h"
 #include "tests/cleaner/TrashHome.h"
 
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -113,6 +119,59 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Every entry below a folder, by its path there: its inode and, for a file,
+// its content. Two equal snapshots: nothing was moved, renamed or rewritten.
+using Snapshot = std::map<QString, QPair<ino_t, QByteArray>>;
+
+Snapshot Snap(const QString& folder)
+{
+    Snapshot snap;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st;
+        if (::lstat(S(path).c_str(), &st) != 0)
+            continue;
+        snap[path.mid(folder.size())] = {st.st_ino, S_ISREG(st.st_mode) ? ReadRaw(QFile::encodeName(path)) : ""};
+    }
+    return snap;
+}
+
+// The real client's list of what was trashed from below folder (it also
+// reads the trashes of this machine's mounts): "date time path" lines,
+// sorted. ran is false when trash-list is not installed.
+QStringList TrashList(const QString& folder, bool& ran)
+{
+    ran = false;
+    const QString program = QStandardPaths::findExecutable("trash-list");
+    if (program.isEmpty())
+        return {};
+    QProcess client;
+    client.start(program, QStringList());
+    if (!client.waitForFinished(60000)) {
+        client.kill();
+        client.waitForFinished(5000);
+        return {QString("trash-list did not end within 60 s")};
+    }
+    ran = true;
+    QStringList lines = QString::fromUtf8(client.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    lines = lines.filter(" " + folder + "/");
+    lines.sort();
+    return lines;
+}
+
+// The matches a walk reported (found or removed).
+struct Reported {
+    std::vector<std::string> files;
+    static int32_t Proc(uint32_t code, void* context, CFileCleaner* cleaner, void*)
+    {
+        if (code == NOTIFY_FOUND || code == NOTIFY_DELETED)
+            static_cast<Reported*>(context)->files.push_back(cleaner->Report().lastFile);
+        return 0;
+    }
+};
+
 QTemporaryDir* fixture = nullptr;
 
 } // namespace
@@ -137,6 +196,9 @@ private slots:
     void otherDiskRule();
     void deleteWalkThroughTrash();
     void linkSwapDuringTrashWalk();
+    void walkNeverEntersTrash_data();
+    void walkNeverEntersTrash();
+    void recordWhereFileWas();
     void homeTrashUnusable(); // last: it spoils the home trash
 
 private:
@@ -146,7 +208,9 @@ private:
 void TestCleanerTrash::initTestCase()
 {
     home = fixture->path() + "/home";
-    work = fixture->path() + "/work";
+    // As the kernel names it: a record says where a file really was, so a
+    // temporary folder reached through a link would be named otherwise.
+    work = QFileInfo(fixture->path()).canonicalFilePath() + "/work";
     trash = home + "/.local/share/Trash";
     QCOMPARE(qEnvironmentVariable("HOME"), home);
     QVERIFY(!Exists(home + "/.local"));
@@ -464,10 +528,12 @@ void TestCleanerTrash::otherDiskRule()
     MakeFile(folder + "/f.tmp");
 
     dev_t asked = 0;
-    CTrashMover mover(CTrashMover::Places{S(trash), [&](dev_t dev, const std::string&) {
+    CTrashMover mover(CTrashMover::Places{S(trash),
+                                          [&](dev_t dev, const std::string&) {
                                               asked = dev;
                                               return setup == "no top" ? std::string() : S(top);
-                                          }});
+                                          },
+                                          {}});
     std::string reason;
     const int result = MoveOne(mover, QFile::encodeName(folder), "f.tmp", reason);
     QCOMPARE(asked, DeviceOf(top));
@@ -591,6 +657,259 @@ void TestCleanerTrash::linkSwapDuringTrashWalk()
     QCOMPARE(trashed + leftInside, inside);
     QCOMPARE(cleaner.Report().deleteCounters.found, inside);
     QCOMPARE(cleaner.Report().deleteCounters.failed, leftInside);
+}
+
+// A walk never enters a trash folder the mover would use, in any mode: the
+// earlier deletions in it (files and records) stay as they were, so the
+// desktop can still list and restore them; the folder is counted as not
+// listed. Kinds: the home trash; a file system's $topdir/.Trash-$uid and
+// $topdir/.Trash/$uid (shared, with the sticky bit; without it, it is no
+// trash and is walked); a trash made by this very walk, before the walk
+// lists its folder; a chosen folder inside a trash, or a trash itself.
+// clang-format off
+void TestCleanerTrash::walkNeverEntersTrash_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("toTrash");
+    const int search = CLEAN_SEARCH, del = CLEAN_DELETE;
+    QTest::newRow("home, search") << "home" << search << false;
+    QTest::newRow("home, delete") << "home" << del << false;
+    QTest::newRow("home, move to trash") << "home" << del << true;
+    QTest::newRow("own, search") << "own" << search << false;
+    QTest::newRow("own, delete") << "own" << del << false;
+    QTest::newRow("own, move to trash") << "own" << del << true;
+    QTest::newRow("shared, search") << "shared" << search << false;
+    QTest::newRow("shared, delete") << "shared" << del << false;
+    QTest::newRow("shared, move to trash") << "shared" << del << true;
+    QTest::newRow("shared without sticky bit is walked") << "not sticky" << search << false;
+    QTest::newRow("home trash made by this walk") << "home made" << del << true;
+    QTest::newRow("own trash made by this walk") << "own made" << del << true;
+    QTest::newRow("chosen inside a trash, search") << "inside" << search << false;
+    QTest::newRow("chosen inside a trash, move to trash") << "inside" << del << true;
+    QTest::newRow("chosen trash") << "itself" << del << false;
+}
+// clang-format on
+
+void TestCleanerTrash::walkNeverEntersTrash()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    QFETCH(bool, toTrash);
+    const QString uid = QString::number(geteuid());
+    const QString tag = QString(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+    QTemporaryDir own(work + "/never-XXXXXX");
+    QVERIFY(own.isValid());
+    QTemporaryDir disk("/dev/shm/korvex-never-XXXXXX");
+
+    // Each row has a home trash of its own, through XDG_DATA_HOME, which
+    // the real client reads too.
+    const QString rowHome = own.path() + "/home";
+    const QString rowTrash = rowHome + "/.local/share/Trash";
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    struct RestoreDataHome {
+        QByteArray value;
+        ~RestoreDataHome()
+        {
+            if (value.isNull())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", value);
+        }
+    } restore{savedDataHome};
+    qputenv("XDG_DATA_HOME", QFile::encodeName(rowHome + "/.local/share"));
+
+    // What the walk is asked to walk, the trash it must not enter, and the
+    // trash folders it knows of (null: the real ones, of the row's home).
+    std::vector<std::string> dirs;
+    QString guarded, expectUnlisted, why = "a trash folder";
+    std::vector<std::string> expectFound;
+    CleanerTrashTest isTrash;
+    std::unique_ptr<CTrashMover> mover;
+
+    // An earlier deletion, made through a mover into trashFolder.
+    auto earlierDeletion = [&](const QString& trashFolder) {
+        const QString from = own.path() + "/earlier";
+        QVERIFY(QDir().mkpath(from));
+        MakeFile(from + "/earlier.tmp");
+        QVERIFY(QDir().mkpath(trashFolder + "/files") && QDir().mkpath(trashFolder + "/info"));
+        QVERIFY(QFile::rename(from + "/earlier.tmp", trashFolder + "/files/earlier-" + tag + ".tmp"));
+        QFile info(trashFolder + "/info/earlier-" + tag + ".tmp.trashinfo");
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write("[Trash Info]\nPath=" + QFile::encodeName(from).toPercentEncoding("/") + "/earlier.tmp\n" +
+                   "DeletionDate=2020-01-02T03:04:05\n");
+    };
+    auto newMatch = [&](const QString& folder, const QString& name) {
+        QVERIFY(QDir().mkpath(folder));
+        MakeFile(folder + "/" + name);
+        expectFound.push_back(S(folder + "/" + name));
+    };
+
+    if (kind == "home" || kind == "inside" || kind == "itself") {
+        earlierDeletion(rowTrash);
+        guarded = rowTrash;
+        if (kind == "home") {
+            // The home itself is ticked: it holds the trash and one new match.
+            dirs = {S(rowHome)};
+            newMatch(rowHome + "/docs", "new.tmp");
+            expectUnlisted = rowTrash;
+        } else {
+            dirs = {S(kind == "inside" ? rowTrash + "/files" : rowTrash)};
+            expectUnlisted = QString::fromStdString(dirs[0]);
+            if (kind == "inside")
+                why = "inside a trash folder";
+        }
+    } else if (kind == "own" || kind == "shared" || kind == "not sticky") {
+        const QString top = own.path() + "/top";
+        guarded = kind == "own" ? top + "/.Trash-" + uid : top + "/.Trash/" + uid;
+        earlierDeletion(guarded);
+        if (kind != "own")
+            QCOMPARE(::chmod(S(top + "/.Trash").c_str(), kind == "shared" ? 01777 : 0777), 0);
+        newMatch(top + "/docs", "new.tmp");
+        dirs = {S(top)};
+        TrashPlaces places{S(rowTrash), [top](dev_t, const std::string&) { return S(top); },
+                           [top](dev_t) { return std::vector<std::string>{S(top)}; }};
+        auto folders = std::make_shared<CTrashFolders>(places);
+        isTrash = [folders](dev_t dev, ino_t ino, const std::string& name) { return folders->Holds(dev, ino, name); };
+        if (kind == "not sticky") { // both hold ".tmp" in their paths
+            expectFound.push_back(S(guarded + "/files/earlier-" + tag + ".tmp"));
+            expectFound.push_back(S(guarded + "/info/earlier-" + tag + ".tmp.trashinfo"));
+        } else
+            expectUnlisted = guarded;
+    } else if (kind == "home made") {
+        // No home trash yet: the walk's first move makes it; the second
+        // folder, the home, holds it.
+        newMatch(own.path() + "/first", "first.tmp");
+        newMatch(rowHome + "/docs", "second.tmp");
+        dirs = {S(own.path() + "/first"), S(rowHome)};
+        expectUnlisted = rowTrash;
+    } else if (kind == "own made") {
+        // A file system other than the home's: the first move makes the
+        // trash of the top folder, which the second folder is.
+        if (!disk.isValid() || DeviceOf(disk.path()) == DeviceOf(home))
+            QSKIP("no second file system in /dev/shm");
+        const QString top = disk.path() + "/top";
+        newMatch(disk.path() + "/first", "first.tmp");
+        newMatch(top + "/docs", "second.tmp");
+        dirs = {S(disk.path() + "/first"), S(top)};
+        TrashPlaces places{S(rowTrash), [top](dev_t, const std::string&) { return S(top); },
+                           [top](dev_t) { return std::vector<std::string>{S(top)}; }};
+        mover = std::make_unique<CTrashMover>(places);
+        auto folders = std::make_shared<CTrashFolders>(places);
+        isTrash = [folders](dev_t dev, ino_t ino, const std::string& name) { return folders->Holds(dev, ino, name); };
+        expectUnlisted = top + "/.Trash-" + uid;
+    }
+
+    const Snapshot before = guarded.isEmpty() ? Snapshot() : Snap(guarded);
+    bool listed = false;
+    const bool homeTrash = guarded == rowTrash;
+    const QStringList listBefore =
+        homeTrash ? TrashList(QFileInfo(fixture->path()).canonicalFilePath(), listed) : QStringList();
+
+    CFileCleaner cleaner;
+    Reported reported;
+    CleanerRequest request;
+    request.dirs = dirs;
+    request.matchText = "*.tmp";
+    request.mode = mode;
+    request.notify = &Reported::Proc;
+    request.notifyContext = &reported;
+    request.isTrash = isTrash;
+    if (toTrash && mover) {
+        std::shared_ptr<CTrashMover> shared = std::move(mover);
+        request.removeFile = [shared](const CleanerTarget& t, std::string& reason) { return shared->Move(t, reason); };
+    } else if (toTrash) {
+        request.removeFile = TrashRemoval();
+    }
+    QVERIFY(cleaner.Start(std::move(request)));
+    cleaner.Join();
+
+    const CleanerReport& r = cleaner.Report();
+    const CleanerCounters& c = mode == CLEAN_SEARCH ? r.searchCounters : r.deleteCounters;
+    std::sort(expectFound.begin(), expectFound.end());
+    std::sort(reported.files.begin(), reported.files.end());
+    QCOMPARE(reported.files, expectFound);
+    QCOMPARE(c.failed, 0);
+    if (expectUnlisted.isEmpty()) {
+        QCOMPARE(c.unlisted, 0);
+    } else {
+        QCOMPARE(c.unlisted, 1);
+        QCOMPARE(QString::fromStdString(r.unlistedFolders.at(0).path), expectUnlisted);
+        QCOMPARE(QString::fromStdString(r.unlistedFolders.at(0).why), why);
+    }
+    if (kind != "not sticky" && !guarded.isEmpty()) {
+        // Every earlier entry as it was; new ones only from this walk's moves.
+        const Snapshot after = Snap(guarded);
+        for (const auto& entry : before) {
+            QVERIFY2(after.count(entry.first), qPrintable(entry.first + " is gone"));
+            QVERIFY2(after.at(entry.first) == entry.second, qPrintable(entry.first + " changed"));
+        }
+        if (!toTrash)
+            QCOMPARE(after.size(), before.size());
+    }
+    // Every record of this walk names a place outside any trash.
+    for (const QString& trashFolder : {rowTrash, expectUnlisted}) {
+        for (const QString& entry : Entries(trashFolder + "/info")) {
+            const QByteArray path =
+                QByteArray::fromPercentEncoding(ReadInfo(QFile::encodeName(trashFolder + "/info/" + entry)).path);
+            QVERIFY2(!path.contains("Trash"), path.constData());
+        }
+    }
+    if (listed) {
+        // The real client still lists each earlier deletion, and nothing from inside a trash.
+        const QStringList listAfter = TrashList(QFileInfo(fixture->path()).canonicalFilePath(), listed);
+        for (const QString& line : listBefore)
+            QVERIFY2(listAfter.contains(line), qPrintable(line + " no longer listed"));
+        for (const QString& line : listAfter)
+            QVERIFY2(!line.contains("/Trash/"), qPrintable(line));
+        if (toTrash) {
+            for (const std::string& moved : expectFound) {
+                const QString original = QString::fromStdString(moved);
+                QVERIFY2(std::any_of(listAfter.begin(), listAfter.end(),
+                                     [&](const QString& line) { return line.endsWith(" " + original); }),
+                         qPrintable(original + " not listed"));
+            }
+        }
+    } else if (homeTrash) {
+        qInfo("trash-list is not installed: the real client's view is not checked");
+    }
+}
+
+// A folder renamed to outside the ticked folder while the walk is inside it:
+// the walk goes on in the folder it holds, and each record names where its
+// file really was (where a restore puts it back), not where the walk first
+// met the folder.
+void TestCleanerTrash::recordWhereFileWas()
+{
+    const QString ticked = work + "/renamed/ticked";
+    const QString away = work + "/renamed/away";
+    QVERIFY(QDir().mkpath(ticked + "/inner"));
+    const QStringList names{"r1.tmp", "r2.tmp", "r3.tmp"};
+    for (const QString& name : names)
+        MakeFile(ticked + "/inner/" + name);
+
+    CFileCleaner cleaner;
+    CleanerRequest request;
+    request.dirs = {S(ticked)};
+    request.matchText = "*.tmp";
+    request.mode = CLEAN_DELETE;
+    const CleanerRemoveProc removal = TrashRemoval();
+    bool renamed = false;
+    request.removeFile = [&](const CleanerTarget& target, std::string& reason) {
+        if (!renamed)
+            renamed = ::rename(S(ticked + "/inner").c_str(), S(away).c_str()) == 0;
+        return removal(target, reason);
+    };
+    QVERIFY(cleaner.Start(std::move(request)));
+    cleaner.Join();
+    QVERIFY(renamed);
+    QCOMPARE(cleaner.Report().deleteCounters.found, 3);
+    QCOMPARE(cleaner.Report().deleteCounters.failed, 0);
+    for (const QString& name : names) {
+        const TrashInfo info = ReadInfo(QFile::encodeName(trash + "/info/" + name + ".trashinfo"));
+        QCOMPARE(QByteArray::fromPercentEncoding(info.path), QFile::encodeName(away + "/" + name));
+        QCOMPARE(ReadRaw(QFile::encodeName(trash + "/files/" + name)), QByteArray("x"));
+    }
 }
 
 // A home trash that cannot be made: the file stays, counted as not deleted,

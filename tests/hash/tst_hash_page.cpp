@@ -37,6 +37,9 @@
 namespace {
 
 const char kMd5Abc[] = "900150983cd24fb0d6963f7d28e17f72";
+const char kWhirlpoolAbc[] = "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c"
+                             "7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d225292076d4eef5";
+const char kSha256Abc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 // The context of every page of a test; its settings record stands for
 // config.xml between one page and the next.
@@ -330,15 +333,15 @@ private slots:
         QCOMPARE(p.input()->text(), QStringLiteral("typed meanwhile"));
     }
 
-    // The digest shown always belongs to the algorithm beside it and the
-    // input in the box. The run reads a FIFO, so a change can come while
-    // it waits; the data arrives after the change.
+    // The digest shown always belongs to the algorithm named beside it and
+    // the input in the box. The run reads a FIFO, so a change can come
+    // while it waits; the data arrives after the change. A change of
+    // algorithm during the run leaves the run alone (algorithmChangeKeepsTheRun).
     void digestBelongsToWhatIsShown_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("duringRun");
         QTest::newRow("no change") << "" << true;
-        QTest::newRow("algorithm during the run") << "algorithm" << true;
         QTest::newRow("input during the run") << "input" << true;
         QTest::newRow("algorithm after the run") << "algorithm" << false;
         QTest::newRow("input after the run") << "input" << false;
@@ -385,8 +388,149 @@ private slots:
         QCOMPARE(p.result()->text(), QString());
         QCOMPARE(p->resultText, QString());
         QCOMPARE(p.digest()->toPlainText(), QString());
-        QCOMPARE(p.mark()->text(), change == "algorithm" ? QStringLiteral("not a sha1 digest") : QString());
+        QCOMPARE(p.mark()->text(), change == "algorithm" ? QStringLiteral("not an sha1 digest") : QString());
+        QCOMPARE(p.resultLabel()->text(), change == "algorithm" ? QStringLiteral("sha1:") : QStringLiteral("md5:"));
         QCOMPARE(p.progress()->text(), QString());
+    }
+
+    // A change of algorithm while a run goes does not touch the run: it goes
+    // on, and its digest appears under the name of the algorithm it was
+    // computed with. The frame names what is computed, so it follows the new
+    // choice once the run is done; the next Start takes that choice. The run
+    // reads a FIFO: it is still under way, half fed, when the choice changes.
+    void algorithmChangeKeepsTheRun_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("digest");
+        QTest::addColumn<QString>("then"); // chosen during the run
+        QTest::newRow("whirlpool, then sha256") << "whirlpool" << kWhirlpoolAbc << "sha256";
+        QTest::newRow("md5, then crc32, twice") << "md5" << kMd5Abc << "crc32";
+    }
+    void algorithmChangeKeepsTheRun()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, digest);
+        QFETCH(QString, then);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        Page p;
+        p.chooseArith(first);
+        p.input()->setText(fifo);
+        p.compare()->setText(digest.toUpper());
+        p.start()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.progress()->text(), QStringLiteral("waiting for data"), 10000);
+        const int w = open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(w >= 0);
+        QCOMPARE(write(w, "a", 1), ssize_t(1));
+        // Under way: one byte read, the rest still to come.
+        QTRY_VERIFY_WITH_TIMEOUT(p.progress()->text().endsWith(", waiting for data"), 10000);
+
+        p.chooseArith(then);
+        if (then == "crc32") { // and back and forth again
+            p.chooseArith(first);
+            p.chooseArith(then);
+        }
+        QCOMPARE(fx->settings.hash_arith, p.arith()->findText(then));
+        QCOMPARE(p->busy, 1);
+        QCOMPARE(p->engine->State(), int(tqarith::IHashEngine::StateRunning));
+        QCOMPARE(p.start()->text(), QStringLiteral("Stop"));
+        QCOMPARE(p.group()->title(), "Calcualte " + first);
+        QCOMPARE(p.resultLabel()->text(), first + ":");
+        QVERIFY(p.progress()->text().endsWith(", waiting for data"));
+
+        QCOMPARE(write(w, "bc", 2), ssize_t(2));
+        close(w);
+        QVERIFY(QTest::qWaitFor([&] { return p->busy == 0; }, 10000));
+        QCOMPARE(p.result()->text(), digest);
+        QCOMPARE(p.digest()->toPlainText(), digest);
+        QCOMPARE(p.resultLabel()->text(), first + ":");
+        QCOMPARE(p.group()->title(), "Calcualte " + then);
+        QCOMPARE(p.progress()->text(), QString());
+        // Compared as what it is: a digest of the first algorithm.
+        QCOMPARE(p.mark()->text(), QString::fromUtf8(CPageHash::kMatchText));
+
+        // The next run computes the new choice.
+        const QString path = dir.filePath("abc.txt");
+        QVERIFY(WriteFile(path, "abc"));
+        p.input()->setText(path);
+        QCOMPARE(p.resultLabel()->text(), then + ":");
+        QVERIFY(p.run());
+        QCOMPARE(p.resultLabel()->text(), then + ":");
+        QCOMPARE(p.group()->title(), "Calcualte " + then);
+        QCOMPARE(p.result()->text(), then == "sha256" ? QString(kSha256Abc) : QStringLiteral("352441c2"));
+    }
+
+    // "not a/an ... digest" as the name is read out.
+    // clang-format off
+    void notADigestArticle_data()
+    {
+        QTest::addColumn<QString>("algo");
+        QTest::addColumn<QString>("article");
+        QTest::newRow("sha1") << "sha1" << "an";
+        QTest::newRow("sha224") << "sha224" << "an";
+        QTest::newRow("sha256") << "sha256" << "an";
+        QTest::newRow("sha384") << "sha384" << "an";
+        QTest::newRow("sha512") << "sha512" << "an";
+        QTest::newRow("md2") << "md2" << "an";
+        QTest::newRow("md4") << "md4" << "an";
+        QTest::newRow("md5") << "md5" << "an";
+        QTest::newRow("rmd128") << "rmd128" << "an";
+        QTest::newRow("rmd160") << "rmd160" << "an";
+        QTest::newRow("rmd256") << "rmd256" << "an";
+        QTest::newRow("rmd320") << "rmd320" << "an";
+        QTest::newRow("tiger") << "tiger" << "a";
+        QTest::newRow("whirlpool") << "whirlpool" << "a";
+        QTest::newRow("crc32") << "crc32" << "a";
+    }
+    // clang-format on
+    void notADigestArticle()
+    {
+        QFETCH(QString, algo);
+        QFETCH(QString, article);
+        Page p;
+        QVERIFY(p.arith()->findText(algo) >= 0);
+        p.chooseArith(algo);
+        p.compare()->setText("0123");
+        QCOMPARE(p.mark()->text(), QStringLiteral("not %1 %2 digest").arg(article, algo));
+    }
+
+    // A path longer than the system takes: the line under the digest says
+    // why in its own width; the path gives up its middle, not the reason.
+    void overlongPathKeepsTheReason_data()
+    {
+        QTest::addColumn<int>("widen"); // pixels added to the page once the reason shows
+        QTest::newRow("at the starting size") << 0;
+        QTest::newRow("widened after") << 300;
+    }
+    void overlongPathKeepsTheReason()
+    {
+        QFETCH(int, widen);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.path() + QStringLiteral("/d").repeated(2100) + QStringLiteral("/end.iso");
+        QVERIFY(path.toUtf8().size() > 4096);
+        Page p;
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+        p.chooseArith("md5");
+        p.input()->setText(path);
+        QVERIFY(p.run());
+        QCOMPARE(p.result()->text(), QString());
+        if (widen) {
+            p->resize(p->width() + widen, p->height());
+            QCoreApplication::processEvents();
+        }
+        const QLabel* line = p.progress();
+        const QString shown = line->text();
+        QVERIFY2(shown.startsWith("Cannot read " + dir.path()), qPrintable(shown));
+        QVERIFY2(shown.endsWith("/end.iso: File name too long"), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        const int room = line->contentsRect().width();
+        QVERIFY2(line->fontMetrics().horizontalAdvance(shown) <= room, qPrintable(shown));
+        // And it uses the room it has: not cut to a stub.
+        QVERIFY2(line->fontMetrics().horizontalAdvance(shown) > room * 3 / 4, qPrintable(shown));
     }
 
     void longTextIsHashedWhole()
@@ -493,8 +637,7 @@ private slots:
     // copied in one click.
     void wholeDigestReadableAndCopied()
     {
-        const QString whirlpoolAbc = "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c"
-                                     "7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d225292076d4eef5";
+        const QString whirlpoolAbc = kWhirlpoolAbc;
         Page p;
         p->show();
         QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
@@ -699,7 +842,7 @@ private slots:
         QCOMPARE(p.mark()->text(), QString::fromUtf8(CPageHash::kMismatchText));
 
         p.compare()->setText("sha256:" + QString(kMd5Abc)); // what the page says, not "Mismatch"
-        QCOMPARE(p.mark()->text(), QStringLiteral("not a md5 digest"));
+        QCOMPARE(p.mark()->text(), QStringLiteral("not an md5 digest"));
 
         p.compare()->clear();
         QCOMPARE(p.mark()->text(), QString());

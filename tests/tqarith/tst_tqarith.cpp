@@ -538,12 +538,18 @@ struct DriverRun {
 };
 
 // Runs korvex-hash with the given arguments and standard input (-1: closed),
-// standard output closed when asked; killed after 10 s.
-DriverRun RunDriver(const QByteArray& name, const QByteArray& file, int in, bool closeOut)
+// standard output to a pipe read here, closed, or to /dev/full ("pipe",
+// "closed", "full"); killed after 10 s.
+DriverRun RunDriver(const QByteArray& name, const QByteArray& file, int in, const QString& outKind)
 {
     DriverRun r;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
+        return r;
+    // Worked out before the fork: the child only calls what is safe there.
+    const bool closeOut = outKind == "closed";
+    const int full = outKind == "full" ? open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+    if (outKind == "full" && full < 0)
         return r;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -554,7 +560,7 @@ DriverRun RunDriver(const QByteArray& name, const QByteArray& file, int in, bool
         if (closeOut)
             close(1);
         else
-            dup2(out[1], 1);
+            dup2(full >= 0 ? full : out[1], 1);
         dup2(err[1], 2);
         for (int fd : {out[0], out[1], err[0], err[1]}) {
             if (fd > 2)
@@ -565,6 +571,8 @@ DriverRun RunDriver(const QByteArray& name, const QByteArray& file, int in, bool
     }
     close(out[1]);
     close(err[1]);
+    if (full >= 0)
+        close(full);
     // Bounded: a driver that hung would keep its pipes open.
     pollfd pfd[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     QByteArray* into[2] = {&r.out, &r.err};
@@ -611,7 +619,7 @@ void TestTqArith::driver_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");      // {in}: the input file; {long}: a 600-byte path
     QTest::addColumn<QString>("stdinKind"); // file, socket or closed
-    QTest::addColumn<bool>("closeOut");
+    QTest::addColumn<QString>("outKind");   // pipe, closed or full
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("printed");                           // standard output
     QTest::addColumn<QString>("error");                             // the start of standard error
@@ -619,35 +627,40 @@ void TestTqArith::driver_data()
     const QString md5Abcdef = "e80b5017098950fc58aad83c8c14978e\n"; // of the whole file
     QTest::newRow("file read in part") << "md5"
                                        << "-"
-                                       << "file" << false << 0 << md5Def << "";
+                                       << "file" << "pipe" << 0 << md5Def << "";
     QTest::newRow("socket") << "md5"
                             << "-"
-                            << "socket" << false << 0 << md5Def << "";
+                            << "socket" << "pipe" << 0 << md5Def << "";
     QTest::newRow("name in capitals") << "MD5"
                                       << "-"
-                                      << "file" << false << 0 << md5Def << "";
+                                      << "file" << "pipe" << 0 << md5Def << "";
     QTest::newRow("mixed case") << "Sha1"
                                 << "-"
-                                << "file" << false << 0 << "589c22335a381f122d129225f5c0ba3056ed5811\n"
+                                << "file" << "pipe" << 0 << "589c22335a381f122d129225f5c0ba3056ed5811\n"
                                 << "";
     QTest::newRow("unknown name") << "sha3"
                                   << "-"
-                                  << "file" << false << 2 << ""
+                                  << "file" << "pipe" << 2 << ""
                                   << "korvex-hash: unknown algorithm \"sha3\"\nusage:";
     QTest::newRow("standard input closed") << "md5"
                                            << "-"
-                                           << "closed" << false << 1 << ""
+                                           << "closed" << "pipe" << 1 << ""
                                            << "korvex-hash: -: Bad file descriptor\n";
     QTest::newRow("standard input closed, a file named") << "md5"
                                                          << "{in}"
-                                                         << "closed" << false << 0 << md5Abcdef << "";
+                                                         << "closed" << "pipe" << 0 << md5Abcdef << "";
     QTest::newRow("standard output closed") << "md5"
                                             << "{in}"
-                                            << "file" << true << 1 << ""
+                                            << "file" << "closed" << 1 << ""
                                             << "korvex-hash: standard output: Bad file descriptor\n";
+    QTest::newRow("standard output on a full disk") << "md5"
+                                                    << "{in}"
+                                                    << "file"
+                                                    << "full" << 1 << ""
+                                                    << "korvex-hash: write error: No space left on device\n";
     QTest::newRow("path of 600 bytes") << "md5"
                                        << "{long}"
-                                       << "file" << false << 0 << "900150983cd24fb0d6963f7d28e17f72\n"
+                                       << "file" << "pipe" << 0 << "900150983cd24fb0d6963f7d28e17f72\n"
                                        << "";
 }
 // clang-format on
@@ -657,7 +670,7 @@ void TestTqArith::driver()
     QFETCH(QString, name);
     QFETCH(QString, file);
     QFETCH(QString, stdinKind);
-    QFETCH(bool, closeOut);
+    QFETCH(QString, outKind);
     QFETCH(int, status);
     QFETCH(QString, printed);
     QFETCH(QString, error);
@@ -680,7 +693,7 @@ void TestTqArith::driver()
         QCOMPARE(write(peer, "def", 3), ssize_t(3));
         shutdown(peer, SHUT_WR);
     }
-    const DriverRun r = RunDriver(name.toUtf8(), file.toUtf8(), in, closeOut);
+    const DriverRun r = RunDriver(name.toUtf8(), file.toUtf8(), in, outKind);
     if (in >= 0)
         close(in);
     if (peer >= 0)

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,13 +180,22 @@ void TestTqArithCore::readerBlocks()
     }
 }
 
-// A pipe has no size and hands out short reads.
+// A pipe has no size and hands out short reads. A reader that took one for
+// the end would leave the writer blocked on a full pipe: the read end is
+// closed before the writer is waited for, so that ends in a wrong digest at
+// once, and a read that never ends fails the test after a bound.
 void TestTqArithCore::readerFromPipe()
 {
     int fds[2];
     QCOMPARE(pipe(fds), 0);
     const std::string bytes = Pattern(300000);
     std::thread writer([&] {
+        // A read end closed early fails the write here instead of raising
+        // SIGPIPE, which would end the test program.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         std::size_t at = 0;
         while (at < bytes.size()) {
             const std::size_t n = std::min<std::size_t>(7001, bytes.size() - at);
@@ -205,9 +216,15 @@ void TestTqArithCore::readerFromPipe()
     };
     auto d = CreateDigest(Algo::Md5);
     std::string error;
-    const bool ok = HashFile("/proc/self/fd/" + std::to_string(fds[0]), *d, o, stop, note, &error);
-    writer.join();
-    close(fds[0]);
+    bool ok = false;
+    RunBounded(
+        [&] {
+            ok = HashFile("/proc/self/fd/" + std::to_string(fds[0]), *d, o, stop, note, &error);
+            close(fds[0]);
+            writer.join();
+            return ok;
+        },
+        30000, "hashing a pipe");
     QVERIFY2(ok, error.c_str());
     QCOMPARE(QString::fromStdString(d->Final()), QString::fromStdString(DigestOf(Algo::Md5, bytes)));
     QCOMPARE(lastTotal, std::uint64_t(0));
@@ -359,7 +376,8 @@ void TestTqArithCore::descriptorFromWhereItStands()
             return;
         std::size_t at = 0;
         while (at < tail.size()) {
-            const ssize_t w = write(other, tail.data() + at, tail.size() - at);
+            // MSG_NOSIGNAL: a reader that stopped early fails the send, not the test program.
+            const ssize_t w = send(other, tail.data() + at, tail.size() - at, MSG_NOSIGNAL);
             if (w <= 0)
                 break;
             at += std::size_t(w);
@@ -369,8 +387,18 @@ void TestTqArithCore::descriptorFromWhereItStands()
     StopToken stop;
     std::string error;
     auto d = CreateDigest(Algo::Sha256);
-    const bool ok = HashDescriptor(fd, "stdin", *d, ReadOptions{}, stop, nullptr, &error);
-    writer.join();
+    bool ok = false;
+    // A reader that ends at a short read leaves the writer blocked on a full
+    // socket: the reading side is shut down before the writer is waited for.
+    RunBounded(
+        [&] {
+            ok = HashDescriptor(fd, "stdin", *d, ReadOptions{}, stop, nullptr, &error);
+            if (other >= 0)
+                shutdown(fd, SHUT_RD);
+            writer.join();
+            return ok;
+        },
+        30000, "hashing a descriptor");
     QVERIFY2(ok, error.c_str());
     QCOMPARE(QString::fromStdString(d->Final()), QString::fromStdString(DigestOf(Algo::Sha256, tail)));
     QVERIFY(fcntl(fd, F_GETFD) != -1); // left open
