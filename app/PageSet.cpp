@@ -86,7 +86,7 @@ void CPageSet::ShowHotKeyAvailability()
     box->setEnabled(available);
     if (auto* label = qobject_cast<QLabel*>(note))
         label->setText(QString::fromUtf8(state == kx::HotKeyAvailability::State::Taken ? kHotKeyTakenText
-                                                                                        : kHotKeyUnsupportedText));
+                                                                                       : kHotKeyUnsupportedText));
     note->setVisible(!available);
 }
 

@@ -11,7 +11,7 @@
 // IPowerOff once; "Cancel" skips that day.
 //
 // Page contract (CPageTime, CDlgTimerSet):
-// - At start SetSetting(shutEnable, shutTime) from timer.xml; edit 1042 shows
+// - At start SetSetting(shutEnable, shutTime) from timer.xml; edit IDC_SHUTDOWN_LINE shows
 //   ShutdownLine() from the next tick of timer 1.
 // - Each tick of timer 1 (the page's precise one-second timer) runs
 //   CheckShutdown(): WarningStarted -> show the warning window on top (tray or
@@ -30,11 +30,14 @@ namespace kx {
 class IClock;
 class IPowerOff;
 
-extern const char* const kPowerOffNowText;  // "Power off now"
-extern const char* const kCancelText;       // "Cancel"
+extern const char* const kPowerOffNowText; // "Power off now"
+extern const char* const kCancelText;      // "Cancel"
 
 // The picker shows shutTime widened with its sign; OK keeps its low 32 bits.
-inline std::int64_t PickerValue(std::int32_t shutTime) { return shutTime; }
+inline std::int64_t PickerValue(std::int32_t shutTime)
+{
+    return shutTime;
+}
 inline std::int32_t ShutTimeFromPicker(std::int64_t value)
 {
     return std::int32_t(std::uint32_t(std::uint64_t(value)));
@@ -47,9 +50,9 @@ public:
 
     enum class Event {
         None,
-        WarningStarted,  // due: show the warning
-        PoweredOff,      // the request was accepted; the warning is over
-        PowerOffFailed,  // refused or not sent: LastError() says why; the warning is over
+        WarningStarted, // due: show the warning
+        PoweredOff,     // the request was accepted; the warning is over
+        PowerOffFailed, // refused or not sent: LastError() says why; the warning is over
     };
 
     // Keeps references to both; they must outlive the timer.
@@ -89,7 +92,7 @@ private:
     std::int32_t enable = 0;
     std::int32_t time = 0;
     bool warning = false;
-    std::int64_t warningEnd = 0;       // UTC second at which the countdown ends
+    std::int64_t warningEnd = 0;         // UTC second at which the countdown ends
     std::int64_t handledDay = INT64_MIN; // last local date whose time was acted on or skipped
     bool checked = false;
     std::int64_t lastCheck = 0;

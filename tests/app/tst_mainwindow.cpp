@@ -5,6 +5,8 @@
 #include "platform/HotKey.h"
 #include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
+#include "res/ids/MainIds.h"
+#include "res/ids/SetIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/PlaceholderPage.h"
 #include "tests/common/PrivateBus.h"
@@ -364,12 +366,12 @@ private slots:
         QCOMPARE(dlg.minimumSize(), start);
         dlg.show();
         dlg.resize(start.width() + 100, start.height() + 50);
-        QWidget* frame = kx::FindControl(&dlg, 1001);
-        QWidget* strip = kx::FindControl(&dlg, 1000);
+        QWidget* frame = kx::FindControl(&dlg, MainIds::IDC_STATIC_FRAME);
+        QWidget* strip = kx::FindControl(&dlg, MainIds::IDC_STATIC_MINI);
         const QSize frameBefore = frame->size();
         dlg.resize(start.width() + 160, start.height() + 80);
         QCOMPARE(frame->size(), frameBefore + QSize(60, 30));
-        QCOMPARE(strip->height(), kx::FindControl(&dlg, 1000)->height());
+        QCOMPARE(strip->height(), kx::FindControl(&dlg, MainIds::IDC_STATIC_MINI)->height());
     }
 
     // Both end the run; the run's end closes every built page once, in
@@ -556,8 +558,8 @@ private slots:
             }
             dlg.ShowPage(ID_PAGE_SET);
             if (CPageBase* set = dlg.Page(ID_PAGE_SET)) {
-                boxEnabled = set->Item<QCheckBox>(1060)->isEnabled();
-                noteShown = !set->GetDlgItem(1090)->isHidden();
+                boxEnabled = set->Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled();
+                noteShown = !set->GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden();
             }
             dlg.EndDialog(kx::IDCANCEL);
         });

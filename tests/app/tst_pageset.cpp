@@ -105,11 +105,11 @@ private slots:
         fx->settings.bDelete = 0;
         CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
-        QVERIFY(!page.Item<QCheckBox>(1059)->isChecked());
-        QVERIFY(page.Item<QCheckBox>(1061)->isChecked());
-        QVERIFY(!page.Item<QCheckBox>(1063)->isChecked());
-        QCOMPARE(page.Item<QCheckBox>(1060)->text(), QStringLiteral("Show/Hide use hot key \"Alt+F5\""));
+        QVERIFY(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isChecked());
+        QVERIFY(!page.Item<QCheckBox>(SetIds::IDC_AUTO_RUN)->isChecked());
+        QVERIFY(page.Item<QCheckBox>(SetIds::IDC_TIMER_PAGE)->isChecked());
+        QVERIFY(!page.Item<QCheckBox>(SetIds::IDC_DELETE_PAGE)->isChecked());
+        QCOMPARE(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->text(), QStringLiteral("Show/Hide use hot key \"Alt+F5\""));
     }
 
     // Where Alt+F5 cannot be had the box does nothing: it is disabled and a
@@ -142,22 +142,22 @@ private slots:
             fx->hotKey.Set(kx::HotKeyAvailability::State(state));
         page.Create();
         if (!beforeCreate) {
-            QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
-            QVERIFY(page.GetDlgItem(1090)->isHidden());
+            QVERIFY(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled());
+            QVERIFY(page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden());
             fx->hotKey.Set(kx::HotKeyAvailability::State(state));
         }
-        QVERIFY(!page.Item<QCheckBox>(1060)->isEnabled());
-        QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
-        QVERIFY(!page.GetDlgItem(1090)->isHidden());
-        QCOMPARE(qobject_cast<QLabel*>(page.GetDlgItem(1090))->text(), note);
+        QVERIFY(!page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled());
+        QVERIFY(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isChecked());
+        QVERIFY(!page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden());
+        QCOMPARE(qobject_cast<QLabel*>(page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE))->text(), note);
         // The whole note is readable beside the box.
         page.show();
-        QLabel* label = qobject_cast<QLabel*>(page.GetDlgItem(1090));
+        QLabel* label = qobject_cast<QLabel*>(page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE));
         QVERIFY2(label->fontMetrics().horizontalAdvance(note) <= label->contentsRect().width(),
                  qPrintable(QString::number(label->contentsRect().width())));
         fx->hotKey.Set(kx::HotKeyAvailability::State::Available);
-        QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
-        QVERIFY(page.GetDlgItem(1090)->isHidden());
+        QVERIFY(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled());
+        QVERIFY(page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden());
         QCOMPARE(fx->settings.bHotKey, 1);
     }
 
@@ -165,7 +165,7 @@ private slots:
     {
         CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        QCheckBox* box = page.Item<QCheckBox>(1059);
+        QCheckBox* box = page.Item<QCheckBox>(SetIds::IDC_AUTO_RUN);
         box->click();
         QCOMPARE(fx->settings.bStartUp, 1);
         QVERIFY(QFile::exists(entry()));
@@ -232,7 +232,7 @@ private slots:
         fx->settings.bStartUp = wasOn;
         CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        QCheckBox* box = page.Item<QCheckBox>(1059);
+        QCheckBox* box = page.Item<QCheckBox>(SetIds::IDC_AUTO_RUN);
         QCOMPARE(box->isChecked(), wasOn);
         box->click();
         qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
@@ -271,16 +271,17 @@ private slots:
     {
         CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        page.Item<QCheckBox>(1060)->click();
+        page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->click();
         QCOMPARE(fx->settings.bHotKey, 1);
-        const int boxes[] = {1061, 1062, 1063, 1064};
+        const int boxes[] = {SetIds::IDC_TIMER_PAGE, SetIds::IDC_HASH_PAGE, SetIds::IDC_DELETE_PAGE,
+                             SetIds::IDC_MEDIA_PAGE};
         for (int id : boxes)
             page.Item<QCheckBox>(id)->click();
         QCOMPARE(fx->settings.bTimer, 0);
         QCOMPARE(fx->settings.bHash, 0);
         QCOMPARE(fx->settings.bDelete, 0);
         QCOMPARE(fx->settings.bMedia, 0);
-        page.Item<QCheckBox>(1062)->click();
+        page.Item<QCheckBox>(SetIds::IDC_HASH_PAGE)->click();
         QCOMPARE(fx->settings.bHash, 1);
     }
 
@@ -332,8 +333,8 @@ private slots:
         CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
         page.show();
-        QWidget* normal = page.GetDlgItem(1057);
-        QWidget* box = page.GetDlgItem(1059);
+        QWidget* normal = page.GetDlgItem(SetIds::IDC_NORMAL_GROUP);
+        QWidget* box = page.GetDlgItem(SetIds::IDC_AUTO_RUN);
         const QRect before = normal->geometry();
         const QRect boxBefore = box->geometry();
         page.resize(page.width() + 40, page.height() + 30);
@@ -346,7 +347,7 @@ private slots:
     {
         CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        page.Item<QPushButton>(1089)->click();
+        page.Item<QPushButton>(SetIds::IDC_APPLY)->click();
         QCOMPARE(fx->application.restarts, 1);
         QVERIFY(fx->boxes.boxes.empty());
     }

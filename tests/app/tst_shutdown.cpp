@@ -6,6 +6,7 @@
 #include "base/AppSettings.h"
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
+#include "res/ids/SetIds.h"
 #include "tests/common/PlaceholderPage.h"
 #include "tests/common/StandInPages.h"
 
@@ -118,7 +119,7 @@ void takeWayOut(Way way, Answers& answers)
         answers.laterBox = kx::SystemMessageBox().Show(dlg, "Second", "Korvex", kx::MB_OKCANCEL);
         break;
     case Apply:
-        if (auto* apply = qobject_cast<QPushButton*>(kx::FindControl(dlg->Page(ID_PAGE_SET), 1089)))
+        if (auto* apply = qobject_cast<QPushButton*>(kx::FindControl(dlg->Page(ID_PAGE_SET), SetIds::IDC_APPLY)))
             apply->click();
         break;
     }

@@ -1,5 +1,7 @@
 // The "Match set" and "Match edit" dialogs.
 #include "cleaner/DlgMatch.h"
+#include "res/ids/MatchEditIds.h"
+#include "res/ids/MatchSetIds.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
@@ -28,7 +30,7 @@ struct EditAnswer {
     std::string text;
     std::vector<std::string> shown;
     ModalAnswer runner{ModalAnswer::For<CDlgMatchEdit>([this](CDlgMatchEdit& dlg) {
-        auto* box = dlg.Item<QLineEdit>(1071);
+        auto* box = dlg.Item<QLineEdit>(MatchEditIds::IDC_PATTERN);
         shown.push_back(box->text().toStdString());
         if (result != kx::IDOK)
             return dlg.Press(kx::IDCANCEL);
@@ -85,7 +87,7 @@ void TestCleanerDialogs::add()
     CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &answer.runner));
     dlg.matchList = {"a"};
     dlg.Create();
-    QTest::mouseClick(dlg.Item<QPushButton>(1066), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QPushButton>(MatchSetIds::IDC_ADD), Qt::LeftButton);
     QCOMPARE(answer.shown, List{""}); // a new entry starts empty
     QCOMPARE(Rows(dlg), rows);
     QVERIFY(boxes.boxes.empty());
@@ -120,8 +122,8 @@ void TestCleanerDialogs::nothingSelected()
     CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &answer.runner));
     dlg.matchList = {"a", "b"};
     dlg.Create();
-    QTest::mouseClick(dlg.Item<QPushButton>(1031), Qt::LeftButton);
-    QTest::mouseClick(dlg.Item<QPushButton>(1069), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QPushButton>(MatchSetIds::IDC_DELETE), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QPushButton>(MatchSetIds::IDC_EDIT), Qt::LeftButton);
     QCOMPARE(boxes.boxes.size(), size_t(2));
     for (const ShownBox& box : boxes.boxes) {
         QCOMPARE(box.text, std::string("No item selected!"));
@@ -196,7 +198,7 @@ void TestCleanerDialogs::realEditDialog()
         if (!edit)
             return;
         QCOMPARE(edit->windowTitle(), QString("Match edit"));
-        auto* box = edit->Item<QLineEdit>(1071);
+        auto* box = edit->Item<QLineEdit>(MatchEditIds::IDC_PATTERN);
         shown = box->text();
         box->setText("*.new");
         QTest::mouseClick(edit->Item<QPushButton>(kx::IDOK), Qt::LeftButton);
@@ -214,8 +216,8 @@ void TestCleanerDialogs::realEditDialog()
     CDlgMatchEdit edit(nullptr, Fakes(nullptr));
     edit.text = "x";
     edit.Create();
-    QCOMPARE(edit.Item<QLineEdit>(1071)->text(), QString("x"));
-    edit.Item<QLineEdit>(1071)->setText("");
+    QCOMPARE(edit.Item<QLineEdit>(MatchEditIds::IDC_PATTERN)->text(), QString("x"));
+    edit.Item<QLineEdit>(MatchEditIds::IDC_PATTERN)->setText("");
     QTest::mouseClick(edit.Item<QPushButton>(kx::IDOK), Qt::LeftButton);
     QCOMPARE(edit.text, std::string()); // the dialog checks nothing
 }

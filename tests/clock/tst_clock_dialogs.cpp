@@ -4,6 +4,9 @@
 #include "clock/ClockTime.h"
 #include "clock/WorldClock.h"
 #include "media/FakeMediaControl.h"
+#include "res/ids/AlarmSetIds.h"
+#include "res/ids/TimeZoneIds.h"
+#include "res/ids/TimerSetIds.h"
 #include "tests/clock/ClockFakes.h"
 #include "tests/common/TestHooks.h"
 
@@ -60,7 +63,7 @@ private slots:
         CDlgTimeZoneSet dlg(nullptr, Fakes(nullptr), Utc("2024-01-10 12:00:00"));
         dlg.selIndex = 7;
         dlg.Create();
-        auto* list = dlg.Item<QComboBox>(1023);
+        auto* list = dlg.Item<QComboBox>(TimeZoneIds::IDC_ZONES);
         QVERIFY(list);
         QCOMPARE(list->count(), 143);
         QCOMPARE(list->itemText(0), QString("GMT-11:00   USA          Samoan      "));
@@ -92,25 +95,25 @@ private slots:
         dlg.Create();
         QVERIFY(controls.last);
         QCOMPARE(controls.last->FileName(), std::string("/snd/a.wav")); // the preview has it
-        auto* picker = dlg.Item<QDateTimeEdit>(1009);
+        auto* picker = dlg.Item<QDateTimeEdit>(AlarmSetIds::IDC_TIME);
         QVERIFY(picker);
         QCOMPARE(picker->time(), QTime(7, 30, 45));
         const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
         for (int i = 0; i < 7; ++i) {
-            auto* box = dlg.Item<QCheckBox>(1010 + i);
+            auto* box = dlg.Item<QCheckBox>(AlarmSetIds::IDC_MONDAY + i);
             QVERIFY(box);
             QCOMPARE(box->text(), QString(days[i]));
             QCOMPARE(box->isChecked(), i == 0 || i == 4);
         }
-        auto* modes = dlg.Item<QComboBox>(1017);
+        auto* modes = dlg.Item<QComboBox>(AlarmSetIds::IDC_RING_MODE);
         QCOMPARE(modes->count(), 5);
         QCOMPARE(modes->itemText(2), QString("One minute"));
         QCOMPARE(modes->currentIndex(), 3);
-        QCOMPARE(dlg.Item<QLineEdit>(1018)->text(), QString("/snd/a.wav"));
+        QCOMPARE(dlg.Item<QLineEdit>(AlarmSetIds::IDC_SOUND_FILE)->text(), QString("/snd/a.wav"));
 
         picker->setTime(QTime(6, 5, 0));
-        dlg.Item<QCheckBox>(1016)->setChecked(true);
-        dlg.Item<QCheckBox>(1010)->setChecked(false);
+        dlg.Item<QCheckBox>(AlarmSetIds::IDC_SUNDAY)->setChecked(true);
+        dlg.Item<QCheckBox>(AlarmSetIds::IDC_MONDAY)->setChecked(false);
         modes->setCurrentIndex(4);
         QCOMPARE(dlg.values.ringMode, 4); // a new selection is kept at once
         Click(dlg, kx::IDOK);
@@ -148,7 +151,7 @@ private slots:
         dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
         dlg.values.soundFile = opened.toStdString();
         dlg.Create();
-        dlg.Item<QLineEdit>(1018)->setText(typed);
+        dlg.Item<QLineEdit>(AlarmSetIds::IDC_SOUND_FILE)->setText(typed);
         Click(dlg, kx::IDOK);
         QCOMPARE(dlg.result(), int(kx::IDOK));
         QCOMPARE(dlg.values.soundFile, typed.toStdString());
@@ -198,7 +201,7 @@ private slots:
         if (!sound.isEmpty())
             dlg.values.soundFile = QDir(home.path()).filePath(sound).toStdString();
         dlg.Create();
-        Click(dlg, 1019);
+        Click(dlg, AlarmSetIds::IDC_BROWSE);
         qputenv("HOME", oldHome);
         qputenv("XDG_CONFIG_HOME", oldConfig);
         if (oldConfig.isNull())
@@ -210,7 +213,7 @@ private slots:
                  std::string("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files|*|"));
         QCOMPARE(QString::fromStdString(answer.requests[0].initialDir),
                  QDir::cleanPath(QDir(home.path()).filePath(opensIn)));
-        QCOMPARE(dlg.Item<QLineEdit>(1018)->text(), QString("/music/wake up.mp3"));
+        QCOMPARE(dlg.Item<QLineEdit>(AlarmSetIds::IDC_SOUND_FILE)->text(), QString("/music/wake up.mp3"));
         QCOMPARE(controls.last->FileName(), std::string("/music/wake up.mp3"));
         QCOMPARE(dlg.values.soundFile, std::string("/music/wake up.mp3"));
     }
@@ -224,8 +227,8 @@ private slots:
         dlg.enable = 0;
         dlg.time = 0;
         dlg.Create();
-        auto* box = dlg.Item<QCheckBox>(1010);
-        auto* picker = dlg.Item<QDateTimeEdit>(1009);
+        auto* box = dlg.Item<QCheckBox>(TimerSetIds::IDC_ENABLE);
+        auto* picker = dlg.Item<QDateTimeEdit>(TimerSetIds::IDC_TIME);
         QVERIFY(box && picker);
         QVERIFY(!box->isChecked());
         QCOMPARE(picker->time(), QTime(8, 0, 0));

@@ -5,6 +5,7 @@
 #include "app/PageTable.h"
 #include "base/PageBase.h"
 #include "res/Templates.h"
+#include "res/ids/MatchEditIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/StandInPages.h"
@@ -363,7 +364,7 @@ void TestFramework::modalSeamReachesNestedDialogs()
             d->RunNested();
             return d->Press(IDOK);
         }
-        dlg.Item<QLineEdit>(1071)->setText("typed");
+        dlg.Item<QLineEdit>(MatchEditIds::IDC_PATTERN)->setText("typed");
         return dlg.Press(IDCANCEL);
     });
     FakeContext fx;
