@@ -37,9 +37,9 @@ QWidget* CPageAbout::CreateControl(const kx::ControlTemplate& c, QWidget* parent
 
 std::string CPageAbout::FormatAboutText()
 {
-    const std::string terms = "Korvex is free to use, at home and at work.\r\n"
-                              "You may copy it and give it to others, unchanged and free of charge.\r\n"
-                              "It comes with no warranty: you use it at your own risk.\r\n";
+    const std::string terms = "Korvex is free software under the GNU General Public License, version 3\r\n"
+                              "or any later version (GPL-3.0-or-later): you may share and change it\r\n"
+                              "under its terms. It comes with no warranty, as far as the law allows.\r\n";
     const std::string update = std::string(53, '-') +
                                "\r\n"
                                "Thank you for using Korvex!\r\n"

@@ -11,11 +11,56 @@
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <cstdio>
+#include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <thread>
 
+#ifndef KORVEX_VERSION
+#define KORVEX_VERSION ""
+#endif
+#ifndef KORVEX_COPYRIGHT
+#define KORVEX_COPYRIGHT ""
+#endif
+
+namespace {
+
+const char kLicence[] = "Licence: GPL-3.0-or-later (the GNU General Public License, version 3 or any later\n"
+                        "version). Korvex comes with no warranty, as far as the law allows.\n";
+
+// --help and --version are answered before Qt starts, so they work without
+// a display; every other argument is Qt's. Returns true when one was.
+bool AnsweredInfoOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Korvex %s\n%s\n%s", KORVEX_VERSION, KORVEX_COPYRIGHT, kLicence);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: korvex [--help | --version]\n"
+                        "An alarm clock, hash calculator, file cleaner and mini player behind one window\n"
+                        "and a tray icon. Started while Korvex runs, it shows the running window and ends.\n"
+                        "\n"
+                        "  --help     print this help and end\n"
+                        "  --version  print the version and the licence and end\n"
+                        "\n"
+                        "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken too.\n"
+                        "Settings: $XDG_CONFIG_HOME/korvex/ (~/.config/korvex/) when installed.\n"
+                        "See korvex(1) and %s\n%s",
+                        WebSiteAddress(), kLicence);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (AnsweredInfoOption(argc, argv))
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     // Before anything opens a file: no settings file may take the number
     // of a closed standard error and receive Qt's messages.
     kx::OpenClosedStandardStreams();

@@ -28,7 +28,7 @@ std::int64_t AlarmScheduler::DueDay(const std::tm& local, int secondsOfDay)
 void AlarmScheduler::SeenUpToLastCheck(size_t i)
 {
     // Before the first check nothing is seen: that check sets the dates.
-    handledDay[i] = checked ? DueDay(LocalTm(lastCheck), SecondsOfDay(LocalTm(alarms[i].time))) : INT64_MIN;
+    handled[i].Reset(checked ? DueDay(LocalTm(lastCheck), SecondsOfDay(LocalTm(alarms[i].time))) : INT64_MIN);
 }
 
 void AlarmScheduler::SetAlarms(std::vector<AlarmItem> list)
@@ -38,7 +38,7 @@ void AlarmScheduler::SetAlarms(std::vector<AlarmItem> list)
     for (AlarmItem& alarm : list)
         NormaliseRingMode(alarm);
     alarms = std::move(list);
-    handledDay.assign(alarms.size(), INT64_MIN);
+    handled.assign(alarms.size(), HandledDates());
     for (size_t i = 0; i < alarms.size(); ++i)
         SeenUpToLastCheck(i);
     timedAlarm = -1;
@@ -51,7 +51,7 @@ bool AlarmScheduler::AddAlarm(const AlarmItem& alarm)
     alarms.push_back(alarm);
     NormaliseRingMode(alarms.back());
     // A new alarm rings from the next second on, not for one already checked.
-    handledDay.push_back(INT64_MIN);
+    handled.emplace_back();
     SeenUpToLastCheck(alarms.size() - 1);
     return true;
 }
@@ -70,7 +70,7 @@ bool AlarmScheduler::DeleteAlarm(int index)
     if (index < 0 || index >= Count())
         return false;
     alarms.erase(alarms.begin() + index);
-    handledDay.erase(handledDay.begin() + index);
+    handled.erase(handled.begin() + index);
     if (timedAlarm == index)
         timedAlarm = -1; // its sound still stops by time: timedActive stays
     else if (timedAlarm > index)
@@ -89,7 +89,7 @@ void AlarmScheduler::SortAlarms()
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return seconds[size_t(a)] < seconds[size_t(b)]; });
 
     std::vector<AlarmItem> sorted;
-    std::vector<std::int64_t> sortedDays;
+    std::vector<HandledDates> sortedDays;
     sorted.reserve(alarms.size());
     sortedDays.reserve(alarms.size());
     int newTimed = -1;
@@ -97,10 +97,10 @@ void AlarmScheduler::SortAlarms()
         if (from == timedAlarm)
             newTimed = int(sorted.size());
         sorted.push_back(std::move(alarms[size_t(from)]));
-        sortedDays.push_back(handledDay[size_t(from)]);
+        sortedDays.push_back(handled[size_t(from)]);
     }
     alarms = std::move(sorted);
-    handledDay = std::move(sortedDays);
+    handled = std::move(sortedDays);
     timedAlarm = newTimed;
 }
 
@@ -132,11 +132,13 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
     for (const AlarmItem& alarm : alarms)
         dueSeconds.push_back(SecondsOfDay(LocalTm(alarm.time)));
     if (restart) {
-        // What came before this second (the program was not running, or the
-        // computer slept) is over: only this second may ring.
+        // What came before this second (the program was not running, the
+        // computer slept, the clock jumped ahead) is over: only this second
+        // may ring. A date already dealt with stays so when the clock was
+        // set back over it.
         const std::tm before = LocalTm(now - 1);
         for (size_t i = 0; i < alarms.size(); ++i)
-            handledDay[i] = DueDay(before, dueSeconds[i]);
+            handled[i].SetFloor(DueDay(before, dueSeconds[i]));
     }
 
     bool busy = player.CurrentPosition() != 0;
@@ -169,9 +171,9 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
         std::int64_t dueAt = -1;
         for (size_t k = 0; k < window.size(); ++k) {
             const std::int64_t day = DueDay(window[k], dueSeconds[i]);
-            if (day <= handledDay[i])
+            if (handled[i].Has(day))
                 continue;
-            handledDay[i] = day;
+            handled[i].Add(day);
             const int weekday = int(((day + 4) % 7 + 7) % 7); // day 0, 1970-01-01, was a Thursday
             if (dueAt < 0 && (alarm.days >> weekday) & 1u)
                 dueAt = first + std::int64_t(k);

@@ -14,6 +14,7 @@
 // - At start: SetAlarms(loaded alarms), SortAlarms(), then build the list.
 // Not thread-safe: the user-interface thread runs all of it.
 #include "clock/AlarmItem.h"
+#include "clock/ClockTime.h"
 
 #include <cstdint>
 #include <ctime>
@@ -73,8 +74,10 @@ public:
     // at the first second of that date whose local time of day reaches its
     // own, on the weekdays it is set for: when daylight saving skips its time
     // it falls due at the first second after the jump, and when the clocks
-    // go back over it, only the first time it is shown. An alarm falling due
-    // while a sound plays is skipped.
+    // go back over it, only the first time it is shown. A date dealt with
+    // stays so whatever the wall clock does: set back over the alarm's time
+    // (by seconds or hours, across midnight too) it does not ring again. An
+    // alarm falling due while a sound plays is skipped.
     CheckResult CheckAlarms();
     // OnStopAlarm: stops the sound and the stop by time; hides "StopAlarm".
     void StopAlarm();
@@ -97,9 +100,10 @@ private:
     const IClock& clock;
     IMediaControl& player;
     std::vector<AlarmItem> alarms;
-    // Per alarm, the last local date on which it fell due (rung or skipped);
-    // a date never falls due twice.
-    std::vector<std::int64_t> handledDay;
+    // Per alarm, the local dates on which it fell due (rung or skipped) or
+    // that passed unchecked; a date never falls due twice, whatever the
+    // wall clock does.
+    std::vector<HandledDates> handled;
     int timedAlarm = -1;
     bool timedActive = false; // a timed sound is running towards stopAt
     std::int64_t stopAt = 0;  // UTC second at which it is stopped

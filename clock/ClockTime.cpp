@@ -1,5 +1,6 @@
 #include "clock/ClockTime.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kx {
@@ -50,6 +51,34 @@ std::int64_t WithLocalTimeOfDay(std::int64_t base, int hour, int minute, int sec
     t.tm_sec = second;
     t.tm_isdst = -1;
     return std::int64_t(std::mktime(&t));
+}
+
+bool HandledDates::Has(std::int64_t day) const
+{
+    return day <= floor || std::binary_search(above.begin(), above.end(), day);
+}
+
+void HandledDates::Add(std::int64_t day)
+{
+    if (Has(day))
+        return;
+    above.insert(std::upper_bound(above.begin(), above.end(), day), day);
+    if (above.size() > kKept) {
+        floor = above.front();
+        above.erase(above.begin());
+    }
+}
+
+void HandledDates::SetFloor(std::int64_t day)
+{
+    floor = day;
+    above.erase(above.begin(), std::upper_bound(above.begin(), above.end(), day));
+}
+
+void HandledDates::Reset(std::int64_t day)
+{
+    floor = day;
+    above.clear();
 }
 
 std::string TimeText(const std::tm& t)

@@ -69,11 +69,11 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint), onCancel(std::move(cancel))
 {
     setWindowTitle(QStringLiteral("Power off"));
-    // Shown over whatever is open, without taking the keyboard: keys the
-    // user is typing elsewhere stay there. A window manager may focus a new
-    // dialog all the same (openbox does): it takes no focus until clicked.
+    // Shown over whatever is open without taking the keyboard: keys the user
+    // is typing elsewhere stay there. It still takes the focus when the user
+    // switches to it (a click, Alt+Tab, the task bar): then its keys work.
+    // See ShowUnfocused.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setWindowModality(Qt::ApplicationModal);
     label = new QLabel(this);
     nowButton = new QPushButton(QString::fromLatin1(kx::kPowerOffNowText), this);
@@ -95,20 +95,36 @@ CPowerOffWarning::CPowerOffWarning(QWidget* owner, std::function<void()> powerOf
         powerOffNow();
     });
     connect(cancelButton, &QPushButton::clicked, this, &CPowerOffWarning::reject);
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(label), static_cast<QWidget*>(nowButton),
-                       static_cast<QWidget*>(cancelButton)})
-        w->installEventFilter(this);
+}
+
+void CPowerOffWarning::ShowUnfocused()
+{
+    // A window manager may focus a dialog as it maps it all the same
+    // (openbox does while the user types in another program), unless the
+    // window says it takes no input. So it says that until it is on screen,
+    // then takes input like any window, for when the user switches to it.
+    create();
+    QWindow* native = windowHandle();
+    native->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    native->installEventFilter(this);
+    show();
 }
 
 bool CPowerOffWarning::eventFilter(QObject* watched, QEvent* e)
 {
-    // Clicked into: from now on it takes the keyboard, so its keys work.
-    if (e->type() == QEvent::MouseButtonPress && windowHandle() &&
-        (windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus)) {
-        // On the window, not the widget: a widget's flags changed while it
-        // is shown would hide it.
-        windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-        activateWindow();
+    QWindow* native = windowHandle();
+    if (watched == native && e->type() == QEvent::Expose && native->isExposed() &&
+        (native->flags() & Qt::WindowDoesNotAcceptFocus)) {
+        // Mapped and managed: the window manager has made its choice. On the
+        // window, not the widget: a widget's flags changed while it is shown
+        // would hide it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QWindow* w = windowHandle())
+                    w->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+            },
+            Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, e);
 }
@@ -139,7 +155,7 @@ void CPowerOffWarning::KeepOnTop()
         return;
     // Shown again, it is the modal window shown last.
     hide();
-    show();
+    ShowUnfocused();
     raise();
 }
 
@@ -170,6 +186,7 @@ CPageTime::~CPageTime()
     if (notifier && alarmNotice)
         notifier->Close(alarmNotice);
     ClosePowerOffNotice();
+    CloseNotDoneNotice();
     if (warning)
         delete warning.data();
 }
@@ -442,6 +459,7 @@ void CPageTime::ShowPowerOffNotice()
     if (!notifier)
         return;
     ClosePowerOffNotice();
+    noticeSeconds = shutdown->WarningSecondsLeft();
     powerOffNotice =
         notifier->Show("Power off", shutdown->WarningText(), {{"cancel", "Cancel"}}, [this](const std::string& key) {
             if (key != "cancel")
@@ -452,6 +470,20 @@ void CPageTime::ShowPowerOffNotice()
         });
 }
 
+void CPageTime::UpdatePowerOffNotice()
+{
+    if (!notifier || !powerOffNotice)
+        return;
+    // Every five seconds, then each of the last five: close enough to the
+    // warning's own count without redrawing the desktop's bubble each second.
+    const int left = shutdown->WarningSecondsLeft();
+    const int step = left > 5 ? (left + 4) / 5 * 5 : left;
+    if (step == (noticeSeconds > 5 ? (noticeSeconds + 4) / 5 * 5 : noticeSeconds))
+        return;
+    noticeSeconds = left;
+    notifier->Replace(powerOffNotice, "Power off", shutdown->WarningText());
+}
+
 void CPageTime::ClosePowerOffNotice()
 {
     if (notifier && powerOffNotice)
@@ -459,11 +491,39 @@ void CPageTime::ClosePowerOffNotice()
     powerOffNotice = 0;
 }
 
+void CPageTime::CloseNotDoneNotice()
+{
+    if (notifier && notDoneNotice)
+        notifier->Close(notDoneNotice);
+    notDoneNotice = 0;
+}
+
+void CPageTime::TellPowerOffNotDone()
+{
+    const bool away = WindowAway(); // before the warning goes
+    CloseWarning();
+    RefreshShutdownLine();
+    if (notifier && away) {
+        CloseNotDoneNotice();
+        notDoneNotice = notifier->Show("Power off", shutdown->NotDoneNote(), {}, {});
+    }
+    MessageBox(this, shutdown->LastError(), AppTitle(), kx::MB_OK | kx::MB_ICONERROR);
+}
+
 // --- daily power-off -----------------------------------------------------------
 
 void CPageTime::ShowShutdownLine()
 {
     shutdownText = Q(shutdown->ShutdownLine());
+}
+
+void CPageTime::RefreshShutdownLine()
+{
+    ShowShutdownLine();
+    if (shutdownLine->text() != shutdownText)
+        shutdownLine->setText(shutdownText);
+    // A note that does not fit stays readable.
+    shutdownLine->setToolTip(shutdown->NotDoneNote().empty() ? QString() : shutdownText);
 }
 
 void CPageTime::OnShutdownSetting()
@@ -474,19 +534,21 @@ void CPageTime::OnShutdownSetting()
         return;
     shutdown->SetSetting(enable, kx::ShutTimeFromPicker(time));
     CloseWarning();
-    ShowShutdownLine();
+    CloseNotDoneNotice();
+    RefreshShutdownLine();
     SaveTimerConfig();
 }
 
 void CPageTime::CheckShutdown()
 {
     switch (shutdown->CheckShutdown()) {
-    case kx::ShutdownTimer::Event::WarningStarted: ShowWarning(); break;
+    case kx::ShutdownTimer::Event::WarningStarted:
+        ShowWarning();
+        RefreshShutdownLine(); // an earlier note is over
+        break;
     case kx::ShutdownTimer::Event::PoweredOff: break;
-    case kx::ShutdownTimer::Event::PowerOffFailed:
-        CloseWarning();
-        MessageBox(this, shutdown->LastError(), AppTitle(), kx::MB_OK | kx::MB_ICONERROR);
-        return;
+    case kx::ShutdownTimer::Event::PowerOffFailed: TellPowerOffNotDone(); return;
+    case kx::ShutdownTimer::Event::Skipped: RefreshShutdownLine(); break;
     case kx::ShutdownTimer::Event::None: break;
     }
     if (!shutdown->WarningShown()) {
@@ -494,6 +556,7 @@ void CPageTime::CheckShutdown()
     } else if (warning) {
         warning->SetText(Q(shutdown->WarningText()));
         warning->KeepOnTop();
+        UpdatePowerOffNotice();
     }
 }
 
@@ -501,13 +564,14 @@ void CPageTime::ShowWarning()
 {
     const bool away = WindowAway(); // before the warning is shown
     CloseWarning();
+    CloseNotDoneNotice();
     warning = new CPowerOffWarning(
         this, [this] { ShutdownSystem(); }, [this] { shutdown->CancelWarning(); });
     connect(warning, &QDialog::finished, warning, &QObject::deleteLater);
     warning->SetText(Q(shutdown->WarningText()));
     // Not exec(): the page's timer goes on counting down. Shown now, it
     // goes on top of the modal stack, above any dialog already open.
-    warning->show();
+    warning->ShowUnfocused();
     warning->raise();
     if (away)
         ShowPowerOffNotice();
@@ -522,16 +586,18 @@ void CPageTime::CloseWarning()
 
 void CPageTime::ShutdownSystem()
 {
-    CloseWarning();
-    if (!shutdown->ShutdownSystem())
-        MessageBox(this, shutdown->LastError(), AppTitle(), kx::MB_OK | kx::MB_ICONERROR);
+    if (shutdown->ShutdownSystem())
+        CloseWarning();
+    else
+        TellPowerOffNotDone();
 }
 
 void CPageTime::OnPowerOffAnswer(bool accepted, const std::string& reason)
 {
-    if (!accepted)
-        MessageBox(this, reason.empty() ? std::string("The power-off was refused.") : reason, AppTitle(),
-                   kx::MB_OK | kx::MB_ICONERROR);
+    if (accepted || !shutdown)
+        return;
+    shutdown->PowerOffRefused(reason);
+    TellPowerOffNotDone();
 }
 
 // --- the dialogs -----------------------------------------------------------------

@@ -39,10 +39,10 @@ class IPowerOff;
 
 // The window on top that counts the power-off down. Nothing typed can
 // power off: it appears without taking the keyboard from the program the
-// user types in (it takes no focus until clicked); once clicked into,
-// Cancel holds the focus and is the
-// default, so Return, Enter, Space and Escape all cancel, and "Power off now"
-// takes no focus and answers only a click. It is application-modal and
+// user types in, and takes it when the user switches to it (a click, Alt+Tab:
+// the window manager activates it). Inside it Cancel holds the focus and is
+// the default, so Return, Enter, Space and Escape all cancel, and "Power off
+// now" takes no focus and answers only a click. It is application-modal and
 // shown after any dialog or box already open, so it is the top of the modal
 // stack: those block it not, and it works while they wait. Closing it by
 // its close box counts as "Cancel": nothing is powered off unasked.
@@ -60,6 +60,9 @@ public:
     // Back to the top of the modal stack when a dialog or box opened since
     // has taken it, so that one does not block the warning.
     void KeepOnTop();
+
+    // show(), without being focused as it appears.
+    void ShowUnfocused();
 
     void reject() override;
 
@@ -132,7 +135,15 @@ private:
     // started: the alarm that just began to ring, or -1.
     void UpdateAlarmNotice(int started);
     void ShowPowerOffNotice();
+    // The countdown's notice follows the warning's seconds.
+    void UpdatePowerOffNotice();
     void ClosePowerOffNotice();
+    void CloseNotDoneNotice();
+    // A power-off due did not happen (refused, not sent): the line, a box,
+    // and a notice when the window is away.
+    void TellPowerOffNotDone();
+    // ShowShutdownLine, and into edit 1042 at once.
+    void RefreshShutdownLine();
     int SelectedRow(QTreeWidget* list) const;
     bool RunTimeZoneSetDialog(int& selIndex);
     bool RunAlarmSetDialog(kx::AlarmDialogValues& values);
@@ -151,6 +162,8 @@ private:
     kx::INotifier* notifier;
     int alarmNotice = 0; // handles of the notices shown, 0 for none
     int powerOffNotice = 0;
+    int notDoneNotice = 0;
+    int noticeSeconds = 0; // the seconds left that powerOffNotice last said
 
     QLineEdit* localLine = nullptr;
     QLineEdit* shutdownLine = nullptr;

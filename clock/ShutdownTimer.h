@@ -4,24 +4,36 @@
 //
 // The rule: checked each second; the power-off falls due when the local time
 // of day passes the set time (compared as a whole) between two checks less
-// than a minute apart, at most once per local date. A start, a change of the
-// setting or a gap of a minute or more (the computer slept) counts that day's
-// time as past when it is past, so it waits for the next day. When due, a
-// warning counts down kWarningSeconds; its end or "Power off now" asks the
-// IPowerOff once; "Cancel" skips that day.
+// than a minute apart, at most once per local date, whatever the wall clock
+// does (set back over a date already dealt with, it is not due again). A
+// start, a change of the setting or a gap of a minute or more (the computer
+// slept, the clock jumped) counts that day's time as past when it is past,
+// so it waits for the next day; a time jumped over while running is told in
+// the shut-down line. When due, a warning counts down kWarningSeconds on the
+// monotonic clock (IClock::TickMs, which stands still while the computer is
+// suspended): a step of the wall clock neither shortens nor ends it, and
+// after a suspend the seconds left are still shown and can be cancelled. Its
+// end or "Power off now" asks the IPowerOff once; "Cancel" skips that day. A
+// power-off that falls due and does not happen other than by Cancel is told:
+// LastError() and a note in the shut-down line.
 //
 // Page contract (CPageTime, CDlgTimerSet):
 // - At start SetSetting(shutEnable, shutTime) from timer.xml; edit IDC_SHUTDOWN_LINE shows
-//   ShutdownLine() from the next tick of timer 1.
+//   ShutdownLine() from the next tick of timer 1, and again after each event.
 // - Each tick of timer 1 (the page's precise one-second timer) runs
 //   CheckShutdown(): WarningStarted -> show the warning window on top (tray or
 //   not) with kPowerOffNowText and kCancelText, updated each tick from
 //   WarningText(); the window closes whenever WarningShown() is false; on
-//   PowerOffFailed show LastError() to the user.
+//   PowerOffFailed tell the user LastError() (a box, and a notice when the
+//   window is away).
+// - An answer that comes later (the request was only sent) and refuses goes
+//   to PowerOffRefused(reason), then is told the same way.
 // - The warning's buttons call ShutdownSystem() or CancelWarning().
 // - OnShutdownSetting: CDlgTimerSet opens with enable = ShutEnable() and the
 //   picker at PickerValue(ShutTime()); on OK SetSetting(enable,
 //   ShutTimeFromPicker(value)), then timer.xml is written.
+#include "clock/ClockTime.h"
+
 #include <cstdint>
 #include <string>
 
@@ -53,6 +65,7 @@ public:
         WarningStarted, // due: show the warning
         PoweredOff,     // the request was accepted; the warning is over
         PowerOffFailed, // refused or not sent: LastError() says why; the warning is over
+        Skipped,        // the set time passed in a jump of the clock or a sleep: not due that day
     };
 
     // Keeps references to both; they must outlive the timer.
@@ -65,8 +78,12 @@ public:
     std::int32_t ShutTime() const { return time; }
 
     // "[SHUT DOWN TIME] hh:mm:ss    [ENABLE  SHUTDOWN]" or "... [DISABLE SHUTDOWN]",
-    // the local time of day of ShutTime().
+    // the local time of day of ShutTime(), then NotDoneNote() when there is one.
     std::string ShutdownLine() const;
+    // Why the last power-off due did not happen ("Not powered off at
+    // hh:mm:ss: reason"), until the next one falls due or the setting
+    // changes; empty when nothing is to be told.
+    const std::string& NotDoneNote() const { return note; }
 
     // The check of each second.
     Event CheckShutdown();
@@ -80,23 +97,27 @@ public:
     bool ShutdownSystem();
     // "Cancel": closes the warning; no power-off before the next day's time.
     void CancelWarning();
+    // A request sent earlier was refused after all (logind's late answer).
+    void PowerOffRefused(const std::string& reason);
 
     const std::string& LastError() const { return lastError; }
 
 private:
     // Local date number of the last passing of the set time at utc.
     std::int64_t TargetDay(std::int64_t utc) const;
+    void Failed(const std::string& reason);
 
     const IClock& clock;
     IPowerOff& powerOff;
     std::int32_t enable = 0;
     std::int32_t time = 0;
     bool warning = false;
-    std::int64_t warningEnd = 0;         // UTC second at which the countdown ends
-    std::int64_t handledDay = INT64_MIN; // last local date whose time was acted on or skipped
+    std::uint64_t warningEndMs = 0; // IClock::TickMs() at which the countdown ends
+    HandledDates handled;           // local dates whose time was acted on or passed
     bool checked = false;
     std::int64_t lastCheck = 0;
     std::string lastError;
+    std::string note;
 };
 
 } // namespace kx

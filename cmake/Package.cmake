@@ -44,9 +44,41 @@ list(JOIN korvex_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # and Qt's platform for Wayland sessions.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-ugly, gstreamer1.0-alsa, qt6-wayland")
 
+# The package's version and its history are packaging/changelog's; it
+# installs gzipped (changelog.Debian.gz) beside the copyright file, and the
+# manual page with them.
+include(${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake)
+korvex_read_changelog(${PROJECT_SOURCE_DIR}/packaging/changelog KORVEX_CHANGELOG)
+if(NOT KORVEX_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog is at ${KORVEX_CHANGELOG_VERSION}, the project at ${PROJECT_VERSION}: "
+                      "give the release an entry")
+endif()
+find_program(KORVEX_GZIP gzip REQUIRED)
+set(korvex_docs "")
+foreach(pair IN ITEMS "changelog:changelog.Debian.gz" "korvex.1:korvex.1.gz")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  string(REGEX REPLACE "\\.gz$" "" plain "${to}")
+  # -n: no name or time stamp inside, so the same source packs the same.
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${to}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${from}
+                             ${CMAKE_BINARY_DIR}/packaging/${plain}
+                     COMMAND ${KORVEX_GZIP} -9nf ${CMAKE_BINARY_DIR}/packaging/${plain}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${from} VERBATIM)
+  list(APPEND korvex_docs ${CMAKE_BINARY_DIR}/packaging/${to})
+endforeach()
+add_custom_target(korvex_docs ALL DEPENDS ${korvex_docs})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+        DESTINATION ${KORVEX_INSTALL_DATADIR}/doc/korvex)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/korvex.1.gz DESTINATION ${KORVEX_INSTALL_DATADIR}/man/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${KORVEX_INSTALL_DATADIR}/lintian/overrides
+        RENAME korvex)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${KORVEX_CHANGELOG_REVISION})
 set(CPACK_PACKAGE_CONTACT "${KORVEX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "alarm clock, hash calculator, file cleaner and mini player")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -62,4 +94,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVEX_WEBSITE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
+# The libraries are private: no ldconfig in the maintainer scripts.
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebNoLdconfig.cmake")
 include(CPack)

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,9 @@ int64_t NowNs()
         .count();
 }
 
+// Set once GStreamer has started: from then on the registry can be asked.
+std::atomic<bool> engineUp{false};
+
 bool InitGstreamer(std::string& error)
 {
     static std::once_flag once;
@@ -47,6 +52,7 @@ bool InitGstreamer(std::string& error)
     std::call_once(once, [] {
         GError* err = nullptr;
         ok = gst_init_check(nullptr, nullptr, &err);
+        engineUp.store(ok);
         if (!ok) {
             reason = std::string("GStreamer cannot start: ") + (err ? err->message : "unknown reason");
             if (err)
@@ -69,6 +75,143 @@ const std::string& SoundFontPath()
         return std::string();
     }();
     return path;
+}
+
+// The media types the installed decoders and demuxers take on their sink
+// pads, from the registry: what the engine can really open. Raw audio and
+// the formats of pictures and subtitles are left out. Once per process,
+// after GStreamer has started.
+const std::vector<std::string>& PlayableTypes()
+{
+    static std::once_flag once;
+    static std::vector<std::string> types;
+    std::call_once(once, [] {
+        GList* factories = gst_element_factory_list_get_elements(
+            GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_DEMUXER, GST_RANK_MARGINAL);
+        std::vector<std::string> found;
+        for (GList* f = factories; f; f = f->next) {
+            auto* factory = GST_ELEMENT_FACTORY(f->data);
+            const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+            const bool demuxer = klass && std::strstr(klass, "Demux");
+            // A decoder counts for sound only; a demuxer may carry sound
+            // whatever else it holds.
+            if (!demuxer && !(klass && std::strstr(klass, "Audio")))
+                continue;
+            for (const GList* t = gst_element_factory_get_static_pad_templates(factory); t; t = t->next) {
+                auto* tmpl = static_cast<GstStaticPadTemplate*>(t->data);
+                if (tmpl->direction != GST_PAD_SINK)
+                    continue;
+                GstCaps* caps = gst_static_pad_template_get_caps(tmpl);
+                for (guint i = 0; caps && !gst_caps_is_any(caps) && i < gst_caps_get_size(caps); ++i) {
+                    const std::string name = gst_structure_get_name(gst_caps_get_structure(caps, i));
+                    if (name.find('/') == std::string::npos || name == "audio/x-raw" || name.rfind("image/", 0) == 0 ||
+                        name.rfind("text/", 0) == 0 || name.rfind("subpicture/", 0) == 0)
+                        continue;
+                    found.push_back(name);
+                }
+                if (caps)
+                    gst_caps_unref(caps);
+            }
+        }
+        gst_plugin_feature_list_free(factories);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        types = std::move(found);
+    });
+    return types;
+}
+
+// Set by the first open: a set-up still running then stops.
+std::atomic<bool> openStarted{false};
+
+void PutLE(std::string& b, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b += char((v >> (8 * i)) & 0xff);
+}
+
+// A tenth of a second of silence in MPEG-1 Layer III (mono, 128 kb/s,
+// 44.1 kHz): frames with a header and nothing else, which decode to zeros.
+std::string SilentMp3()
+{
+    std::string frame(417, '\0');
+    frame[0] = char(0xff);
+    frame[1] = char(0xfb);
+    frame[2] = char(0x90);
+    frame[3] = char(0xc0);
+    std::string clip;
+    for (int i = 0; i < 8; ++i)
+        clip += frame;
+    return clip;
+}
+
+// The same in 16-bit PCM WAV.
+std::string SilentWav()
+{
+    const uint32_t data = 4410 * 2;
+    std::string b = "RIFF";
+    PutLE(b, 36 + data, 4);
+    b += "WAVEfmt ";
+    PutLE(b, 16, 4);
+    PutLE(b, 1, 2);         // PCM
+    PutLE(b, 1, 2);         // mono
+    PutLE(b, 44100, 4);     // samples a second
+    PutLE(b, 44100 * 2, 4); // bytes a second
+    PutLE(b, 2, 2);
+    PutLE(b, 16, 2);
+    b += "data";
+    PutLE(b, data, 4);
+    b.append(data, '\0');
+    return b;
+}
+
+// Plays bytes through a playbin of its own into a sink that does not wait
+// for the clock, as far as its end (bounded): every element an open of
+// such a file makes is then set up. The bytes live in memory, not on disk.
+void WarmUp(const std::string& bytes)
+{
+    const int fd = memfd_create("korvex-warm-up", MFD_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+        close(fd);
+        return;
+    }
+    GstElement* play = gst_element_factory_make("playbin", nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (play && sink) {
+        gst_object_ref_sink(play);
+        g_object_set(sink, "sync", FALSE, nullptr);
+        const std::string uri = "file:///proc/self/fd/" + std::to_string(fd);
+        g_object_set(play, "flags", kPlayFlagAudio, "audio-sink", sink, "uri", uri.c_str(), nullptr);
+        sink = nullptr; // the playbin's now
+        if (GstElement* none = gst_element_factory_make("fakesink", nullptr))
+            g_object_set(play, "video-sink", none, nullptr);
+        gst_element_set_state(play, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(play);
+        if (GstMessage* m =
+                gst_bus_timed_pop_filtered(bus, 2 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
+            gst_message_unref(m);
+        gst_object_unref(bus);
+        gst_element_set_state(play, GST_STATE_NULL);
+    }
+    if (sink)
+        gst_object_unref(gst_object_ref_sink(sink));
+    if (play)
+        gst_object_unref(play);
+    close(fd);
+}
+
+// Asks the kernel to read a file into its cache ahead of its first use.
+void ReadAhead(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    close(fd);
 }
 
 std::string TagText(const GstTagList* tags, const char* tag)
@@ -146,6 +289,13 @@ struct CActiveMovie3::Impl {
     CActiveMovie3* owner = nullptr;
     std::function<void(void*)> watch; // set before the pipeline exists
     bool Build();
+    // The steps of SetFileName, in order.
+    void ForgetClip();
+    bool CheckFile(const std::string& path);
+    bool EnsurePipeline();
+    bool StartPreroll(const std::string& path, GstStateChangeReturn& ret);
+    std::string AwaitPreroll(GstStateChangeReturn ret, GstTagList*& tags);
+    void ReadClip(GstTagList* tags);
     static GstBusSyncReply OnBusSync(GstBus*, GstMessage* msg, gpointer data);
     void Handle(GstMessage* msg);
     void NoteMissingDecoder(const GstStructure* s);
@@ -456,115 +606,44 @@ bool CActiveMovie3::Prepare(std::string* error)
     static std::once_flag once;
     std::call_once(once, [] {
         // Loading a plugin is the slow part of its first use; these are the
-        // ones an open of a WAV, MP3, Ogg or FLAC file goes through.
-        for (const char* name :
-             {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers", "mpg123", "id3demux", "ogg",
-              "vorbis", "flac", "audioconvert", "audioresample", "volume", "autodetect", "pulseaudio"}) {
+        // ones an open of a WAV, MP3, Ogg, FLAC or MIDI file goes through
+        // (MIDI's brings the synthesizer's library in). An open under way
+        // loads what it needs itself: from then on this would only compete
+        // with it.
+        for (const char* name : {"coreelements", "typefindfunctions", "playback", "wavparse", "audioparsers", "mpg123",
+                                 "id3demux", "ogg", "vorbis", "flac", "audioconvert", "audioresample", "volume",
+                                 "autodetect", "pulseaudio", "midi", "fluidsynthmidi"}) {
+            if (openStarted.load())
+                return;
             if (GstPlugin* plugin = gst_plugin_load_by_name(name))
                 gst_object_unref(plugin);
         }
+        // The rest of a first open's extra time is the first use of each
+        // element (class set-up, decoder tables, generated conversion code):
+        // a silent MP3 and WAV go through a pipeline of their own here.
+        for (const std::string& clip : {SilentMp3(), SilentWav()}) {
+            if (openStarted.load())
+                return;
+            WarmUp(clip);
+        }
+        ReadAhead(SoundFontPath());
+        PlayableTypes();
     });
     return true;
 }
 
+// Opening a clip, step by step; each step that fails leaves its reason in
+// lastError and the control without a clip.
 bool CActiveMovie3::SetFileName(const std::string& path)
 {
-    d->openAtNs.store(NowNs());
-    d->playAskedNs.store(0);
-    d->lastError.clear();
-
-    // The previous clip goes whatever happens next.
-    if (d->pipeline)
-        d->Apply(GST_STATE_NULL);
-    // Only now: a buffer of the previous clip still on its way to the sink
-    // would otherwise count as sound of this one.
-    d->firstBufferNs.store(0);
-    d->NextGeneration();
-    d->state = Impl::State::Idle;
-    d->atStart = false;
-    d->fileName.clear();
-    d->duration = 0.0;
-    d->author.clear();
-    d->title.clear();
-    d->copyright.clear();
-    d->rating.clear();
-
-    if (path.empty())
-        return d->Fail("No file name was given");
-    // Only a regular readable file: opening a pipe or a device could block
-    // this thread for good.
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return d->Fail("Cannot open " + path + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return d->Fail("Cannot open " + path + ": not a regular file");
-    if (access(path.c_str(), R_OK) != 0)
-        return d->Fail("Cannot open " + path + ": " + std::strerror(errno));
-
-    std::string why;
-    if (!InitGstreamer(why))
-        return d->Fail(why);
-    if (!d->pipeline && !d->Build())
+    d->ForgetClip();
+    if (!d->CheckFile(path) || !d->EnsurePipeline())
         return false;
-
-    GError* err = nullptr;
-    gchar* uri = gst_filename_to_uri(path.c_str(), &err);
-    if (!uri) {
-        d->Fail("Cannot open " + path + ": " + (err ? err->message : "bad file name"));
-        if (err)
-            g_error_free(err);
+    GstStateChangeReturn ret;
+    if (!d->StartPreroll(path, ret))
         return false;
-    }
-    {
-        std::lock_guard<std::mutex> lock(d->m);
-        d->uri = uri;
-        d->opening = true;
-        d->prerolled = false;
-        d->openError.clear();
-        d->missingAudio.clear();
-        d->missingOther = false;
-        if (d->openTags) {
-            gst_tag_list_unref(d->openTags);
-            d->openTags = nullptr;
-        }
-        d->repeatsLeft = d->playCount - 1;
-    }
-    g_object_set(d->pipeline, "uri", uri, nullptr);
-    g_free(uri);
-
-    // Preroll: the clip is ready once the pipeline has paused on its first
-    // buffer. The wait is bounded; a clip that never gets there fails.
-    GstStateChangeReturn ret = gst_element_set_state(d->pipeline, GST_STATE_PAUSED);
-    std::string error;
     GstTagList* tags = nullptr;
-    {
-        std::unique_lock<std::mutex> lock(d->m);
-        if (ret != GST_STATE_CHANGE_FAILURE)
-            d->cv.wait_for(lock, std::chrono::milliseconds(d->openTimeoutMs), [this, ret] {
-                return !d->openError.empty() || d->prerolled || ret == GST_STATE_CHANGE_SUCCESS;
-            });
-        d->opening = false;
-        error = d->openError;
-        if (error.empty() && !d->prerolled && ret != GST_STATE_CHANGE_SUCCESS)
-            error = ret == GST_STATE_CHANGE_FAILURE ? "it cannot be played" : "it took too long to open";
-        tags = d->openTags;
-        d->openTags = nullptr;
-        // GStreamer's own words blame the installation even when the file
-        // simply has no sound for an installed decoder to take.
-        if (!error.empty() && !d->missingAudio.empty())
-            error = "no decoder for its sound (" + d->missingAudio + ") is installed";
-        else if (!error.empty() && d->missingOther)
-            error = "it holds no sound";
-    }
-    if (error.empty()) {
-        // Sound reached the audio sink during preroll, or the clip has an
-        // audio stream (n-audio alone can already describe the repetition
-        // queued behind this clip when a short file is read in one go).
-        gint nAudio = 0;
-        g_object_get(d->pipeline, "n-audio", &nAudio, nullptr);
-        if (nAudio <= 0 && d->firstBufferNs.load() == 0)
-            error = "it holds no sound";
-    }
+    const std::string error = d->AwaitPreroll(ret, tags);
     if (!error.empty()) {
         if (tags)
             gst_tag_list_unref(tags);
@@ -572,12 +651,137 @@ bool CActiveMovie3::SetFileName(const std::string& path)
         d->NextGeneration();
         return d->Fail("Cannot play " + path + ": " + error);
     }
+    d->ReadClip(tags);
+    d->fileName = path;
+    d->state = Impl::State::Stopped;
+    d->atStart = true;
+    if (d->autoStart)
+        return Run();
+    return true;
+}
 
+// The previous clip goes whatever happens next.
+void CActiveMovie3::Impl::ForgetClip()
+{
+    openStarted.store(true);
+    openAtNs.store(NowNs());
+    playAskedNs.store(0);
+    lastError.clear();
+    if (pipeline)
+        Apply(GST_STATE_NULL);
+    // Only now: a buffer of the previous clip still on its way to the sink
+    // would otherwise count as sound of this one.
+    firstBufferNs.store(0);
+    NextGeneration();
+    state = State::Idle;
+    atStart = false;
+    fileName.clear();
+    duration = 0.0;
+    author.clear();
+    title.clear();
+    copyright.clear();
+    rating.clear();
+}
+
+// Only a regular readable file: opening a pipe or a device could block this
+// thread for good.
+bool CActiveMovie3::Impl::CheckFile(const std::string& path)
+{
+    if (path.empty())
+        return Fail("No file name was given");
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return Fail("Cannot open " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return Fail("Cannot open " + path + ": not a regular file");
+    if (access(path.c_str(), R_OK) != 0)
+        return Fail("Cannot open " + path + ": " + std::strerror(errno));
+    return true;
+}
+
+bool CActiveMovie3::Impl::EnsurePipeline()
+{
+    std::string why;
+    if (!InitGstreamer(why))
+        return Fail(why);
+    return pipeline || Build();
+}
+
+// Hands the file to playbin and asks for PAUSED: the clip is ready once the
+// pipeline has paused on its first buffer.
+bool CActiveMovie3::Impl::StartPreroll(const std::string& path, GstStateChangeReturn& ret)
+{
+    GError* err = nullptr;
+    gchar* fileUri = gst_filename_to_uri(path.c_str(), &err);
+    if (!fileUri) {
+        Fail("Cannot open " + path + ": " + (err ? err->message : "bad file name"));
+        if (err)
+            g_error_free(err);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        uri = fileUri;
+        opening = true;
+        prerolled = false;
+        openError.clear();
+        missingAudio.clear();
+        missingOther = false;
+        if (openTags) {
+            gst_tag_list_unref(openTags);
+            openTags = nullptr;
+        }
+        repeatsLeft = playCount - 1;
+    }
+    g_object_set(pipeline, "uri", fileUri, nullptr);
+    g_free(fileUri);
+    ret = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    return true;
+}
+
+// Waits (bounded) for the preroll; "" when the clip is ready, else why it
+// cannot be played. tags takes the tags seen on the way.
+std::string CActiveMovie3::Impl::AwaitPreroll(GstStateChangeReturn ret, GstTagList*& tags)
+{
+    std::string error;
+    {
+        std::unique_lock<std::mutex> lock(m);
+        if (ret != GST_STATE_CHANGE_FAILURE)
+            cv.wait_for(lock, std::chrono::milliseconds(openTimeoutMs),
+                        [this, ret] { return !openError.empty() || prerolled || ret == GST_STATE_CHANGE_SUCCESS; });
+        opening = false;
+        error = openError;
+        if (error.empty() && !prerolled && ret != GST_STATE_CHANGE_SUCCESS)
+            error = ret == GST_STATE_CHANGE_FAILURE ? "it cannot be played" : "it took too long to open";
+        tags = openTags;
+        openTags = nullptr;
+        // GStreamer's own words blame the installation even when the file
+        // simply has no sound for an installed decoder to take.
+        if (!error.empty() && !missingAudio.empty())
+            error = "no decoder for its sound (" + missingAudio + ") is installed";
+        else if (!error.empty() && missingOther)
+            error = "it holds no sound";
+    }
+    if (error.empty()) {
+        // Sound reached the audio sink during preroll, or the clip has an
+        // audio stream (n-audio alone can already describe the repetition
+        // queued behind this clip when a short file is read in one go).
+        gint nAudio = 0;
+        g_object_get(pipeline, "n-audio", &nAudio, nullptr);
+        if (nAudio <= 0 && firstBufferNs.load() == 0)
+            error = "it holds no sound";
+    }
+    return error;
+}
+
+// The length and the tag texts of the clip just prerolled; takes tags.
+void CActiveMovie3::Impl::ReadClip(GstTagList* tags)
+{
     gint64 ns = 0;
-    if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0)
-        d->duration = ns / 1e9;
+    if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &ns) && ns > 0)
+        duration = ns / 1e9;
     GstTagList* streamTags = nullptr;
-    g_signal_emit_by_name(d->pipeline, "get-audio-tags", 0, &streamTags);
+    g_signal_emit_by_name(pipeline, "get-audio-tags", 0, &streamTags);
     if (streamTags) {
         if (!tags)
             tags = gst_tag_list_copy(streamTags);
@@ -587,19 +791,12 @@ bool CActiveMovie3::SetFileName(const std::string& path)
         }
         gst_tag_list_unref(streamTags);
     }
-    d->author = TagText(tags, GST_TAG_ARTIST);
-    d->title = TagText(tags, GST_TAG_TITLE);
-    d->copyright = TagText(tags, GST_TAG_COPYRIGHT);
-    d->rating = TagText(tags, GST_TAG_USER_RATING);
+    author = TagText(tags, GST_TAG_ARTIST);
+    title = TagText(tags, GST_TAG_TITLE);
+    copyright = TagText(tags, GST_TAG_COPYRIGHT);
+    rating = TagText(tags, GST_TAG_USER_RATING);
     if (tags)
         gst_tag_list_unref(tags);
-
-    d->fileName = path;
-    d->state = Impl::State::Stopped;
-    d->atStart = true;
-    if (d->autoStart)
-        return Run();
-    return true;
 }
 
 std::string CActiveMovie3::FileName() const
@@ -770,6 +967,13 @@ std::string CActiveMovie3::Rating() const
 std::string CActiveMovie3::LastError() const
 {
     return d->lastError;
+}
+bool CActiveMovie3::SupportedMimeTypes(std::vector<std::string>& types)
+{
+    if (!engineUp.load())
+        return false;
+    types = PlayableTypes();
+    return true;
 }
 void CActiveMovie3::WatchElements(std::function<void(void*)> watch)
 {

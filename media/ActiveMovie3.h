@@ -40,6 +40,7 @@ public:
     std::string Copyright() const override;
     std::string Rating() const override;
     std::string LastError() const override;
+    bool SupportedMimeTypes(std::vector<std::string>& types) override;
 
     // Sets GStreamer up and loads the plugins a first open of a common file
     // needs, so that open is quick. May run on any thread (once per process;

@@ -5,6 +5,7 @@ namespace kx {
 bool FakeMediaControl::SetFileName(const std::string& path)
 {
     calls.push_back("open " + path);
+    engineReady = true;
     fileName.clear();
     clip = Clip{};
     state = State::Idle;

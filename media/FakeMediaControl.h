@@ -59,6 +59,14 @@ public:
     std::string Copyright() const override { return clip.copyright; }
     std::string Rating() const override { return clip.rating; }
     std::string LastError() const override { return lastError; }
+    bool SupportedMimeTypes(std::vector<std::string>& types) override
+    {
+        types = mimeTypes;
+        return engineReady;
+    }
+    // What SupportedMimeTypes answers; the engine counts as set up once a
+    // file has been opened.
+    void SetMimeTypes(std::vector<std::string> types) { mimeTypes = std::move(types); }
 
 private:
     enum class State { Idle, Stopped, Paused, Running };
@@ -80,6 +88,8 @@ private:
     bool autoRewind = true;
     std::string lastError;
     std::vector<std::string> calls;
+    std::vector<std::string> mimeTypes{"audio/mpeg", "audio/x-wav"};
+    bool engineReady = false;
 };
 
 } // namespace kx

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kx {
 
@@ -51,6 +52,11 @@ public:
 
     // Why the last failing call failed, in words a user can read.
     virtual std::string LastError() const = 0;
+
+    // The MIME types the engine's installed decoders and demuxers take, in
+    // order, without repeats. False, at once, while the engine is not set
+    // up yet: asking never sets it up.
+    virtual bool SupportedMimeTypes(std::vector<std::string>& types) = 0;
 };
 
 // Makes a new control: each alarm dialog, the page and the player's host

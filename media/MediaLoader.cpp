@@ -7,6 +7,8 @@
 
 namespace kx {
 
+bool ModuleLoaded(const std::string& folder);
+
 namespace {
 
 const char kCannotPlay[] = "Sound cannot play: ";
@@ -64,6 +66,14 @@ public:
     std::string Copyright() const override { return real ? real->Copyright() : std::string(); }
     std::string Rating() const override { return real ? real->Rating() : std::string(); }
     std::string LastError() const override { return real ? real->LastError() : error; }
+    bool SupportedMimeTypes(std::vector<std::string>& types) override
+    {
+        // Only a module already loaded (by a sound or the set-up after
+        // start-up) is asked: this question alone never loads GStreamer.
+        if (!real && (!ModuleLoaded(folder) || !Create()))
+            return false;
+        return real->SupportedMimeTypes(types);
+    }
 
 private:
     std::string folder;
@@ -107,6 +117,16 @@ private:
 
 } // namespace
 
+std::string MediaModulePath(const std::string& folder)
+{
+    return (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kMediaModuleFile;
+}
+
+bool ModuleLoaded(const std::string& folder)
+{
+    return Module::Loaded(MediaModulePath(folder));
+}
+
 NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why)
 {
     return reinterpret_cast<NewMediaControlFn>(
@@ -118,7 +138,7 @@ bool PrepareMediaModule(const std::string& folder, std::string& why)
     if (!LoadMediaModule(folder, why))
         return false;
     // The module is loaded and checked by now: this only finds it again.
-    const std::string path = (folder.back() == '/' ? folder : folder + "/") + kMediaModuleFile;
+    const std::string path = MediaModulePath(folder);
     Module module = Module::File(path);
     PrepareMediaFn prepare = nullptr;
     if (!module.IsOpen()) {

@@ -35,6 +35,10 @@ std::unique_ptr<IMediaControl> NewMediaControlIn(const std::string& folder);
 // reason in why when it cannot be used; the answer for a folder never changes.
 NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why);
 
+// The module's file in folder, and whether this process has it loaded.
+std::string MediaModulePath(const std::string& folder);
+bool ModuleLoaded(const std::string& folder);
+
 // Loads the module in folder and sets the sound engine up, so that the
 // first open is as quick as later ones. Blocks for as long as that takes
 // (a tenth of a second or so); any thread. False with why when it cannot.

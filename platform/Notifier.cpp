@@ -60,9 +60,34 @@ int DBusNotifier::Show(const std::string& summary, const std::string& body, cons
 {
     if (!Connect())
         return 0;
-    QStringList actionList;
+    const int handle = nextHandle++;
+    Notice& notice = notices[handle];
+    notice.onAction = std::move(onAction);
     for (const NoticeAction& a : actions)
-        actionList << QString::fromStdString(a.key) << QString::fromStdString(a.label);
+        notice.actions << QString::fromStdString(a.key) << QString::fromStdString(a.label);
+    notice.summary = QString::fromStdString(summary);
+    notice.body = QString::fromStdString(body);
+    SendNotify(handle, 0);
+    return handle;
+}
+
+void DBusNotifier::Replace(int handle, const std::string& summary, const std::string& body)
+{
+    auto it = notices.find(handle);
+    if (it == notices.end() || it->second.closeOnAnswer)
+        return;
+    it->second.summary = QString::fromStdString(summary);
+    it->second.body = QString::fromStdString(body);
+    if (!it->second.serverId) {
+        it->second.replaceOnAnswer = true; // sent once the id is known
+        return;
+    }
+    SendNotify(handle, it->second.serverId);
+}
+
+void DBusNotifier::SendNotify(int handle, uint replaces)
+{
+    const Notice& notice = notices.at(handle);
     QVariantMap hints;
     // Critical: the server keeps it until it is answered or closed.
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(2)));
@@ -70,29 +95,38 @@ int DBusNotifier::Show(const std::string& summary, const std::string& body, cons
     // The alarm makes its own sound.
     hints.insert(QStringLiteral("suppress-sound"), true);
     QDBusMessage call = Call(QStringLiteral("Notify"));
-    call << QStringLiteral("Korvex") << uint(0) << QString() << QString::fromStdString(summary)
-         << QString::fromStdString(body) << actionList << hints << int(0);
+    call << QStringLiteral("Korvex") << replaces << QString() << notice.summary << notice.body << notice.actions
+         << hints << int(0);
 
-    const int handle = nextHandle++;
-    notices[handle].onAction = std::move(onAction);
     auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, handle](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, handle, replaces](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
         auto it = notices.find(handle);
-        if (it == notices.end())
-            return;
-        if (reply.isError() || reply.value() == 0) {
-            notices.erase(it); // no server, or it refused: nothing is shown
+        if (it == notices.end()) {
+            // Closed meanwhile: a server that made a new notice instead of
+            // replacing one it had dropped has one nobody answers.
+            if (replaces && !reply.isError() && reply.value() != 0 && reply.value() != replaces)
+                SendClose(reply.value());
             return;
         }
-        it->second.serverId = reply.value();
-        if (it->second.closeOnAnswer) {
-            SendClose(it->second.serverId);
+        if (reply.isError() || reply.value() == 0) {
+            // No server, or it refused: nothing is shown. A refused
+            // replacement leaves the notice as it was.
+            if (!replaces)
+                notices.erase(it);
+            return;
+        }
+        Notice& notice = it->second;
+        notice.serverId = reply.value(); // a replacement keeps it, as servers should
+        if (notice.closeOnAnswer) {
+            SendClose(notice.serverId);
             notices.erase(it);
+        } else if (notice.replaceOnAnswer) {
+            notice.replaceOnAnswer = false;
+            SendNotify(handle, notice.serverId);
         }
     });
-    return handle;
 }
 
 void DBusNotifier::Close(int handle)

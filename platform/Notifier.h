@@ -5,6 +5,7 @@
 // session bus; tests hand in a fake or a private bus.
 #include <QDBusConnection>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -32,6 +33,9 @@ public:
     // The handler may close the notice; it is not called after Close.
     virtual int Show(const std::string& summary, const std::string& body, const std::vector<NoticeAction>& actions,
                      ActionHandler onAction) = 0;
+    // Puts new texts in a notice still shown, in place: the same notice on
+    // the desktop, with its actions. A handle already gone (or 0) is ignored.
+    virtual void Replace(int handle, const std::string& summary, const std::string& body) = 0;
     // Takes the notice away; a handle already gone (or 0) is ignored.
     virtual void Close(int handle) = 0;
 };
@@ -50,6 +54,9 @@ public:
 
     int Show(const std::string& summary, const std::string& body, const std::vector<NoticeAction>& actions,
              ActionHandler onAction) override;
+    // Notify with the notice's id as replaces_id; before the server has
+    // told that id, the newest texts wait for it.
+    void Replace(int handle, const std::string& summary, const std::string& body) override;
     void Close(int handle) override;
     // Notices shown or on their way, for tests.
     int OpenCount() const { return int(notices.size()); }
@@ -63,8 +70,14 @@ private:
         uint serverId = 0; // 0 until the server has answered
         bool closeOnAnswer = false;
         ActionHandler onAction;
+        QStringList actions;          // sent again with each replacement
+        QString summary, body;        // the texts last asked for
+        bool replaceOnAnswer = false; // replaced before the server answered
     };
     bool Connect();
+    // Sends Notify for the notice `handle` with its texts, replacing
+    // `replaces` (0: a new notice).
+    void SendNotify(int handle, uint replaces);
     void SendClose(uint serverId);
 
     std::function<QDBusConnection()> busSource;

@@ -18,7 +18,10 @@ public:
     int StopPlayer() override { return host.StopPlayer(); }
     void SetPlayerVolume(int slider) override { host.SetPlayerVolume(slider); }
     void SeekPermille(std::uint32_t permille) override { host.SeekPermille(permille); }
+    bool SeekSeconds(double seconds) override { return host.SeekSeconds(seconds); }
     void GetClipInfo(kx::ClipInfo& info) override { host.GetClipInfo(info); }
+    double PositionSeconds() override { return host.PositionSeconds(); }
+    bool SupportedMimeTypes(std::vector<std::string>& types) override { return host.SupportedMimeTypes(types); }
 
 protected:
     void OnInitDialog() override;

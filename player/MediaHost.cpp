@@ -103,19 +103,34 @@ int MediaHost::RunPlayer()
 {
     // The control's own refusal (no file open) is no fault: the page goes on
     // as after a success.
-    return Guarded([](IMediaControl& p) { p.Run(); return true; }) ? 1 : 0;
+    return Guarded([](IMediaControl& p) {
+        p.Run();
+        return true;
+    })
+               ? 1
+               : 0;
 }
 
 int MediaHost::PausePlayer()
 {
-    return Guarded([](IMediaControl& p) { p.Pause(); return true; }) ? 1 : 0;
+    return Guarded([](IMediaControl& p) {
+        p.Pause();
+        return true;
+    })
+               ? 1
+               : 0;
 }
 
 int MediaHost::StopPlayer()
 {
-    if (!player)  // nothing to stop: no need to make the player for it
+    if (!player) // nothing to stop: no need to make the player for it
         return lost ? 0 : 1;
-    return Guarded([](IMediaControl& p) { p.Stop(); return true; }) ? 1 : 0;
+    return Guarded([](IMediaControl& p) {
+        p.Stop();
+        return true;
+    })
+               ? 1
+               : 0;
 }
 
 void MediaHost::SetPlayerVolume(int slider)
@@ -123,7 +138,10 @@ void MediaHost::SetPlayerVolume(int slider)
     pendingVolume = slider;
     if (!player)
         return;
-    Guarded([slider](IMediaControl& p) { p.SetVolume(SliderToVolume(slider)); return true; });
+    Guarded([slider](IMediaControl& p) {
+        p.SetVolume(SliderToVolume(slider));
+        return true;
+    });
 }
 
 void MediaHost::SeekPermille(std::uint32_t permille)
@@ -134,6 +152,30 @@ void MediaHost::SeekPermille(std::uint32_t permille)
         p.SetCurrentPosition(p.Duration() * permille / 1000.0);
         return true;
     });
+}
+
+bool MediaHost::SeekSeconds(double seconds)
+{
+    if (!player)
+        return false;
+    return Guarded([seconds](IMediaControl& p) { return !p.FileName().empty() && p.SetCurrentPosition(seconds); });
+}
+
+double MediaHost::PositionSeconds()
+{
+    double position = 0.0;
+    if (player)
+        Guarded([&position](IMediaControl& p) {
+            position = p.CurrentPosition();
+            return true;
+        });
+    return position;
+}
+
+bool MediaHost::SupportedMimeTypes(std::vector<std::string>& types)
+{
+    // Made here if need be: a control costs nothing until it opens a file.
+    return Guarded([&types](IMediaControl& p) { return p.SupportedMimeTypes(types); });
 }
 
 void MediaHost::GetClipInfo(ClipInfo& info)

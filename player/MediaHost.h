@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kx {
 
@@ -46,7 +47,13 @@ public:
     virtual int StopPlayer() = 0;
     virtual void SetPlayerVolume(int slider) = 0;
     virtual void SeekPermille(std::uint32_t permille) = 0;
+    // Moves to seconds from the clip's start; false without a clip.
+    virtual bool SeekSeconds(double seconds) = 0;
     virtual void GetClipInfo(ClipInfo& info) = 0;
+    // The player's position now (0 without a player); cheaper than GetClipInfo.
+    virtual double PositionSeconds() = 0;
+    // What the player's engine plays; false while it is not set up.
+    virtual bool SupportedMimeTypes(std::vector<std::string>& types) = 0;
 };
 
 class MediaHost : public IPlayerHost {
@@ -61,7 +68,10 @@ public:
     int StopPlayer() override;
     void SetPlayerVolume(int slider) override;
     void SeekPermille(std::uint32_t permille) override;
+    bool SeekSeconds(double seconds) override;
     void GetClipInfo(ClipInfo& info) override;
+    double PositionSeconds() override;
+    bool SupportedMimeTypes(std::vector<std::string>& types) override;
 
     // Makes the player now unless it exists or was lost; false without one.
     bool CreatePlayer();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace kx {
 
@@ -187,9 +188,12 @@ bool MediaPlayerCore::TryEntries(int first, int step, int tries, int skipped, st
 
 std::vector<std::string> MediaPlayerCore::AddFiles(const std::vector<std::string>& paths)
 {
+    // A set, not a search of the list for each: a dropped folder brings
+    // thousands.
+    std::unordered_set<std::string> present(playList.begin(), playList.end());
     std::vector<std::string> added;
     for (const std::string& path : paths) {
-        if (path.empty() || IndexOf(path) >= 0)
+        if (path.empty() || !present.insert(path).second)
             continue;
         playList.push_back(path);
         added.push_back(path);
@@ -234,6 +238,12 @@ void MediaPlayerCore::SeekPermille(int sliderPosition)
 {
     if (IPlayerHost* host = hosts.Host())
         host->SeekPermille(std::uint32_t(sliderPosition));
+}
+
+bool MediaPlayerCore::SeekTo(double seconds)
+{
+    IPlayerHost* host = hosts.Host();
+    return host && ClipLoaded() && host->SeekSeconds(seconds);
 }
 
 bool MediaPlayerCore::StartGuard() const

@@ -89,6 +89,10 @@ public:
     // a host.
     bool SetVolume(int slider);
     void SeekPermille(int sliderPosition);
+    // Moves the clip loaded (playing or paused) to seconds; false when none
+    // is loaded.
+    bool SeekTo(double seconds);
+    bool ClipLoaded() const { return playState == PLAY_RUNNING || playState == PLAY_PAUSED; }
 
     // The once-a-second poll. True when it read the clip into info (the page
     // then moves the position slider and draws the status); it also runs the
@@ -113,6 +117,9 @@ public:
     // Which entries were skipped and why (names, never whole paths); ""
     // after a clean start.
     const std::string& SkipNote() const { return skipNote; }
+    // A note of the page's own for the status area (what a drop or an
+    // address could not add); the next start clears it.
+    void ShowNote(std::string note) { skipNote = std::move(note); }
 
 private:
     bool Start(std::string* reason);

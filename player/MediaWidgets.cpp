@@ -38,35 +38,35 @@ CPlayListBox::CPlayListBox(QWidget* parent) : QListWidget(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-QList<QByteArray> CPlayListBox::DroppedFiles(const QMimeData* data)
+CPlayListBox::Drop CPlayListBox::DroppedFiles(const QMimeData* data)
 {
-    QList<QByteArray> files;
+    Drop drop;
     if (!data)
-        return files;
+        return drop;
     const QByteArray uriList = data->data(QStringLiteral("text/uri-list"));
     for (QByteArray line : uriList.split('\n')) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#') || !line.toLower().startsWith("file://"))
+        if (line.isEmpty() || line.startsWith('#'))
             continue;
         // "file://host/path": only this machine's files.
         const int slash = line.indexOf('/', 7);
-        if (slash < 0)
-            continue;
-        const QByteArray host = line.mid(7, slash - 7);
-        if (!host.isEmpty() && host != "localhost")
-            continue;
-        const QByteArray path = QByteArray::fromPercentEncoding(line.mid(slash));
+        const QByteArray host = slash < 0 ? QByteArray() : line.mid(7, slash - 7);
+        const QByteArray path = slash < 0 ? QByteArray() : QByteArray::fromPercentEncoding(line.mid(slash));
         struct stat st {};
-        if (path.isEmpty() || path.contains('\0') || stat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        if (!line.toLower().startsWith("file://") || slash < 0 || (!host.isEmpty() && host != "localhost") ||
+            path.isEmpty() || path.contains('\0') || stat(path.constData(), &st) != 0) {
+            drop.refused << QString::fromUtf8(QByteArray::fromPercentEncoding(line));
             continue;
-        files << path;
+        }
+        drop.paths << path;
     }
-    return files;
+    return drop;
 }
 
 void CPlayListBox::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (!DroppedFiles(e->mimeData()).isEmpty())
+    // Whatever is dropped is taken, so what cannot be added can be said.
+    if (e->mimeData()->hasUrls())
         e->acceptProposedAction();
     else
         e->ignore();
@@ -82,11 +82,11 @@ void CPlayListBox::dragMoveEvent(QDragMoveEvent* e)
 
 void CPlayListBox::dropEvent(QDropEvent* e)
 {
-    const QList<QByteArray> files = DroppedFiles(e->mimeData());
-    if (files.isEmpty()) {
+    const Drop drop = DroppedFiles(e->mimeData());
+    if (drop.paths.isEmpty() && drop.refused.isEmpty()) {
         e->ignore();
         return;
     }
     e->acceptProposedAction();
-    emit FilesDropped(files);
+    emit FilesDropped(drop.paths, drop.refused);
 }

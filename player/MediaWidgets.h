@@ -25,19 +25,24 @@ private:
     QString left, right;
 };
 
-// The play list box; local files dropped from a file manager come out of
-// FilesDropped as the file system's own bytes, in the order dropped
-// (folders are left out).
+// The play list box; local files and folders dropped from a file manager
+// come out of FilesDropped as the file system's own bytes, in the order
+// dropped, with the addresses that name none (another computer's, a web
+// address, a file gone) as text.
 class CPlayListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit CPlayListBox(QWidget* parent = nullptr);
-    // The local, non-folder files of a drop's data. Read from the raw URI
-    // list: a name that is not UTF-8 survives only there.
-    static QList<QByteArray> DroppedFiles(const class QMimeData* data);
+    struct Drop {
+        QList<QByteArray> paths;
+        QStringList refused;
+    };
+    // Read from the raw URI list: a name that is not UTF-8 survives only
+    // there.
+    static Drop DroppedFiles(const class QMimeData* data);
 
 signals:
-    void FilesDropped(const QList<QByteArray>& paths);
+    void FilesDropped(const QList<QByteArray>& paths, const QStringList& refused);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;

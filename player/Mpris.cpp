@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kx {
@@ -19,6 +20,7 @@ const char* const MprisService::kObjectPath = "/org/mpris/MediaPlayer2";
 
 namespace {
 
+const char kRootInterface[] = "org.mpris.MediaPlayer2";
 const char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 
 // org.mpris.MediaPlayer2: identity and what the program can do as a whole.
@@ -39,8 +41,9 @@ public:
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Korvex"); }
     QString DesktopEntry() const { return QStringLiteral("korvex"); }
-    QStringList SupportedUriSchemes() const { return {}; }
-    QStringList SupportedMimeTypes() const { return {}; }
+    // OpenUri takes local files only.
+    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList SupportedMimeTypes() const { return service->MimeTypes(); }
 
 public slots:
     void Raise() { service->Player().MprisRaise(); }
@@ -50,11 +53,15 @@ private:
     MprisService* service;
 };
 
+} // namespace
+
 // org.mpris.MediaPlayer2.Player: transport, status and the current track.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
+    Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
     Q_PROPERTY(double Rate READ Rate WRITE SetRate)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
     Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
@@ -65,11 +72,32 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanGoPrevious READ CanGo)
     Q_PROPERTY(bool CanPlay READ Yes)
     Q_PROPERTY(bool CanPause READ Yes)
-    Q_PROPERTY(bool CanSeek READ No)
+    Q_PROPERTY(bool CanSeek READ CanSeek)
     Q_PROPERTY(bool CanControl READ Yes)
 public:
     explicit MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service(service) {}
     QString PlaybackStatus() const { return service->Player().MprisStatus(); }
+    // Repeat goes round the list: "Playlist". The page has no repeat of one
+    // track, so "Track" leaves the setting as it is.
+    QString LoopStatus() const
+    {
+        return service->Player().MprisRepeat() ? QStringLiteral("Playlist") : QStringLiteral("None");
+    }
+    void SetLoopStatus(const QString& status)
+    {
+        if (status != QLatin1String("None") && status != QLatin1String("Playlist"))
+            return;
+        IMprisPlayer& p = service->Player();
+        p.MprisSetOptions(status == QLatin1String("Playlist"), p.MprisRandom());
+        service->Update();
+    }
+    bool Shuffle() const { return service->Player().MprisRandom(); }
+    void SetShuffle(bool on)
+    {
+        IMprisPlayer& p = service->Player();
+        p.MprisSetOptions(p.MprisRepeat(), on);
+        service->Update();
+    }
     double Rate() const { return 1.0; }
     void SetRate(double) {} // only normal speed is offered
     QVariantMap Metadata() const { return service->Metadata(); }
@@ -81,10 +109,15 @@ public:
         service->Player().MprisSetVolumeSlider(int(std::lround((1.0 - std::clamp(v, 0.0, 1.0)) * 100)));
         service->Update();
     }
-    qlonglong Position() const { return qlonglong(service->Player().MprisPositionSeconds() * 1e6); }
+    qlonglong Position() const { return Microseconds(service->Player().MprisPositionSeconds()); }
     bool CanGo() const { return service->Player().MprisCanGoNext(); }
+    bool CanSeek() const { return service->Player().MprisCanSeek(); }
     bool Yes() const { return true; }
-    bool No() const { return false; }
+
+    static qlonglong Microseconds(double seconds)
+    {
+        return std::isfinite(seconds) && seconds > 0 ? qlonglong(std::llround(seconds * 1e6)) : 0;
+    }
 
 public slots:
     void Play() { Run(&IMprisPlayer::MprisPlay); }
@@ -93,10 +126,25 @@ public slots:
     void Stop() { Run(&IMprisPlayer::MprisStop); }
     void Next() { Run(&IMprisPlayer::MprisNext); }
     void Previous() { Run(&IMprisPlayer::MprisPrevious); }
-    // CanSeek is false: these have no effect, as the interface asks.
-    void Seek(qlonglong) {}
-    void SetPosition(const QDBusObjectPath&, qlonglong) {}
-    void OpenUri(const QString&) {}
+    void Seek(qlonglong offset)
+    {
+        Later([offset](MprisService* s) { s->SeekBy(offset); });
+    }
+    void SetPosition(const QDBusObjectPath& track, qlonglong position)
+    {
+        Later([id = track.path(), position](MprisService* s) { s->SetPositionOf(id, position); });
+    }
+    void OpenUri(const QString& uri, const QDBusMessage& message)
+    {
+        std::string path;
+        QString error, why;
+        if (!MprisService::FileFromUri(uri, path, error, why)) {
+            message.setDelayedReply(true);
+            service->Bus().send(message.createErrorReply(error, why));
+            return;
+        }
+        Later([path](MprisService* s) { s->Player().MprisOpenFile(path); });
+    }
 
 signals:
     void Seeked(qlonglong position);
@@ -105,30 +153,81 @@ private:
     // The caller (the desktop's media key handler) gets its answer first:
     // the call runs from the event loop once this slot has returned, so
     // neither a slow open nor anything the player does can hold the reply.
-    void Run(void (IMprisPlayer::*call)())
+    template <class F> void Later(F call)
     {
         // The service is the timer's context: a call left over when it goes
         // away is dropped.
         QTimer::singleShot(0, service, [s = service, call] {
-            (s->Player().*call)();
+            call(s);
             s->Update();
         });
+    }
+    void Run(void (IMprisPlayer::*call)())
+    {
+        Later([call](MprisService* s) { (s->Player().*call)(); });
     }
     MprisService* service;
 };
 
-QString TrackId(const std::string& path)
+QString MprisService::TrackId(const std::string& path)
 {
     // Object paths take [A-Za-z0-9_] only: the path's hash names the track.
     return QStringLiteral("/org/korvex/track/%1").arg(qHash(QString::fromStdString(path)), 0, 16);
 }
 
-} // namespace
+bool MprisService::FileFromUri(const QString& uri, std::string& path, QString& error, QString& why)
+{
+    // The address is ASCII by its rules; a client that sent raw text gets
+    // its UTF-8 bytes.
+    const QByteArray bytes = uri.toUtf8();
+    const int colon = bytes.indexOf(':');
+    const QByteArray scheme = colon > 0 ? bytes.left(colon).toLower() : QByteArray();
+    if (scheme != "file") {
+        error = QStringLiteral("org.freedesktop.DBus.Error.NotSupported");
+        why = QStringLiteral("Only file:// addresses can be opened, not %1").arg(uri);
+        return false;
+    }
+    error = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+    if (!bytes.mid(colon).startsWith("://")) {
+        why = QStringLiteral("Not a file address: %1").arg(uri);
+        return false;
+    }
+    const QByteArray rest = bytes.mid(colon + 3);
+    const int slash = rest.indexOf('/');
+    const QByteArray host = slash < 0 ? rest : rest.left(slash);
+    if (slash < 0 || (!host.isEmpty() && host.toLower() != "localhost")) {
+        why = QStringLiteral("Only files on this computer can be opened: %1").arg(uri);
+        return false;
+    }
+    // A query or fragment is no part of a file's name; '?' and '#' in one
+    // come percent-encoded.
+    QByteArray encoded = rest.mid(slash);
+    const int end = encoded.indexOf('?') >= 0 ? encoded.indexOf('?') : encoded.indexOf('#');
+    if (end >= 0)
+        encoded.truncate(end);
+    const QByteArray decoded = QByteArray::fromPercentEncoding(encoded);
+    if (decoded.contains('\0')) {
+        why = QStringLiteral("No file name holds a NUL byte: %1").arg(uri);
+        return false;
+    }
+    path = decoded.toStdString();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        error = QStringLiteral("org.freedesktop.DBus.Error.FileNotFound");
+        why = QStringLiteral("No such file: %1").arg(uri);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = QStringLiteral("Not a file: %1").arg(uri);
+        return false;
+    }
+    return true;
+}
 
 MprisService::MprisService(IMprisPlayer& player, QObject* parent) : QObject(parent), player(player), bus(QString())
 {
     new MprisRootAdaptor(this);
-    new MprisPlayerAdaptor(this);
+    playerAdaptor = new MprisPlayerAdaptor(this);
 }
 
 MprisService::~MprisService()
@@ -155,6 +254,7 @@ bool MprisService::Register(const QDBusConnection& connection)
     serviceName = name;
     registered = true;
     lastProperties.clear();
+    lastRootProperties.clear();
     Update();
     return true;
 }
@@ -193,6 +293,48 @@ QVariantMap MprisService::Metadata() const
     return map;
 }
 
+QStringList MprisService::MimeTypes() const
+{
+    QStringList types;
+    if (!player.MprisMimeTypes(types))
+        types.clear();
+    return types;
+}
+
+void MprisService::AnnounceSeek()
+{
+    if (registered)
+        emit playerAdaptor->Seeked(MprisPlayerAdaptor::Microseconds(player.MprisPositionSeconds()));
+}
+
+void MprisService::SeekBy(qint64 offsetUs)
+{
+    if (!player.MprisCanSeek())
+        return;
+    const double length = player.MprisCurrentTrack().lengthSeconds;
+    const double target = player.MprisPositionSeconds() + offsetUs / 1e6;
+    if (length > 0 && target > length) {
+        player.MprisNext();
+        return;
+    }
+    player.MprisSeekTo(std::max(target, 0.0));
+    AnnounceSeek();
+}
+
+void MprisService::SetPositionOf(const QString& trackId, qint64 positionUs)
+{
+    if (!player.MprisCanSeek() || positionUs < 0)
+        return;
+    const MprisTrack track = player.MprisCurrentTrack();
+    // A request made for the clip before: the user has moved on since.
+    if (track.path.empty() || trackId != TrackId(track.path))
+        return;
+    if (track.lengthSeconds > 0 && positionUs > qint64(std::llround(track.lengthSeconds * 1e6)))
+        return;
+    player.MprisSeekTo(positionUs / 1e6);
+    AnnounceSeek();
+}
+
 double MprisService::Volume() const
 {
     return 1.0 - std::clamp(player.MprisVolumeSlider(), 0, 100) / 100.0;
@@ -208,17 +350,29 @@ void MprisService::Update()
     now.insert("CanGoNext", player.MprisCanGoNext());
     now.insert("CanGoPrevious", player.MprisCanGoNext());
     now.insert("Volume", Volume());
+    now.insert("LoopStatus", playerAdaptor->LoopStatus());
+    now.insert("Shuffle", player.MprisRandom());
+    now.insert("CanSeek", player.MprisCanSeek());
+    Announce(kPlayerInterface, now, lastProperties);
+    // Known once the sound engine is set up.
+    QVariantMap root;
+    root.insert("SupportedMimeTypes", MimeTypes());
+    Announce(kRootInterface, root, lastRootProperties);
+}
+
+void MprisService::Announce(const char* interface, const QVariantMap& now, QVariantMap& last)
+{
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (lastProperties.value(it.key()) != it.value())
+        if (last.value(it.key()) != it.value())
             changed.insert(it.key(), it.value());
     }
-    lastProperties = now;
+    last = now;
     if (changed.isEmpty())
         return;
     QDBusMessage signal =
         QDBusMessage::createSignal(kObjectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
-    signal << QString(kPlayerInterface) << changed << QStringList();
+    signal << QString(interface) << changed << QStringList();
     bus.send(signal);
 }
 

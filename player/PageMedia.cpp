@@ -4,6 +4,7 @@
 #include "base/Utils.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "player/DroppedFolders.h"
 #include "player/MediaWidgets.h"
 #include "player/PathText.h"
 #include "res/Templates.h"
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QSlider>
+
+#include <algorithm>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -33,6 +36,13 @@ const char kMusicFilter[] = "(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|A
 QString RowText(const std::string& path)
 {
     return QString::fromStdString(kx::DisplayPath(path));
+}
+
+// "1 file", "10,000 files".
+std::string Count(std::size_t n, const char* what)
+{
+    std::string digits = std::to_string(n);
+    return GroupDigits(digits) + " " + what + (n == 1 ? "" : "s");
 }
 
 bool Exists(const std::string& path)
@@ -186,11 +196,18 @@ void CPageMedia::OnInitDialog()
         // hidden at start gets it a little later all the same.
         prepareTimer.setInterval(kPrepareCheckMs);
         connect(&prepareTimer, &QTimer::timeout, this, [this] {
-            if (!window()->isVisible() && ++prepareChecks < kPrepareChecksHidden)
-                return;
-            prepareTimer.stop();
-            if (!preparer)
+            if (!preparer) {
+                if (!window()->isVisible() && ++prepareChecks < kPrepareChecksHidden)
+                    return;
                 preparer = Context().prepareMedia();
+                return;
+            }
+            // Set up, the engine tells the desktop what it plays.
+            QStringList types;
+            if (MprisMimeTypes(types) || ++typeChecks >= kTypeChecks) {
+                prepareTimer.stop();
+                mpris->Update();
+            }
         });
         prepareTimer.start();
     }
@@ -320,14 +337,52 @@ void CPageMedia::AddFiles()
     Changed();
 }
 
-void CPageMedia::AddDroppedFiles(const QList<QByteArray>& paths)
+void CPageMedia::AddDroppedFiles(const QList<QByteArray>& paths, const QStringList& refused)
 {
-    std::vector<std::string> files;
+    std::vector<std::string> dropped;
     for (const QByteArray& p : paths)
-        files.push_back(p.toStdString());
-    for (const std::string& path : core->AddFiles(files))
+        dropped.push_back(p.toStdString());
+    const kx::DropWalk walk = kx::ExpandDrop(dropped);
+    const std::vector<std::string> added = core->AddFiles(walk.files);
+    for (const std::string& path : added)
         list->addItem(RowText(path));
+    // Whatever was not added is said.
+    std::vector<std::string> left;
+    if (walk.stopped)
+        left.push_back("stopped at " + Count(kx::kMaxDroppedFiles, "file") + ", the rest was not added");
+    if (walk.notSound)
+        left.push_back(Count(std::size_t(walk.notSound), "file") + " left out, not sound files");
+    if (walk.files.size() > added.size())
+        left.push_back(Count(walk.files.size() - added.size(), "file") + " already in the list");
+    if (walk.unreadable)
+        left.push_back(Count(std::size_t(walk.unreadable), "folder") + " could not be read");
+    if (!refused.isEmpty()) {
+        std::string text = "not a file here: " + refused.first().toStdString();
+        if (refused.size() > 1)
+            text += " and " + std::to_string(refused.size() - 1) + " more";
+        left.push_back(text);
+    }
+    if (!left.empty()) {
+        std::string note = "Added " + Count(added.size(), "file");
+        for (const std::string& part : left)
+            note += "; " + part;
+        ShowNote(note);
+    }
     Changed();
+}
+
+void CPageMedia::ShowNote(const std::string& note)
+{
+    core->ShowNote(note);
+    DrawStatus(lastInfo);
+}
+
+kx::ClipInfo CPageMedia::LiveInfo() const
+{
+    kx::ClipInfo info;
+    if (host)
+        host.data()->GetClipInfo(info);
+    return info;
 }
 
 void CPageMedia::RemoveSelected()
@@ -345,12 +400,17 @@ void CPageMedia::OnOptions()
     auto* repeat = Item<QCheckBox>(IDC_REPEAT);
     auto* random = Item<QCheckBox>(IDC_RANDOM);
     core->SetOptions(repeat && repeat->isChecked(), random && random->isChecked());
+    Changed();
 }
 
 void CPageMedia::OnPositionReleased()
 {
-    if (auto* position = Item<QSlider>(IDC_POSITION))
-        core->SeekPermille(position->value());
+    auto* position = Item<QSlider>(IDC_POSITION);
+    if (!position)
+        return;
+    core->SeekPermille(position->value());
+    if (core->ClipLoaded())
+        mpris->AnnounceSeek();
 }
 
 void CPageMedia::OnVolumeReleased()
@@ -467,8 +527,12 @@ QString CPageMedia::MprisStatus() const
 {
     switch (core->State()) {
     case kx::PLAY_RUNNING:
-        // An ended clip without Repeat stays "running" on the page.
-        return lastInfo.position != 0.0 || core->StartGuard() ? "Playing" : "Stopped";
+        // With Repeat on, playing goes on past the end of each clip (the
+        // next poll starts the next one). Without it, a clip that has ended
+        // is stopped, though the page reads running until its next poll.
+        if (core->RepeatOn())
+            return "Playing";
+        return host && host.data()->PositionSeconds() != 0.0 ? "Playing" : "Stopped";
     case kx::PLAY_PAUSED: return "Paused";
     default: return "Stopped";
     }
@@ -480,17 +544,81 @@ kx::MprisTrack CPageMedia::MprisCurrentTrack() const
     if (core->State() == kx::PLAY_NONE)
         return track;
     track.path = core->CurrentFile();
-    if (lastInfo.fileName == track.path) {
-        track.title = lastInfo.title;
-        track.artist = lastInfo.author;
-        track.lengthSeconds = lastInfo.duration;
+    const kx::ClipInfo info = LiveInfo();
+    if (info.fileName == track.path) {
+        track.title = info.title;
+        track.artist = info.author;
+        track.lengthSeconds = info.duration;
     }
     return track;
 }
 
 double CPageMedia::MprisPositionSeconds() const
 {
-    return lastInfo.position;
+    // From the player itself: 0 once stopped, the held position while paused.
+    if (!core->ClipLoaded() || !host)
+        return 0.0;
+    return host.data()->PositionSeconds();
+}
+
+bool CPageMedia::MprisRepeat() const
+{
+    return core->RepeatOn();
+}
+
+bool CPageMedia::MprisRandom() const
+{
+    return core->RandomOn();
+}
+
+void CPageMedia::MprisSetOptions(bool repeat, bool random)
+{
+    if (auto* box = Item<QCheckBox>(IDC_REPEAT))
+        box->setChecked(repeat);
+    if (auto* box = Item<QCheckBox>(IDC_RANDOM))
+        box->setChecked(random);
+    core->SetOptions(repeat, random);
+}
+
+bool CPageMedia::MprisCanSeek() const
+{
+    if (!core->ClipLoaded())
+        return false;
+    const kx::ClipInfo info = LiveInfo();
+    return !info.fileName.empty() && info.fileName == core->CurrentFile();
+}
+
+void CPageMedia::MprisSeekTo(double seconds)
+{
+    if (!core->SeekTo(seconds))
+        return;
+    const kx::ClipInfo info = LiveInfo();
+    if (auto* position = Item<QSlider>(IDC_POSITION); position && !position->isSliderDown())
+        position->setValue(info.positionPermille);
+}
+
+void CPageMedia::MprisOpenFile(const std::string& path)
+{
+    for (const std::string& added : core->AddFiles({path}))
+        list->addItem(RowText(added));
+    const auto& entries = core->PlayList();
+    const int row = int(std::find(entries.begin(), entries.end(), path) - entries.begin());
+    std::string reason;
+    // Nobody may be looking: no box, the reason in the status area.
+    if (!core->PlaySelected(row, &reason))
+        ShowNote("Cannot play " + kx::DisplayPath(kx::BaseName(path)) + ": " + kx::ReasonWithoutPath(reason, path));
+    Changed();
+}
+
+bool CPageMedia::MprisMimeTypes(QStringList& types) const
+{
+    std::vector<std::string> found;
+    if (!host || !host.data()->SupportedMimeTypes(found))
+        return false;
+    types.clear();
+    for (const std::string& t : found)
+        types << QString::fromStdString(t);
+    return true;
 }
 
 bool CPageMedia::MprisCanGoNext() const

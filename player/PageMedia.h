@@ -42,7 +42,8 @@ public:
     void PlayNext();
     void PlaySelected();
     void AddFiles();
-    void AddDroppedFiles(const QList<QByteArray>& paths); // the files' own bytes
+    // The files' and folders' own bytes, and what named none.
+    void AddDroppedFiles(const QList<QByteArray>& paths, const QStringList& refused = {});
     void RemoveSelected();
     void OnOptions();          // either check box
     void OnPositionReleased(); // the position slider let go
@@ -79,6 +80,13 @@ public:
     bool MprisCanGoNext() const override;
     int MprisVolumeSlider() const override;
     void MprisSetVolumeSlider(int slider) override;
+    bool MprisRepeat() const override;
+    bool MprisRandom() const override;
+    void MprisSetOptions(bool repeat, bool random) override;
+    bool MprisCanSeek() const override;
+    void MprisSeekTo(double seconds) override;
+    void MprisOpenFile(const std::string& path) override;
+    bool MprisMimeTypes(QStringList& types) const override;
 
     std::string SettingsPath() const;
 
@@ -91,6 +99,10 @@ private:
     void Report(bool started, const std::string& reason);
     void ShowList();
     void Changed();
+    // Says a note of the page's own in the status area at once.
+    void ShowNote(const std::string& note);
+    // The clip as the host reads it now (empty without a host).
+    kx::ClipInfo LiveInfo() const;
 
     std::unique_ptr<kx::MediaPlayerCore> core;
     std::unique_ptr<kx::MprisService> mpris;
@@ -101,8 +113,10 @@ private:
     // Sets the sound engine up after start-up (the real control only).
     static constexpr int kPrepareCheckMs = 250;
     static constexpr int kPrepareChecksHidden = 20;
+    static constexpr int kTypeChecks = 40;
     bool prepareEngine = false;
     int prepareChecks = 0;
+    int typeChecks = 0; // after the set-up, until the engine's MIME types are known
     QTimer prepareTimer;
     std::shared_ptr<void> preparer; // a MediaPreparer where the build has GStreamer
 

@@ -2,7 +2,7 @@
 # Set up, build and run Korvex, or its tests, on Debian 12.
 #   scripts/korvex.sh run    install what is missing, build, start Korvex
 #   scripts/korvex.sh test   install what is missing, build with sanitizers, run every test
-#   scripts/korvex.sh package  install what is missing, build, make the Debian package
+#   scripts/korvex.sh package  install what is missing, build, make the Debian package, lintian it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -17,11 +17,11 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps timgm6mb-soundfont lame
-  tzdata dbus faketime
+  tzdata dbus faketime playerctl
   xvfb xauth xdotool trayer openbox x11-apps x11-utils weston
   rhash openssl coreutils findutils time hyperfine trash-cli
   desktop-file-utils fonts-dejavu-core fonts-wqy-microhei
-  dpkg-dev file appstream
+  dpkg-dev file appstream lintian reuse
 )
 
 install_missing() {
@@ -59,6 +59,9 @@ case "$MODE" in
     (cd "$ROOT/build" && cpack -G DEB)
     deb=$(ls "$ROOT"/build/package/korvex_*.deb)
     dpkg-deb --info "$deb"
+    # Debian's own checks of the package: an error (E:) fails the command.
+    echo "lintian $deb"
+    lintian --fail-on error --display-info "$deb"
     echo "Built $deb; install it with: sudo apt-get install $deb"
     ;;
   *)

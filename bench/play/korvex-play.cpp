@@ -10,6 +10,14 @@
 // Opens FILE N times in one control, as a long session of playing does, and
 // prints the resident memory after 5 opens and after N ("rss_kb 5 ...").
 //
+// korvex-play --startup FILE
+// The first sound right after start-up, as Korvex meets it when a sound is
+// asked for at once (a media key, an alarm, OpenUri): the control comes
+// from libkorvex_gst.so beside this program, the engine's set-up starts on a
+// thread of its own as the event loop starts, and the open follows at once.
+// Plays FILE to its end, then prints its duration. Timed from outside (the
+// bench reads GStreamer's own log, as it does for gst-play-1.0).
+//
 // korvex-play --page-order [--no-prepare] FILE
 // The first open of a session in the order the player page meets it: the
 // control comes from libkorvex_gst.so beside this program, the engine is set
@@ -39,6 +47,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: korvex-play [--count N] [--latency] [--prepared] FILE\n"
                          "       korvex-play --opens N FILE\n"
+                         "       korvex-play --startup FILE\n"
                          "       korvex-play --page-order [--no-prepare] FILE\n");
     return 64;
 }
@@ -80,6 +89,38 @@ int ManyOpens(const std::string& file, int opens)
     return 0;
 }
 
+int Startup(QCoreApplication& app, const std::string& file)
+{
+    const std::string folder = kx::ExecutableFolder();
+    std::unique_ptr<kx::IMediaControl> player = kx::NewMediaControlIn(folder);
+    player->SetAutoStart(true);
+    kx::MediaPreparer preparer(folder);
+    int rc = 0;
+    QTimer poll;
+    QTimer::singleShot(0, &app, [&] {
+        preparer.Start();
+        if (!player->SetFileName(file)) {
+            std::fprintf(stderr, "korvex-play: %s\n", player->LastError().c_str());
+            app.exit(1);
+            return;
+        }
+        poll.start(100);
+    });
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (player->CurrentPosition() != 0.0)
+            return;
+        poll.stop();
+        if (!player->LastError().empty()) {
+            std::fprintf(stderr, "korvex-play: %s\n", player->LastError().c_str());
+            rc = 2;
+        } else {
+            std::printf("%.3f\n", player->Duration());
+        }
+        app.exit(rc);
+    });
+    return app.exec();
+}
+
 int PageOrder(QCoreApplication& app, const std::string& file, bool prepare)
 {
     const std::string folder = kx::ExecutableFolder();
@@ -114,7 +155,7 @@ int PageOrder(QCoreApplication& app, const std::string& file, bool prepare)
 int main(int argc, char** argv)
 {
     int count = 1, opens = 0;
-    bool latency = false, prepared = false, pageOrder = false, noPrepare = false;
+    bool latency = false, prepared = false, pageOrder = false, noPrepare = false, startup = false;
     std::string file;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
@@ -131,6 +172,8 @@ int main(int argc, char** argv)
             opens = int(n);
         } else if (std::strcmp(argv[i], "--page-order") == 0) {
             pageOrder = true;
+        } else if (std::strcmp(argv[i], "--startup") == 0) {
+            startup = true;
         } else if (std::strcmp(argv[i], "--no-prepare") == 0) {
             noPrepare = true;
         } else if (std::strcmp(argv[i], "--latency") == 0) {
@@ -153,6 +196,8 @@ int main(int argc, char** argv)
         return ManyOpens(file, opens);
     if (pageOrder)
         return PageOrder(app, file, !noPrepare);
+    if (startup)
+        return Startup(app, file);
     std::string why;
     if (prepared && !kx::CActiveMovie3::Prepare(&why)) {
         std::fprintf(stderr, "korvex-play: %s\n", why.c_str());

@@ -182,6 +182,7 @@ private slots:
         QVERIFY(dashes != std::string::npos);
         QCOMPARE(text.substr(dashes - 3, 3), std::string("\r\n\n"));
         QVERIFY(text.find(WebSiteAddress()) != std::string::npos);
+        QVERIFY(text.find("GPL-3.0-or-later") < dashes);
         QVERIFY(page.Item<QPlainTextEdit>(AboutIds::IDC_NOTES)->isReadOnly());
         page.show();
         QApplication::setActiveWindow(&page);

@@ -12,11 +12,21 @@
 #include <optional>
 #include <string>
 
+// Setting `now` moves the wall clock and the monotonic clock alike (time
+// passing); Jump moves the wall clock alone (set by hand, a time sync, or a
+// suspend, which CLOCK_MONOTONIC does not count either).
 struct FakeClock : kx::IClock {
-    std::int64_t now = 0;
+    std::int64_t now = 0;       // the wall clock, UTC seconds
+    std::int64_t monoShift = 0; // the monotonic clock is now + monoShift
     std::int64_t UtcSeconds() const override { return now; }
     std::int64_t UtcMs() const override { return now * 1000; }
-    std::uint64_t TickMs() const override { return std::uint64_t(now) * 1000; }
+    std::uint64_t TickMs() const override { return std::uint64_t(now + monoShift) * 1000; }
+    void Jump(std::int64_t seconds)
+    {
+        now += seconds;
+        monoShift -= seconds;
+    }
+    std::int64_t Mono() const { return now + monoShift; }
 };
 
 // Records every request; never powers anything off.

@@ -347,25 +347,33 @@ private slots:
     }
 
     // Stopped by time once the mode's minutes have passed since the alarm's
-    // second, counted as a whole time: across the hour and midnight too, and
-    // at the first tick after a missed second.
+    // second, counted as a whole time: across the hour and midnight too, at
+    // the first tick after a missed second, and from the due second when the
+    // tick that rang it came late.
     // clang-format off
     void stopByTime_data()
     {
         QTest::addColumn<QString>("alarm");
         QTest::addColumn<uint>("days");
         QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("firstTick"); // the tick that rings it; empty: the due second
         QTest::addColumn<QString>("lastPlaying");
         QTest::addColumn<QString>("stop");
-        QTest::newRow("1 minute") << "2024-01-08 07:30:45" << kEveryDay << int(kx::RING_1MIN)
+        QTest::newRow("1 minute") << "2024-01-08 07:30:45" << kEveryDay << int(kx::RING_1MIN) << ""
                                   << "2024-01-08 07:31:44" << "2024-01-08 07:31:45";
-        QTest::newRow("1 minute, its second skipped") << "2024-01-08 07:30:45" << kEveryDay << int(kx::RING_1MIN)
+        QTest::newRow("1 minute, its second skipped") << "2024-01-08 07:30:45" << kEveryDay << int(kx::RING_1MIN) << ""
                                                       << "2024-01-08 07:31:40" << "2024-01-08 07:32:00";
-        QTest::newRow("2 minute") << "2024-01-08 07:30:45" << kEveryDay << int(kx::RING_2MIN)
+        QTest::newRow("1 minute, rung by a late tick") << "2024-01-08 07:30:45" << kEveryDay << int(kx::RING_1MIN)
+                                                       << "2024-01-08 07:30:52"
+                                                       << "2024-01-08 07:31:44" << "2024-01-08 07:31:45";
+        QTest::newRow("2 minute") << "2024-01-08 07:30:45" << kEveryDay << int(kx::RING_2MIN) << ""
                                   << "2024-01-08 07:32:44" << "2024-01-08 07:32:45";
-        QTest::newRow("5 minute at 10:58") << "2024-01-08 10:58:00" << kEveryDay << int(kx::RING_5MIN)
+        QTest::newRow("5 minute at 10:58") << "2024-01-08 10:58:00" << kEveryDay << int(kx::RING_5MIN) << ""
                                            << "2024-01-08 11:02:59" << "2024-01-08 11:03:00";
-        QTest::newRow("over midnight, monday only") << "2024-01-08 23:59:30" << 2u << int(kx::RING_1MIN)
+        QTest::newRow("5 minute, rung 40 s late") << "2024-01-08 10:58:00" << kEveryDay << int(kx::RING_5MIN)
+                                                  << "2024-01-08 10:58:40"
+                                                  << "2024-01-08 11:02:59" << "2024-01-08 11:03:00";
+        QTest::newRow("over midnight, monday only") << "2024-01-08 23:59:30" << 2u << int(kx::RING_1MIN) << ""
                                                     << "2024-01-09 00:00:29" << "2024-01-09 00:00:30";
     }
     // clang-format on
@@ -374,15 +382,17 @@ private slots:
         QFETCH(QString, alarm);
         QFETCH(uint, days);
         QFETCH(int, mode);
+        QFETCH(QString, firstTick);
         QFETCH(QString, lastPlaying);
         QFETCH(QString, stop);
         Rig r;
         r.player.AddClip("/snd/a.wav", Clip(600.0));
         r.scheduler.SetAlarms({MakeAlarm(alarm.toLatin1().constData(), days, mode)});
         const std::int64_t due = Local(alarm.toLatin1().constData());
+        const std::int64_t first = firstTick.isEmpty() ? due : Local(firstTick.toLatin1().constData());
         QCOMPARE(r.At(due - 1).started, -1);
-        QCOMPARE(r.At(due).started, 0);
-        for (std::int64_t t = due + 1; t <= Local(lastPlaying.toLatin1().constData()); ++t) {
+        QCOMPARE(r.At(first).started, 0);
+        for (std::int64_t t = first + 1; t <= Local(lastPlaying.toLatin1().constData()); ++t) {
             QVERIFY(!r.At(t).stoppedByTime);
             QVERIFY(r.player.Playing());
         }

@@ -121,17 +121,28 @@ private slots:
         }
         QCOMPARE(powerOff.calls, 0);
 
-        // The next day's countdown runs out: its notice is closed with it.
+        // The next day's countdown runs out: its notice counts down in
+        // place (the same id, its Cancel kept) and is closed with it.
         tick("2024-01-09 22:29:59");
         tick("2024-01-09 22:30:00");
         QTRY_COMPARE_WITH_TIMEOUT(server.notices.size(), 3, kWaitMs);
-        for (std::int64_t t = Local("2024-01-09 22:30:01"); t <= Local("2024-01-09 22:31:00"); ++t) {
+        const uint countdown = server.notices[2].id;
+        for (std::int64_t t = Local("2024-01-09 22:30:01"); t <= Local("2024-01-09 22:30:59"); ++t) {
             clock.now = t;
             page->OnTimer();
+            QTest::qWait(0); // the server answers as the desktop's would, meanwhile
         }
+        QTRY_COMPARE_WITH_TIMEOUT(server.notices.size(), 3 + 15, kWaitMs);
+        for (qsizetype i = 3; i < server.notices.size(); ++i) {
+            QCOMPARE(server.notices[i].replaces, countdown);
+            QCOMPARE(server.notices[i].actions, QStringList({"cancel", "Cancel"}));
+        }
+        QCOMPARE(server.notices[3].body, QString("The computer will power off in 55 seconds."));
+        QCOMPARE(server.notices.last().body, QString("The computer will power off in 1 second."));
+        tick("2024-01-09 22:31:00");
         QCOMPARE(powerOff.calls, 1);
         QTRY_COMPARE_WITH_TIMEOUT(server.closed.size(), 3, kWaitMs);
-        QCOMPARE(server.closed[2], server.notices[2].id);
+        QCOMPARE(server.closed[2], countdown);
         delete page;
     }
 };

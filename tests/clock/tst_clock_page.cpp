@@ -512,12 +512,114 @@ private slots:
         QTRY_VERIFY(!r.page->Warning());
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QCOMPARE(boxes.boxes[0].text, r.powerOff.refusal);
+        // The line says it too, and, the window being in the tray, a notice.
+        const QString line = "[SHUT DOWN TIME] 22:30:00    [ENABLE  SHUTDOWN]    ";
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), line + "Not powered off at 22:30:00: " + QString::fromStdString(r.powerOff.refusal));
+        QVERIFY(r.notices.Last()->open);
+        QCOMPARE(r.notices.Last()->summary, std::string("Power off"));
+        QCOMPARE(r.notices.Last()->body, "Not powered off at 22:30:00: " + r.powerOff.refusal);
 
         // An answer that comes later (logind asked the user) is told too.
         r.page->OnPowerOffAnswer(false, "No answer from logind within 120 seconds.");
         QCOMPARE(boxes.boxes.size(), size_t(2));
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), line + "Not powered off at 22:30:00: No answer from logind within 120 seconds.");
+        QCOMPARE(r.notices.Last()->body,
+                 std::string("Not powered off at 22:30:00: No answer from logind within 120 seconds."));
+        QCOMPARE(r.notices.OpenCount(), 1);
         r.page->OnPowerOffAnswer(true, "");
         QCOMPARE(boxes.boxes.size(), size_t(2));
+    }
+
+    // One table of wall-clock steps for both daily rules, through the page's
+    // tick: an alarm ("Once", every day) and the power-off, both at `due`.
+    // The page starts 30 s before it and ticks once a second of the
+    // monotonic clock, so the due second is tick 30; after tick `at` the wall
+    // clock jumps by `step` seconds (a sleep jumps it alike: CLOCK_MONOTONIC
+    // stands still while the computer is suspended). Then it ticks on until
+    // the wall clock has passed the due time again. What happened, by tick:
+    // each date rings and powers off at most once, and the countdown lasts
+    // 60 monotonic seconds whatever the wall clock did.
+    // clang-format off
+    void wallClockSteps_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QStringList>("events");
+        const QString due = "2024-01-08 22:30:00";
+        const QStringList onTime = {"30 alarm", "30 warning", "51 The computer will power off in 39 seconds.",
+                                    "90 power-off"};
+        const int after = 50, before = 10, hours2 = 7200, sleep = 8 * 3600;
+        QTest::newRow("back 20 s after") << due << after << -20 << onTime;
+        QTest::newRow("back 60 s after") << due << after << -60 << onTime;
+        QTest::newRow("back 80 s after") << due << after << -80 << onTime;
+        QTest::newRow("back 2 h after") << due << after << -hours2 << onTime;
+        QTest::newRow("back 2 h after, across midnight") << "2024-01-09 00:00:10" << after << -hours2 << onTime;
+        QTest::newRow("forward 45 s after") << due << after << 45 << onTime;
+        QTest::newRow("forward 2 min after") << due << after << 120 << onTime;
+        QTest::newRow("sleep 8 h after") << due << after << sleep << onTime;
+        QTest::newRow("back 20 s before") << due << before << -20
+                                          << QStringList{"50 alarm", "50 warning", "110 power-off"};
+        QTest::newRow("back 60 s before") << due << before << -60
+                                          << QStringList{"90 alarm", "90 warning", "150 power-off"};
+        QTest::newRow("back 80 s before") << due << before << -80
+                                          << QStringList{"110 alarm", "110 warning", "170 power-off"};
+        QTest::newRow("back 2 h before") << due << before << -hours2
+                                         << QStringList{"7230 alarm", "7230 warning", "7290 power-off"};
+        QTest::newRow("forward 45 s before") << due << before << 45
+                                             << QStringList{"11 alarm", "11 warning",
+                                                            "11 The computer will power off in 60 seconds.",
+                                                            "71 power-off"};
+        QTest::newRow("forward 2 min before") << due << before << 120 << QStringList{"11 told"};
+        QTest::newRow("sleep 8 h before") << due << before << sleep << QStringList{"11 told"};
+    }
+    // clang-format on
+    void wallClockSteps()
+    {
+        QFETCH(QString, due);
+        QFETCH(int, at);
+        QFETCH(int, step);
+        QFETCH(QStringList, events);
+        const std::int64_t dueAt = Local(due.toLatin1().constData());
+        const QByteArray time = QByteArray::number(dueAt);
+        Rig r(dueAt - 30, Xml("<shut_enable>1</shut_enable><shut_time>" + time +
+                              "</shut_time><alarm_num>1</alarm_num>"
+                              "<alarm01.check>1</alarm01.check><alarm01.time>" +
+                              time +
+                              "</alarm01.time>"
+                              "<alarm01.mode>127</alarm01.mode><alarm01.sound_type>0</alarm01.sound_type>"
+                              "<alarm01.sound>/snd/a.wav</alarm01.sound>"));
+        QStringList got;
+        long rings = 0;
+        int powerOffs = 0;
+        bool warned = false, told = false;
+        for (int tick = 1; tick <= 200 || r.clock.now <= dueAt + 120; ++tick) {
+            if (tick == at + 1)
+                r.clock.Jump(step);
+            r.Tick(r.clock.now + 1);
+            const QString n = QString::number(tick);
+            const auto& calls = r.Player().Calls();
+            if (const long opened = std::count(calls.begin(), calls.end(), "open /snd/a.wav"); opened != rings) {
+                rings = opened;
+                got << n + " alarm";
+                r.Player().ReachEnd(); // a sound still playing would hide a second ring
+            }
+            const bool shown = r.page->Warning() && r.page->Warning()->isVisible();
+            if (shown && !warned)
+                got << n + " warning";
+            warned = shown;
+            if (shown && tick == at + 1)
+                got << n + " " + r.page->Warning()->Text();
+            if (r.powerOff.calls != powerOffs) {
+                powerOffs = r.powerOff.calls;
+                got << n + " power-off";
+            }
+            if (r.Line(TimeIds::IDC_SHUTDOWN_LINE).contains("Not powered off") && !told) {
+                told = true;
+                got << n + " told";
+            }
+        }
+        QCOMPARE(got, events);
     }
 
     // Closing the warning by its close box is a Cancel: no power-off that
@@ -560,12 +662,12 @@ private slots:
         QVERIFY(!warning->PowerOffNowButton()->isDefault());
         QVERIFY(!warning->PowerOffNowButton()->autoDefault());
         QCOMPARE(warning->PowerOffNowButton()->focusPolicy(), Qt::NoFocus);
-        // It takes no focus until the user clicks into it (away from its
-        // buttons), then presses the keys.
-        QVERIFY(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
-        QTest::mouseClick(warning->windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
-        QVERIFY(!(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus));
-        QApplication::setActiveWindow(warning);
+        // Shown without taking the keyboard, it still takes it when the
+        // user switches to it (the window manager activates it), then the
+        // keys are pressed.
+        QVERIFY(warning->testAttribute(Qt::WA_ShowWithoutActivating));
+        QTRY_VERIFY(!(warning->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus));
+        warning->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(warning));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(warning->CancelButton()));
         for (int key : keys) {
@@ -899,6 +1001,15 @@ private slots:
         QCOMPARE(r.powerOff.calls, powerOffs);
         QCOMPARE(r.notices.OpenCount(), 0);
         QCOMPARE(r.notices.notices.size(), size_t(1));
+        if (end != "time")
+            return;
+        // It counted down with the warning, in place: every five seconds,
+        // then each of the last five.
+        std::vector<std::string> counted;
+        for (int left : {60, 55, 50, 45, 40, 35, 30, 25, 20, 15, 10, 5, 4, 3, 2, 1})
+            counted.push_back("The computer will power off in " + std::to_string(left) +
+                              (left == 1 ? " second." : " seconds."));
+        QCOMPARE(r.notices.notices[0].bodies, counted);
     }
 
     // No notification server: the ring and the warning go on as before.

@@ -38,12 +38,16 @@ struct Rig {
         case Event::WarningStarted: log << Stamp(utc) + " warning"; break;
         case Event::PoweredOff: log << Stamp(utc) + " powered off"; break;
         case Event::PowerOffFailed: log << Stamp(utc) + " failed"; break;
+        case Event::Skipped: log << Stamp(utc) + " skipped"; break;
         }
     }
 
     // Steps: "D hh:mm:ss" one check; "D hh:mm:ss-hh:mm:ss" a check each
-    // second of that span; "cancel", "now" (the warning's buttons); "set
-    // hh:mm:ss" and "off" (the dialog's OK).
+    // second of that span (local times), "utc D hh:mm:ss|D hh:mm:ss" the
+    // same in UTC; "jump D hh:mm:ss" the wall clock jumps there, no check (a
+    // suspend or a clock set: the monotonic clock stands still); "cancel",
+    // "now" (the warning's buttons); "set hh:mm:ss" and "off" (the dialog's
+    // OK).
     void Run(const QStringList& steps)
     {
         for (const QString& step : steps) {
@@ -55,6 +59,14 @@ struct Rig {
                 timer.SetSetting(1, SetTime(step.mid(4)));
             } else if (step == "off") {
                 timer.SetSetting(0, timer.ShutTime());
+            } else if (step.startsWith("jump ")) {
+                clock.Jump(Local(step.mid(5).toLatin1().constData()) - clock.now);
+            } else if (step.startsWith("utc ")) {
+                const QStringList ends = step.mid(4).split('|');
+                const std::int64_t from = Utc(ends[0].toLatin1().constData());
+                const std::int64_t to = Utc(ends.value(1, ends[0]).toLatin1().constData());
+                for (std::int64_t t = from; t <= to; ++t)
+                    Tick(t);
             } else {
                 const QString date = step.left(10);
                 const QStringList span = step.mid(11).split('-');
@@ -77,6 +89,7 @@ private slots:
     void initTestCase() { tz = std::make_unique<ScopedTz>("Europe/Berlin"); }
     void cleanupTestCase() { tz.reset(); }
 
+    // clang-format off
     void shutdownLine_data()
     {
         QTest::addColumn<QString>("zone");
@@ -92,6 +105,7 @@ private slots:
         QTest::newRow("before 1970") << "UTC" << 0 << qint64(-3600)
                                      << "[SHUT DOWN TIME] 23:00:00    [DISABLE SHUTDOWN]";
     }
+    // clang-format on
     void shutdownLine()
     {
         QFETCH(QString, zone);
@@ -116,6 +130,7 @@ private slots:
         QCOMPARE(kx::ShutTimeFromPicker((std::int64_t(1) << 32) + 81000), std::int32_t(81000));
     }
 
+    // clang-format off
     void rule_data()
     {
         QTest::addColumn<QString>("setting");
@@ -151,19 +166,35 @@ private slots:
             << "off" << QStringList{"2024-01-08 22:29:00-22:31:30"} << QStringList{} << 0;
         QTest::newRow("slept over the time")
             << "22:30:00" << QStringList{"2024-01-08 22:00:00-22:00:05", "2024-01-08 23:00:00-23:00:05"}
-            << QStringList{} << 0;
+            << QStringList{"2024-01-08 23:00:00 skipped"} << 0;
         QTest::newRow("woke the next morning")
             << "22:30:00" << QStringList{"2024-01-08 20:00:00-20:00:02", "2024-01-15 08:00:00-08:00:02"}
+            << QStringList{"2024-01-15 08:00:00 skipped"} << 0;
+        QTest::newRow("slept before the time")
+            << "22:30:00" << QStringList{"2024-01-08 20:00:00-20:00:02", "2024-01-08 22:00:00-22:00:02"}
             << QStringList{} << 0;
+        // The countdown stands still while the computer sleeps: the seconds
+        // left are still there after it wakes.
         QTest::newRow("slept during the warning")
-            << "22:30:00" << QStringList{"2024-01-08 22:29:59-22:30:10", "2024-01-08 22:40:00-22:41:30"}
-            << QStringList{"2024-01-08 22:30:00 warning"} << 0;
+            << "22:30:00"
+            << QStringList{"2024-01-08 22:29:59-22:30:10", "jump 2024-01-08 22:40:00", "2024-01-08 22:40:01-22:41:30"}
+            << QStringList{"2024-01-08 22:30:00 warning", "2024-01-08 22:40:50 powered off"} << 1;
         QTest::newRow("midnight")
             << "00:00:00" << QStringList{"2024-01-08 23:59:58-23:59:59", "2024-01-09 00:00:00"}
             << QStringList{"2024-01-09 00:00:00 warning"} << 0;
         QTest::newRow("summer time skips the set hour")
             << "02:30:00" << QStringList{"2024-03-31 01:59:58-03:00:01"}
             << QStringList{"2024-03-31 03:00:00 warning"} << 0;
+        // Berlin goes back from 03:00 to 02:00 at 01:00 UTC: 02:30 comes at
+        // 00:30 and again at 01:30 UTC, and is due the first time only.
+        QTest::newRow("winter time repeats the set hour")
+            << "02:30:00" << QStringList{"utc 2024-10-26 23:59:58|2024-10-27 01:40:00"}
+            << QStringList{"2024-10-27 02:30:00 warning", "2024-10-27 02:31:00 powered off"} << 1;
+        QTest::newRow("winter time, cancelled the first time")
+            << "02:30:00"
+            << QStringList{"utc 2024-10-27 00:29:58|2024-10-27 00:30:05", "cancel",
+                           "utc 2024-10-27 00:30:06|2024-10-27 01:40:00"}
+            << QStringList{"2024-10-27 02:30:00 warning"} << 0;
         QTest::newRow("set after the time")
             << "off" << QStringList{"2024-01-08 22:59:58-23:00:00", "set 22:30:00", "2024-01-08 23:00:01-23:05:00"}
             << QStringList{} << 0;
@@ -174,6 +205,7 @@ private slots:
             << "22:30:00" << QStringList{"2024-01-08 22:29:59-22:30:05", "off", "2024-01-08 22:30:06-22:32:00"}
             << QStringList{"2024-01-08 22:30:00 warning"} << 0;
     }
+    // clang-format on
     void rule()
     {
         QFETCH(QString, setting);
@@ -222,6 +254,15 @@ private slots:
         QCOMPARE(r.timer.LastError(), std::string("Access denied"));
         QCOMPARE(r.recorder.calls, 1);
         QVERIFY(!r.timer.WarningShown());
+        // Told in the shut-down line too, until the next one falls due.
+        QCOMPARE(r.timer.NotDoneNote(), std::string("Not powered off at 22:31:00: Access denied"));
+        QCOMPARE(r.timer.ShutdownLine(),
+                 std::string(
+                     "[SHUT DOWN TIME] 22:30:00    [ENABLE  SHUTDOWN]    Not powered off at 22:31:00: Access denied"));
+        r.Run({"2024-01-09 22:29:59-22:30:00"});
+        QVERIFY(r.timer.WarningShown());
+        QCOMPARE(r.timer.NotDoneNote(), std::string());
+        r.Run({"cancel"});
 
         r.recorder.refusal.clear();
         QVERIFY(!r.timer.ShutdownSystem());
@@ -229,6 +270,12 @@ private slots:
         r.recorder.accept = true;
         QVERIFY(r.timer.ShutdownSystem());
         QVERIFY(r.timer.LastError().empty());
+
+        // A refusal that comes later (the request was only sent) is told alike.
+        r.timer.PowerOffRefused("No answer from logind within 120 seconds.");
+        QCOMPARE(r.timer.LastError(), std::string("No answer from logind within 120 seconds."));
+        QCOMPARE(r.timer.NotDoneNote(),
+                 std::string("Not powered off at 22:30:00: No answer from logind within 120 seconds."));
     }
 };
 

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # The daily power-off's warning on a real X display with a real window
-# manager (openbox), Korvex's clock moved by libfaketime (four times as fast,
-# just before the set time) and logind replaced by a stand-in on a private
-# bus, which only records the request. Four runs of Korvex:
+# manager (openbox), logind replaced by a stand-in on a private bus that only
+# records the request, and Korvex's wall clock moved by libfaketime: four
+# times as fast, and set (a jump, as a clock set by hand or a time sync
+# makes) to just before the set time of the next day for each case, while
+# its monotonic clock runs true. One run of Korvex, five warnings:
 #   1. another program is active and the user types into it (spaces and
 #      Return too) as the warning appears: the keys stay in that program,
-#      nothing powers off at once; the countdown's end does ask (once);
-#   2. Escape in the warning, once clicked into, cancels: no request;
+#      nothing powers off; then the window manager activates the warning (as
+#      a task bar does) and Return in it cancels;
+#   2. Alt+Tab, the window manager's own switching, reaches the warning, and
+#      Escape in it cancels;
 #   3. with the time zone picker open, a real click on the warning's Cancel
-#      cancels, the picker stays open, and no request comes after the 60 s;
-#   4. the warning's close box (the window manager's close) cancels too.
+#      cancels, and the picker stays open;
+#   4. the warning's close box (the window manager's close) cancels too;
+#   5. left alone, with the wall clock set back two minutes during it, the
+#      countdown lasts 60 real seconds and then asks logind, once. Any
+#      cancelled countdown above that went on would have asked by then.
 # Usage: x11_poweroff.sh BIN_DIR FAKE_LOGIND DBUS_DAEMON
 # KORVEX_SHOT_DIR: where to leave screenshots (the warning over the picker).
 # Exit code 77 (skipped) only when Xvfb, openbox or libfaketime is missing.
@@ -25,17 +32,16 @@ if ! in_session; then
   skip_without Xvfb xvfb-run openbox
   fail_without xdotool xprop xwininfo xev xlogo timeout
   [ -n "$FAKETIME_LIB" ] || { echo "SKIP: libfaketime is missing (Debian package faketime)"; exit 77; }
-  rerun_on_xvfb 420 31 1024x768x24 "$0" "$@"
+  rerun_on_xvfb 300 31 1024x768x24 "$0" "$@"
 fi
 
 WORK=$(mktemp -d)
 SPEED=4
-# Real seconds past the end of the 60 s countdown, with a tick to spare.
-PAST_COUNTDOWN=$((60 / SPEED + 3))
 PID="" WM="" OTHER="" BUS="" FAKE=""
 stop_at_exit PID OTHER FAKE BUS WM
 fail_report() {
   echo "windows: $(for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do printf '%s|' "$(xdotool getwindowname "$w")"; done)"
+  echo "active: $(xdotool getactivewindow getwindowname 2>/dev/null || echo none)"
   [ -n "${KWID:-}" ] && [ -n "${KORVEX_SHOT_DIR:-}" ] && xwd -id "$KWID" -silent > "$KORVEX_SHOT_DIR/failed.xwd" 2>/dev/null
   [ -f "$WORK/korvex.log" ] && sed 's/^/korvex: /' "$WORK/korvex.log" | tail -20
   for f in xev openbox bus logind; do
@@ -65,36 +71,39 @@ no_requests() { [ "$(requests)" = 0 ] || fail "$1 (logind was asked: $(cat "$WOR
 click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 # The client size of a window: sets WIDTH and HEIGHT.
 size_of() { eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"; }
-# The fake clock: four times as fast (a tick stalled by a busy machine stays
-# well below the minute that counts as a sleep of the computer), $1 fake
-# seconds before the set time
-# 22:30:00 (TZ=UTC) when Korvex starts. A start slower than that margin (a
-# busy machine) would meet the set time already past: Korvex is started
-# again with a margin twice as long.
+# Korvex's wall clock: libfaketime reads "+OFFSET x4" from this file at each
+# reading, so writing it sets the clock while Korvex runs. It reads
+# START + OFFSET + 4 * (real seconds since START), START being when Korvex
+# started (T0, taken just before).
+CLOCK_FILE=$WORK/faketime.rc
+T0=""
+# Sets Korvex's wall clock to the UTC time $1, now.
+set_clock() {
+  local target now
+  target=$(date -u -d "$1" +%s)
+  now=$(date +%s%N)
+  if [ -z "$T0" ]; then
+    echo "$((target - now / 1000000000)) x$SPEED" > "$CLOCK_FILE.new"
+  else
+    echo "$((target - T0 / 1000000000 - (now - T0) * SPEED / 1000000000)) x$SPEED" > "$CLOCK_FILE.new"
+  fi
+  mv "$CLOCK_FILE.new" "$CLOCK_FILE"
+}
 start_korvex() {
-  local before=$1 target off t0 t1 attempt
-  target=$(date -u -d "2024-01-08 22:30:00" +%s)
-  for attempt in 1 2 3; do
-    t0=$(date +%s%N)
-    off=$((target - before - t0 / 1000000000))
-    : > "$WORK/korvex.log"
-    env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME="$(printf '%+d' "$off") x$SPEED" \
-      FAKETIME_DONT_FAKE_MONOTONIC=1 \
-      ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
-      DBUS_SYSTEM_BUS_ADDRESS="$ADDRESS" \
-      "$WORK/korvex" >"$WORK/korvex.log" 2>&1 &
-    PID=$!
-    KWID=""
-    wait_up_to 300 "the main window did not appear" korvex_window
-    KWID=$FOUND
-    t1=$(date +%s%N)
-    # Up with at least 20 fake seconds to spare: go on.
-    [ $(( (t1 - t0) * SPEED / 1000000000 )) -lt $((before - 20)) ] && return 0
-    echo "Korvex took $(( (t1 - t0) / 1000000 )) ms to start: again with a longer margin"
-    stop_korvex
-    before=$((before * 2))
-  done
-  fail "Korvex never started within the fake clock's margin"
+  unset FAKETIME
+  T0=""
+  set_clock "2024-01-08 20:00:00"
+  T0=$(date +%s%N)
+  : > "$WORK/korvex.log"
+  env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$CLOCK_FILE" FAKETIME_NO_CACHE=1 \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
+    DBUS_SYSTEM_BUS_ADDRESS="$ADDRESS" \
+    "$WORK/korvex" >"$WORK/korvex.log" 2>&1 &
+  PID=$!
+  KWID=""
+  wait_up_to 300 "the main window did not appear" korvex_window
+  KWID=$FOUND
 }
 korvex_window() { find_window --name '^Korvex$' || { kill -0 "$PID" 2>/dev/null || fail "Korvex ended at start"; false; }; }
 stop_korvex() {
@@ -141,16 +150,22 @@ OTHER_WID=$(printf '%d' "$(xev_window)")
 keys_seen() { grep -c '^KeyPress' "$WORK/xev.log" || true; }
 active_is_other() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$OTHER_WID" ]; }
 
-# --- 1. typing elsewhere as the warning appears ---
 write_timer
-start_korvex 100
+start_korvex
+# Just before the set time of day $1 (a date): a jump of the wall clock, after
+# which the power-off falls due at 22:30:00, two real seconds later.
+before_the_time() { set_clock "$1 22:29:52"; }
+warning_up() { exists '^Power off$'; }
+
+# --- 1. typing elsewhere as the warning appears; activated, Return cancels ---
 xdotool windowactivate --sync "$OTHER_WID" 2>/dev/null || true
 wait_up_to 50 "the other program did not get the focus" active_is_other
+before_the_time 2024-01-08
 # The user types on, in bursts, until a while after the warning is up.
 typed_after=0
 for _ in $(seq 300); do
   xdotool type --delay 20 "a b" ; xdotool key space Return
-  if exists '^Power off$'; then
+  if warning_up; then
     before=$(keys_seen)
     for _ in 1 2 3; do xdotool type --delay 20 "c d" ; xdotool key space Return KP_Enter; done
     sleep 0.3
@@ -158,65 +173,91 @@ for _ in $(seq 300); do
     break
   fi
 done
-exists '^Power off$' || fail "no warning appeared"
+warning_up || fail "no warning appeared"
 WARN=$(window_of '^Power off$')
 no_requests "typing in another program as the warning appeared powered off"
 active_is_other || fail "the warning took the focus from the program the user types in"
 [ "$typed_after" -ge 15 ] || fail "the keys typed after the warning appeared did not reach the other program ($typed_after)"
-# Left alone, the countdown ends in a request, once.
-wait_up_to 300 "the countdown's end did not ask logind" requests_are 1
-wait_up_to 50 "the warning stayed after the countdown" gone '^Power off$'
-sleep 1
-[ "$(requests)" = 1 ] || fail "logind was asked more than once"
-stop_korvex
+# The window manager activates it, as a task bar or a pager asks it to.
+xdotool windowactivate "$WARN" 2>/dev/null || true
+wait_up_to 50 "the window manager could not activate the warning (it refuses the focus)" active_is "$WARN"
+xdotool key Return
+wait_up_to 30 "Return in the activated warning did not close it" gone '^Power off$'
+no_requests "Return in the activated warning did not cancel"
 
-# --- 2. Escape in the warning ---
-write_timer
-start_korvex 100
-wait_up_to 1200 "no warning appeared (Escape)" exists '^Power off$'
+# --- 2. Alt+Tab to the warning, Escape cancels ---
+xdotool windowactivate --sync "$OTHER_WID" 2>/dev/null || true
+wait_up_to 50 "the other program did not get the focus (Alt+Tab)" active_is_other
+before_the_time 2024-01-09
+wait_up_to 100 "no warning appeared (Alt+Tab)" warning_up
 WARN=$(window_of '^Power off$')
-click_in "$WARN" 10 10   # into the warning, away from its buttons
-wait_up_to 50 "a click did not make the warning active" active_is "$WARN"
+active_is_other || fail "the warning took the focus as it appeared (Alt+Tab)"
+for _ in 1 2 3 4; do
+  xdotool key alt+Tab
+  for _ in $(seq 10); do active_is "$WARN" && break 2; sleep 0.1; done
+done
+active_is "$WARN" || fail "Alt+Tab never reached the warning"
 xdotool key Escape
-wait_up_to 30 "Escape did not close the warning" gone '^Power off$'
-sleep "$PAST_COUNTDOWN"  # nothing may happen: past the (fake) 60 s
+wait_up_to 30 "Escape in the warning reached by Alt+Tab did not close it" gone '^Power off$'
 no_requests "Escape in the warning did not cancel"
-stop_korvex
 
 # --- 3. the time zone picker open, a real click on Cancel ---
-write_timer
-start_korvex 100
 # "Add" of the "Time zone" group: it keeps its distance from the window's
 # right edge and top.
+xdotool windowactivate --sync "$KWID" 2>/dev/null || true
 size_of "$KWID"
-click_in "$KWID" $((WIDTH - 76)) 163
-wait_up_to 50 "the time zone picker did not open" exists '^Select timezone$'
+# Clicked again when a loaded machine lost the click: the open picker,
+# modal, keeps a second one from opening.
+for _ in 1 2 3; do
+  click_in "$KWID" $((WIDTH - 76)) 163
+  for _ in $(seq 30); do exists '^Select timezone$' && break 2; sleep 0.1; done
+done
+exists '^Select timezone$' || fail "the time zone picker did not open"
 PICKER=$(window_of '^Select timezone$')
-wait_up_to 1200 "no warning appeared over the picker" exists '^Power off$'
+before_the_time 2024-01-10
+wait_up_to 100 "no warning appeared over the picker" warning_up
 WARN=$(window_of '^Power off$')
 sleep 0.5
 shot warning-over-picker "$KWID" "$PICKER" "$WARN"
 size_of "$WARN"
 click_in "$WARN" $((WIDTH - 45)) $((HEIGHT - 22))   # Cancel: the right of the two buttons
 wait_up_to 30 "a click on Cancel did not close the warning over the picker" gone '^Power off$'
-sleep "$PAST_COUNTDOWN"
 no_requests "Cancel with the picker open did not cancel"
 exists '^Select timezone$' || fail "the picker closed with the warning"
 xdotool windowactivate --sync "$PICKER" 2>/dev/null || true
 xdotool key Escape
 wait_up_to 30 "the picker did not close after the warning" gone '^Select timezone$'
-stop_korvex
 
 # --- 4. the close box ---
-write_timer
-start_korvex 100
-wait_up_to 1200 "no warning appeared (close box)" exists '^Power off$'
+before_the_time 2024-01-11
+wait_up_to 100 "no warning appeared (close box)" warning_up
 WARN=$(window_of '^Power off$')
 click_in "$WARN" 10 10
 wait_up_to 50 "a click did not make the warning active (close box)" active_is "$WARN"
 xdotool key alt+F4   # openbox closes the active window as its close box does
 wait_up_to 30 "the close box did not close the warning" gone '^Power off$'
-sleep "$PAST_COUNTDOWN"
 no_requests "the warning's close box did not cancel"
+
+# --- 5. left alone: 60 real seconds, whatever the wall clock does ---
+before_the_time 2024-01-12
+wait_up_to 100 "no warning appeared (left alone)" warning_up
+shown=$(date +%s%N)
+sleep 3
+# Set back two minutes: the warning stays and goes on counting.
+set_clock "2024-01-12 22:28:10"
+sleep 2
+warning_up || fail "setting the clock back closed the warning"
+# It runs for 60 s of the monotonic clock, not of the wall clock (which
+# runs four times as fast here): nothing asks before its end.
+while warning_up; do
+  no_requests "logind was asked while the warning still counted down"
+  [ $(( ($(date +%s%N) - shown) / 1000000000 )) -lt 90 ] || fail "the warning never ended"
+  sleep 0.2
+done
+lasted=$(( ($(date +%s%N) - shown) / 1000000 ))
+[ "$lasted" -ge 58000 ] || fail "the countdown ended after $lasted ms, not 60 s of real time"
+wait_up_to 50 "the countdown's end did not ask logind" requests_are 1
+sleep 1
+[ "$(requests)" = 1 ] || fail "logind was asked more than once"
 stop_korvex
-echo "x11 power-off warning: all cases passed"
+echo "x11 power-off warning: all cases passed (the countdown lasted $lasted ms)"

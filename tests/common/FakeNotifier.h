@@ -14,6 +14,7 @@ public:
         std::vector<kx::NoticeAction> actions;
         ActionHandler onAction;
         bool open = true;
+        std::vector<std::string> bodies; // every body it showed, the first and each replacement
     };
 
     int Show(const std::string& summary, const std::string& body, const std::vector<kx::NoticeAction>& actions,
@@ -21,8 +22,17 @@ public:
     {
         if (!server)
             return 0;
-        notices.push_back({next, summary, body, actions, std::move(onAction), true});
+        notices.push_back({next, summary, body, actions, std::move(onAction), true, {body}});
         return next++;
+    }
+    void Replace(int handle, const std::string& summary, const std::string& body) override
+    {
+        for (Notice& n : notices)
+            if (n.handle == handle && n.open) {
+                n.summary = summary;
+                n.body = body;
+                n.bodies.push_back(body);
+            }
     }
     void Close(int handle) override
     {

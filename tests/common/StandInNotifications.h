@@ -60,9 +60,10 @@ public:
                 return true;
             }
             Notice n;
-            n.id = uint(100 + notices.size());
-            n.app = a[0].toString();
             n.replaces = a[1].toUInt();
+            // A replacement keeps the id of the notice it replaces.
+            n.id = n.replaces ? n.replaces : uint(100 + notices.size());
+            n.app = a[0].toString();
             n.icon = a[2].toString();
             n.summary = a[3].toString();
             n.body = a[4].toString();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <dlfcn.h>
@@ -67,6 +68,10 @@ void TestMediaLoader::loadedOnFirstOpenAndPlays()
     QVERIFY(!c->Run());
     QVERIFY(!c->LastError().empty());
     QVERIFY(c->Stop());
+    // What the engine plays is asked by the desktop at any time: asking
+    // never brings GStreamer in.
+    std::vector<std::string> types;
+    QVERIFY(!c->SupportedMimeTypes(types));
     QVERIFY2(!Loaded(kModule), "the module is loaded before the first open");
 
     QVERIFY2(c->SetFileName(clip), c->LastError().c_str());
@@ -84,8 +89,15 @@ void TestMediaLoader::loadedOnFirstOpenAndPlays()
     QCOMPARE(c->CurrentPosition(), 0.0);
     QVERIFY2(t.elapsed() > 800, "the play count given before the open was lost");
 
-    // A second control uses the module already loaded.
+    QVERIFY(c->SupportedMimeTypes(types));
+    QVERIFY(std::find(types.begin(), types.end(), "audio/x-wav") != types.end());
+
+    // A second control uses the module already loaded; one that has opened
+    // nothing yet knows the engine's types all the same.
     auto again = kx::NewMediaControlIn(kModuleDir);
+    std::vector<std::string> known;
+    QVERIFY(again->SupportedMimeTypes(known));
+    QCOMPARE(known, types);
     QVERIFY2(again->SetFileName(clip), again->LastError().c_str());
     QVERIFY(!again->SetFileName(dir.path().toStdString() + "/none.wav"));
     QVERIFY(again->LastError().find("none.wav") != std::string::npos);

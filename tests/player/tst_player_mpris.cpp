@@ -57,6 +57,22 @@ struct RecordingPlayer : IMprisPlayer {
     bool MprisCanGoNext() const override { return true; }
     int MprisVolumeSlider() const override { return slider; }
     void MprisSetVolumeSlider(int v) override { slider = v; }
+    bool repeat = false, random = false;
+    bool MprisRepeat() const override { return repeat; }
+    bool MprisRandom() const override { return random; }
+    void MprisSetOptions(bool r, bool s) override
+    {
+        repeat = r;
+        random = s;
+    }
+    bool MprisCanSeek() const override { return !track.path.empty(); }
+    void MprisSeekTo(double seconds) override { calls << QString("SeekTo %1").arg(seconds); }
+    void MprisOpenFile(const std::string& path) override { calls << "Open " + QString::fromStdString(path); }
+    bool MprisMimeTypes(QStringList& types) const override
+    {
+        types = {"audio/mpeg"};
+        return true;
+    }
 };
 
 // Records PropertiesChanged signals seen by the client.

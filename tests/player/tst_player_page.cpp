@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDBusConnection>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -196,8 +197,73 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
-        QCOMPARE(p.rows(), QStringList{file}); // no folder, no web address, no duplicate
+        // The folder's one sound file is that file: no web address, no duplicate.
+        QCOMPARE(p.rows(), QStringList{file});
         QCOMPARE(p.enabled().right(2), QString("11"));
+        QVERIFY2(p.status()->LeftText().contains("not a file here: https://example.org/x.mp3"),
+                 qPrintable(p.status()->LeftText()));
+    }
+
+    // A folder tree dropped: its sound files, as a file manager lists them
+    // (folders first, natural order, letter case ignored, hidden entries
+    // and links to folders left out), and what was left out is said.
+    void dropFolderTree()
+    {
+        Page p;
+        p.Create();
+        QTemporaryDir tree;
+        const QString root = tree.filePath("Music");
+        for (const char* folder : {"Music/album 2", "Music/Album 10", "Music/.hidden", "Music/album 2/Disc 1"})
+            QVERIFY(QDir(tree.path()).mkpath(folder));
+        const char* files[] = {"Music/album 2/track10.wav",
+                               "Music/album 2/Track2.wav",
+                               "Music/album 2/cover.jpg",
+                               "Music/album 2/Disc 1/01.mid",
+                               "Music/Album 10/01 b.mp3",
+                               "Music/.hidden/x.mp3",
+                               "Music/notes.txt",
+                               "Music/loose.ogg",
+                               "Music/B.flac",
+                               "Music/a.MP3"};
+        for (const char* name : files) {
+            QFile f(tree.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(tree.filePath("Music/album 2"), tree.filePath("Music/again")));
+        p.page->AddDroppedFiles({QFile::encodeName(root)});
+        const QStringList expected{root + "/album 2/Disc 1/01.mid",
+                                   root + "/album 2/Track2.wav",
+                                   root + "/album 2/track10.wav",
+                                   root + "/Album 10/01 b.mp3",
+                                   root + "/a.MP3",
+                                   root + "/B.flac",
+                                   root + "/loose.ogg"};
+        QCOMPARE(p.rows(), expected);
+        QCOMPARE(p.status()->LeftText(), QString("Added 7 files; 2 files left out, not sound files"));
+        QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).list.size(), size_t(7));
+        // The same drop again adds nothing, and says so.
+        p.page->AddDroppedFiles({QFile::encodeName(root)});
+        QCOMPARE(p.rows(), expected);
+        QCOMPARE(p.status()->LeftText(),
+                 QString("Added 0 files; 2 files left out, not sound files; 7 files already in the list"));
+    }
+
+    // A drop stops at 10,000 files, and says so.
+    void dropIsBounded()
+    {
+        Page p;
+        p.Create();
+        QTemporaryDir tree;
+        for (int i = 0; i <= 10000; ++i) {
+            QFile f(tree.filePath(QString("t%1.wav").arg(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        p.page->AddDroppedFiles({QFile::encodeName(tree.path())});
+        QCOMPARE(p.list()->count(), 10000);
+        QCOMPARE(p.rows().first(), tree.filePath("t0.wav"));
+        QCOMPARE(p.rows().last(), tree.filePath("t9999.wav"));
+        QCOMPARE(p.status()->LeftText(),
+                 QString("Added 10,000 files; stopped at 10,000 files, the rest was not added"));
     }
 
     // Names with a line break or bytes that are not UTF-8 reach the player
@@ -210,6 +276,11 @@ private slots:
         const QByteArray folder = QFile::encodeName(p.fx.dir.path());
         const QByteArray latin = folder + "/caf\xe9.wav", twoLines = folder + "/two\nlines.wav",
                          chosen = folder + "/\xff\xfe.wav";
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        auto remove = qScopeGuard([&] {
+            for (const QByteArray& name : {latin, twoLines, chosen})
+                ::unlink(name.constData());
+        });
         for (const QByteArray& name : {latin, twoLines, chosen}) {
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
             QVERIFY2(fd >= 0, name.constData());
