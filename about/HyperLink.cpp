@@ -7,7 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent) { Attach(); }
+CHyperLink::CHyperLink(kx::IUrlOpener& opener, kx::IMessageBox& box, QWidget* parent)
+    : QLabel(parent), urlOpener(&opener), messageBox(&box)
+{
+    Attach();
+}
 
 void CHyperLink::Attach()
 {
@@ -170,7 +174,9 @@ std::string CHyperLink::OpenErrorText(int code)
     case 27: msg = "The filename association is\nincomplete or invalid."; break;
     case 28: msg = "The DDE transaction could not\nbe completed because the request timed out."; break;
     case 29: msg = "The DDE transaction failed."; break;
-    case 30: msg = "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed."; break;
+    case 30:
+        msg = "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed.";
+        break;
     case 31: msg = "There is no application associated\nwith the given filename extension."; break;
     case 32: msg = "The specified dynamic-link library was not found."; break;
     default: {

@@ -14,7 +14,9 @@ class CHyperLink : public QLabel {
 public:
     enum { UNDERLINE_HOVER = -1, UNDERLINE_NONE = 0, UNDERLINE_ALWAYS = 1 };
 
-    explicit CHyperLink(QWidget* parent = nullptr);
+    // opener opens the address on a click, box tells a failure (neither
+    // owned: they outlive the control).
+    CHyperLink(kx::IUrlOpener& opener, kx::IMessageBox& box, QWidget* parent = nullptr);
     // Takes over a built label: its text becomes the address when none is set.
     void Attach();
 
@@ -23,13 +25,6 @@ public:
     void SetUnderlineMode(int mode);
     int UnderlineMode() const { return underlineMode; }
 
-    // Where the click opens the address and tells a failure (not owned; the
-    // real ones by default).
-    void SetServices(kx::IUrlOpener& opener, kx::IMessageBox& box)
-    {
-        urlOpener = &opener;
-        messageBox = &box;
-    }
     // The click: open the address; a failure beeps and shows the reason.
     void OnClicked();
     // "Unable to open hyperlink:\n\n" and the message for a launch result.
@@ -59,7 +54,7 @@ private:
 
     int underlineMode = UNDERLINE_HOVER;
     std::string address;
-    kx::IUrlOpener* urlOpener = &kx::SystemUrlOpener();
-    kx::IMessageBox* messageBox = &kx::SystemMessageBox();
+    kx::IUrlOpener* urlOpener;
+    kx::IMessageBox* messageBox;
     QFont standardFont, underlineFont;
 };

@@ -23,13 +23,13 @@ const AnchorEntry kAnchors[] = {
 CPageAbout::CPageAbout(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_ABOUT, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
-    helpTopic = HelpTopic::About;
+    helpTopic = kHelpTopic;
 }
 
 QWidget* CPageAbout::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
 {
     if (c.id == IDC_LINK) {
-        websiteLink = new CHyperLink(parent);
+        websiteLink = new CHyperLink(UrlOpener(), Boxes(), parent);
         return websiteLink;
     }
     return nullptr;
@@ -59,7 +59,6 @@ void CPageAbout::OnInitDialog()
     websiteLink->Attach();
     websiteLink->SetAddress(WebSiteAddress());
     websiteLink->SetUnderlineMode(CHyperLink::UNDERLINE_ALWAYS);
-    websiteLink->SetServices(UrlOpener(), Boxes());
     if (auto* icon = Item<QLabel>(IDC_LOGO))
         icon->setPixmap(kx::DrawnIcon(kx::Glyph::App).pixmap(32, 32));
     if (auto* copyright = Item<QLabel>(IDC_COPYRIGHT))

@@ -8,6 +8,8 @@ class CHyperLink;
 class CPageAbout : public CPageBase {
     Q_OBJECT
 public:
+    // Its help page (F1; the page table names it for the "Help" button).
+    static constexpr const char* kHelpTopic = "::/Korvex/source/About.htm";
     CPageAbout(const kx::AppContext& context, QWidget* parent);
     CHyperLink* websiteLink = nullptr;
     std::string aboutText;

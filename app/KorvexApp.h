@@ -3,10 +3,14 @@
 // single-instance lock and the main window's run.
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
+#include "app/TerminationWatcher.h"
 #include "base/AppContext.h"
+#include "base/HotKeyAvailability.h"
+#include "core/AppSettingsRecord.h"
 #include "core/ProgramFolders.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -25,16 +29,18 @@ class CKorvexApp : public kx::IApplication {
 public:
     static const char* const kMutexName;
 
-    // The program's folders, as kx::RunningFolders() decides them.
-    CKorvexApp(kx::ProgramFolders folders, PageTable pages);
+    // The program's folders, as kx::RunningFolders() decides them; portals
+    // is handed to the main window (empty: no shortcut portal). Watches for
+    // termination requests from here on (a QApplication must exist).
+    CKorvexApp(kx::ProgramFolders folders, PageTable pages, CKorvexDlg::ShortcutPortalFactory portals = {});
     // A program in exeDir laid out portably: settings in exeDir/config, the
     // companion library beside it.
-    CKorvexApp(const std::string& exeDir, PageTable pages);
+    CKorvexApp(const std::string& exeDir, PageTable pages, CKorvexDlg::ShortcutPortalFactory portals = {});
     ~CKorvexApp() override;
 
     // What the pages and the window are handed; tests may replace a piece
-    // before InitInstance. The settings record, the config folder and the
-    // application are the application's own.
+    // before InitInstance. The settings record, the config folder, the hot
+    // key availability and the application are the application's own.
     kx::AppContext& Context() { return context; }
 
     // The settings page's "Apply": the run ends as through "Exit" (after the
@@ -58,24 +64,24 @@ public:
     void SetRestartState(RestartState state) { restoreAtStart = std::move(state); }
     // What a requested restart hands the new process.
     const RestartState& StateForRestart() const { return stateForRestart; }
-    // Handed to the main window (CKorvexDlg::SetShortcutPortalFactory).
-    void SetShortcutPortalFactory(CKorvexDlg::ShortcutPortalFactory f) { portalFactory = std::move(f); }
 
     // A termination request (SIGTERM, SIGINT, SIGHUP, the end of the desktop
-    // session): open modal dialogs, message boxes and menus are cancelled,
-    // and any opened later is cancelled at once; the main window's run then
-    // ends as through its close box, so every page saves.
-    static void RequestClose();
-    static bool CloseRequested();
-    // SIGTERM, SIGINT and SIGHUP reach RequestClose on the main thread (through a
-    // socket pair read by a notifier: the handler only writes a byte); the
-    // session manager's commit request does too. Call once a QApplication
-    // exists.
-    static void WatchTermination();
+    // session, which reach it through the termination watcher): open modal
+    // dialogs, message boxes and menus are cancelled, and any opened later
+    // is cancelled at once; the main window's run then ends as through its
+    // close box, so every page saves.
+    void RequestClose() { termination.RequestClose(); }
+    const CTerminationWatcher& Termination() const { return termination; }
 
 private:
+    void EndRun();
+
     kx::ProgramFolders folders;
     PageTable pages;
+    AppSettingsRecord settings; // the one record of this run (config.xml)
+    kx::HotKeyAvailability hotKeyAvailability;
+    QPointer<CKorvexDlg> runningDialog;
+    CTerminationWatcher termination;
     std::unique_ptr<kx::AsyncLogindPowerOff> powerOff;
     std::unique_ptr<CSettingsErrorBox> settingsErrors;
     std::unique_ptr<kx::DBusNotifier> notifier;

@@ -1,7 +1,7 @@
 #include "app/KorvexDlg.h"
 #include "app/IconLibrary.h"
-#include "app/PageSet.h"
 #include "base/AppSettings.h"
+#include "base/HotKeyAvailability.h"
 #include "platform/DesktopWindow.h"
 #include "platform/HotKey.h"
 #include "platform/Icons.h"
@@ -33,27 +33,17 @@ QString padTitle(const char* title)
     return QString::asprintf("%-200s", title);
 }
 
-// Images of the bars and panels: the desktop's icons, or Korvex's own.
-QIcon barImage(int index)
+// The command bar's images: the desktop's icons, or Korvex's own.
+QIcon barImage(const char* themeName, kx::Glyph glyph)
 {
-    struct Image {
-        const char* themeName;
-        kx::Glyph glyph;
-    };
-    static const Image images[] = {{"alarm-symbolic", kx::Glyph::Alarm},    {"dialog-password", kx::Glyph::Key},
-                                   {"edit-delete", kx::Glyph::Trash},       {"audio-x-generic", kx::Glyph::Note},
-                                   {"preferences-system", kx::Glyph::Gear}, {"help-about", kx::Glyph::Info},
-                                   {"go-down", kx::Glyph::ArrowDown},       {"view-restore", kx::Glyph::Restore},
-                                   {"help-contents", kx::Glyph::Help},      {"internet-web-browser", kx::Glyph::Globe},
-                                   {"go-next", kx::Glyph::ArrowRight}};
-    if (index < 0 || index > 10)
-        return {};
-    return kx::DesktopIcon(images[index].themeName, images[index].glyph);
+    return kx::DesktopIcon(themeName, glyph);
 }
 } // namespace
 
-CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, const kx::AppContext& ctx, PageTable rows, QWidget* parent)
+CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, const kx::AppContext& ctx, PageTable rows, ShortcutPortalFactory portals,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window), icons(iconLib), context(ctx), table(std::move(rows)), pages(table.size()),
+      portalFactory(std::move(portals)),
       minimizeWithoutTray(!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
     setWindowIcon(kx::DrawnIcon(kx::Glyph::App));
@@ -108,10 +98,10 @@ void CKorvexDlg::BuildLayout()
     config->setObjectName(QStringLiteral("panelConfig"));
     const AppSettingsRecord& s = Settings();
     for (const PageRow& row : table) {
-        if (!(s.*row.flag))
+        if (!row.On(s))
             continue;
         CGuiPanelAccess* panel = row.tools ? tools : config;
-        panel->AddButton(row.command, barImage(row.image), QString::fromLatin1(row.caption));
+        panel->AddButton(row.command, barImage(row.image.themeName, row.image.glyph), QString::fromLatin1(row.caption));
     }
     connect(tools, &CGuiPanelAccess::Command, this, &CKorvexDlg::OnCommand);
     connect(config, &CGuiPanelAccess::Command, this, &CKorvexDlg::OnCommand);
@@ -152,11 +142,17 @@ void CKorvexDlg::BuildLayout()
     commandBar->setFixedWidth(240);
     stripLayout->addWidget(commandBar);
     stripLayout->addWidget(titleBar, 1);
-    commandBar->AddButton(barImage(6), ID_BACK, QStringLiteral("Back  "), QStringLiteral("Back ground"));
-    commandBar->AddButton(barImage(7), ID_SIZE, QStringLiteral("Size  "), QStringLiteral("Size"));
-    commandBar->AddButton(barImage(8), ID_HELP, QStringLiteral("Help  "), QStringLiteral("Help"));
-    commandBar->AddButton(barImage(9), ID_WEB, QStringLiteral("Web   "), QStringLiteral("Website"));
-    titleBar->AddButton(barImage(10), ID_TITLE, QStringLiteral("Title  "), QStringLiteral("Title"), true);
+    using kx::Glyph;
+    commandBar->AddButton(barImage("go-down", Glyph::ArrowDown), ID_BACK, QStringLiteral("Back  "),
+                          QStringLiteral("Back ground"));
+    commandBar->AddButton(barImage("view-restore", Glyph::Restore), ID_SIZE, QStringLiteral("Size  "),
+                          QStringLiteral("Size"));
+    commandBar->AddButton(barImage("help-contents", Glyph::Help), ID_HELP, QStringLiteral("Help  "),
+                          QStringLiteral("Help"));
+    commandBar->AddButton(barImage("internet-web-browser", Glyph::Globe), ID_WEB, QStringLiteral("Web   "),
+                          QStringLiteral("Website"));
+    titleBar->AddButton(barImage("go-next", Glyph::ArrowRight), ID_TITLE, QStringLiteral("Title  "),
+                        QStringLiteral("Title"), true);
     TitleButton()->SetCaption(padTitle(table.empty() ? "" : table.front().title));
     // The title names the page shown; it does nothing when pressed, so the
     // keyboard and a screen reader pass it by, and do not meet the page's
@@ -183,7 +179,7 @@ void CKorvexDlg::MakePages()
 
 CPageBase* CKorvexDlg::MakePage(const PageRow& row)
 {
-    if (!(Settings().*row.flag) || !row.make)
+    if (!row.On(Settings()) || !row.make)
         return nullptr;
     CPageBase* page = row.make(context, sheet);
     if (!page)
@@ -278,12 +274,12 @@ void CKorvexDlg::StartShortcutPortal()
 void CKorvexDlg::SetHotKeyRoute(HotKeyRoute route)
 {
     hotKeyRoute = route;
-    // While the desktop has not answered, the box stays as it is.
-    using State = CPageSet::HotKeyState;
-    if (auto* settings = qobject_cast<CPageSet*>(Page(ID_PAGE_SET)))
-        settings->SetHotKeyState(route != HotKeyRoute::None  ? State::Available
-                                 : hotKey && hotKey->Taken() ? State::Taken
-                                                             : State::Unsupported);
+    // While the desktop has not answered, the key counts as available.
+    using State = kx::HotKeyAvailability::State;
+    kx::Need(context.hotKey, "hot key availability")
+        .Set(route != HotKeyRoute::None  ? State::Available
+             : hotKey && hotKey->Taken() ? State::Taken
+                                         : State::Unsupported);
 }
 
 int CKorvexDlg::DoModal()
@@ -573,7 +569,7 @@ void CKorvexDlg::BuildTrayMenu(QMenu& menu)
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     };
     for (const PageRow& row : table)
-        if (row.trayCommand && s.*row.flag)
+        if (row.trayCommand && row.On(s))
             add(row.trayCommand, row.trayText);
     menu.addSeparator();
     add(ID_TRAY_SHOW, "Show Window");

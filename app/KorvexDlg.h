@@ -42,15 +42,17 @@ enum : int {
 class CKorvexDlg : public QWidget {
     Q_OBJECT
 public:
-    // Every page of pages whose setting is on is made from context, which
-    // the window uses too; it must outlive the window.
-    CKorvexDlg(CIconLibrary* icons, const kx::AppContext& context, PageTable pages, QWidget* parent = nullptr);
-    ~CKorvexDlg() override;
     // Where Alt+F5 comes from when the X11 grab cannot be had (a Wayland
     // session, or the key taken): the desktop's shortcut portal, made by
-    // this when the window is up. None by default.
+    // this when the window is up. Empty, or returning null: no portal.
     using ShortcutPortalFactory = std::function<std::unique_ptr<kx::ShortcutPortal>()>;
-    void SetShortcutPortalFactory(ShortcutPortalFactory f) { portalFactory = std::move(f); }
+
+    // Every page of pages whose setting is on is made from context, which
+    // the window uses too; it must outlive the window. The window tells the
+    // context's hot key availability how Alt+F5 reaches it.
+    CKorvexDlg(CIconLibrary* icons, const kx::AppContext& context, PageTable pages, ShortcutPortalFactory portals,
+               QWidget* parent = nullptr);
+    ~CKorvexDlg() override;
 
     // How Alt+F5 reaches the window: not settled yet (the desktop has not
     // answered), the X11 grab, the portal, or not at all.

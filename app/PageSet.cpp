@@ -1,5 +1,6 @@
 #include "app/PageSet.h"
 #include "base/AppSettings.h"
+#include "base/HotKeyAvailability.h"
 #include "platform/Autostart.h"
 #include "res/Templates.h"
 #include "res/ids/SetIds.h"
@@ -16,7 +17,8 @@ const AnchorEntry kAnchors[] = {
     {IDC_NORMAL_GROUP, ANCHOR_SIZE_X, 100, 100},
     {IDC_PAGE_GROUP, ANCHOR_SIZE_X, 100, 100},
 };
-const int kBoxes[] = {IDC_AUTO_RUN, IDC_HOT_KEY, IDC_TIMER_PAGE, IDC_HASH_PAGE, IDC_DELETE_PAGE, IDC_MEDIA_PAGE};
+// The template's page boxes; the rows say which page each switches.
+const int kPageBoxes[] = {IDC_TIMER_PAGE, IDC_HASH_PAGE, IDC_DELETE_PAGE, IDC_MEDIA_PAGE};
 } // namespace
 
 bool SetAutoRun(bool on, std::string* why)
@@ -25,10 +27,23 @@ bool SetAutoRun(bool on, std::string* why)
     return kx::SetAutostartEntry(on, exe, why);
 }
 
-CPageSet::CPageSet(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_SET, parent)
+CPageSet::CPageSet(const kx::AppContext& context, const PageTable& table, QWidget* parent)
+    : CPageBase(context, IDD_SET, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
-    helpTopic = HelpTopic::Set;
+    helpTopic = kHelpTopic;
+    // Only rows that can be switched: a box and a key of config.xml.
+    for (const PageRow& row : table)
+        if (row.settingsBox && row.flag)
+            pages.push_back(row);
+}
+
+const PageRow* CPageSet::RowOfBox(int control) const
+{
+    for (const PageRow& row : pages)
+        if (row.settingsBox == control)
+            return &row;
+    return nullptr;
 }
 
 void CPageSet::OnInitDialog()
@@ -36,17 +51,22 @@ void CPageSet::OnInitDialog()
     const AppSettingsRecord& s = Settings();
     autoRun = s.bStartUp;
     hotKey = s.bHotKey;
-    timerPage = s.bTimer;
-    hashPage = s.bHash;
-    deletePage = s.bDelete;
-    mediaPage = s.bMedia;
+    for (const PageRow& row : pages)
+        pageFlags[row.settingsBox] = s.*(row.flag->field);
     UpdateData(false);
+    kx::HotKeyAvailability& availability = kx::Need(Context().hotKey, "hot key availability");
+    connect(&availability, &kx::HotKeyAvailability::Changed, this, [this] { ShowHotKeyAvailability(); });
     ShowHotKeyAvailability();
 
     connect(Item<QCheckBox>(IDC_AUTO_RUN), &QCheckBox::clicked, this, [this] { OnAutoRun(); });
     connect(Item<QCheckBox>(IDC_HOT_KEY), &QCheckBox::clicked, this, [this] { OnHotKey(); });
-    for (int id : {IDC_TIMER_PAGE, IDC_HASH_PAGE, IDC_DELETE_PAGE, IDC_MEDIA_PAGE})
-        connect(Item<QCheckBox>(id), &QCheckBox::clicked, this, [this, id] { OnPageFlag(id); });
+    for (const PageRow& row : pages)
+        if (QCheckBox* box = Item<QCheckBox>(row.settingsBox))
+            connect(box, &QCheckBox::clicked, this, [this, id = row.settingsBox] { OnPageFlag(id); });
+    // A box no row names would switch nothing.
+    for (int id : kPageBoxes)
+        if (QCheckBox* box = Item<QCheckBox>(id); box && !RowOfBox(id))
+            box->setEnabled(false);
     connect(Item<QPushButton>(IDC_APPLY), &QPushButton::clicked, this, [this] { OnApply(); });
 }
 
@@ -54,36 +74,35 @@ const char* const CPageSet::kHotKeyTakenText = "Alt+F5 is taken by another progr
 const char* const CPageSet::kHotKeyUnsupportedText =
     "Not available on this desktop: no X11 key grab, no global shortcuts portal.";
 
-void CPageSet::SetHotKeyState(HotKeyState state)
-{
-    hotKeyState = state;
-    ShowHotKeyAvailability();
-}
-
 void CPageSet::ShowHotKeyAvailability()
 {
     QCheckBox* box = Item<QCheckBox>(IDC_HOT_KEY);
     QWidget* note = GetDlgItem(IDC_HOT_KEY_NOTE);
     if (!box || !note)
-        return; // not built yet: OnInitDialog shows it
+        return;
+    const kx::HotKeyAvailability::State state = kx::Need(Context().hotKey, "hot key availability").Get();
+    const bool available = state == kx::HotKeyAvailability::State::Available;
     // The setting itself is kept: it applies again on a desktop that has the key.
-    const bool available = hotKeyState == HotKeyState::Available;
     box->setEnabled(available);
     if (auto* label = qobject_cast<QLabel*>(note))
-        label->setText(
-            QString::fromUtf8(hotKeyState == HotKeyState::Taken ? kHotKeyTakenText : kHotKeyUnsupportedText));
+        label->setText(QString::fromUtf8(state == kx::HotKeyAvailability::State::Taken ? kHotKeyTakenText
+                                                                                       : kHotKeyUnsupportedText));
     note->setVisible(!available);
 }
 
 void CPageSet::UpdateData(bool save)
 {
-    int* members[] = {&autoRun, &hotKey, &timerPage, &hashPage, &deletePage, &mediaPage};
-    for (int i = 0; i < 6; ++i) {
-        QCheckBox* box = Item<QCheckBox>(kBoxes[i]);
+    std::vector<std::pair<int, int*>> members = {{IDC_AUTO_RUN, &autoRun}, {IDC_HOT_KEY, &hotKey}};
+    for (auto& [id, state] : pageFlags)
+        members.emplace_back(id, &state);
+    for (auto [id, member] : members) {
+        QCheckBox* box = Item<QCheckBox>(id);
+        if (!box)
+            continue; // a row naming a box the template lacks
         if (save)
-            *members[i] = box->isChecked() ? 1 : 0;
+            *member = box->isChecked() ? 1 : 0;
         else
-            box->setChecked(*members[i] != 0);
+            box->setChecked(*member != 0);
     }
 }
 
@@ -115,14 +134,8 @@ void CPageSet::OnHotKey()
 void CPageSet::OnPageFlag(int control)
 {
     UpdateData(true);
-    AppSettingsRecord& s = Settings();
-    switch (control) {
-    case IDC_TIMER_PAGE: s.bTimer = timerPage; break;
-    case IDC_HASH_PAGE: s.bHash = hashPage; break;
-    case IDC_DELETE_PAGE: s.bDelete = deletePage; break;
-    case IDC_MEDIA_PAGE: s.bMedia = mediaPage; break;
-    default: break;
-    }
+    if (const PageRow* row = RowOfBox(control))
+        Settings().*(row->flag->field) = pageFlags[control];
 }
 
 void CPageSet::OnApply()

@@ -1,16 +1,25 @@
 #pragma once
-// The settings page: start at log-on, the hot key and which tool pages exist.
+// The settings page: start at log-on, the hot key and which pages of the
+// page table exist (a row with a settings box).
+#include "app/PageTable.h"
 #include "base/PageBase.h"
 
+#include <map>
 #include <string>
 
 class CPageSet : public CPageBase {
     Q_OBJECT
 public:
-    CPageSet(const kx::AppContext& context, QWidget* parent);
+    // Its help page (F1; the page table names it for the "Help" button).
+    static constexpr const char* kHelpTopic = "::/Korvex/source/Help_Set.htm";
 
-    // Check box states, in control order 1059..1064.
-    int autoRun = 0, hotKey = 0, timerPage = 0, hashPage = 0, deletePage = 0, mediaPage = 0;
+    // Its page boxes are the rows of pages that name one.
+    CPageSet(const kx::AppContext& context, const PageTable& pages, QWidget* parent);
+
+    // Check box states: start at log-on, the hot key, and each page's box
+    // by its control id.
+    int autoRun = 0, hotKey = 0;
+    std::map<int, int> pageFlags;
 
     void UpdateData(bool save);
     void OnAutoRun();
@@ -19,18 +28,6 @@ public:
     // Asks the application to end the run and start anew.
     void OnApply();
 
-    // Whether Alt+F5 can work here: through an X11 grab or the desktop's
-    // shortcut portal; not because another program holds the key; not at
-    // all on this desktop. Where it cannot, the hot key box is disabled and
-    // a note beside it says why. May come before or after the page is built.
-    enum class HotKeyState { Available, Taken, Unsupported };
-    void SetHotKeyState(HotKeyState state);
-    void SetHotKeyAvailable(bool available)
-    {
-        SetHotKeyState(available ? HotKeyState::Available : HotKeyState::Unsupported);
-    }
-    bool HotKeyAvailable() const { return hotKeyState == HotKeyState::Available; }
-
     static const char* const kHotKeyTakenText;
     static const char* const kHotKeyUnsupportedText;
 
@@ -38,8 +35,13 @@ protected:
     void OnInitDialog() override;
 
 private:
+    // Whether Alt+F5 can work on this desktop (the context's, which may
+    // change before or after the page is built). Where it cannot, the hot
+    // key box is disabled and a note beside it says why.
     void ShowHotKeyAvailability();
-    HotKeyState hotKeyState = HotKeyState::Available;
+    const PageRow* RowOfBox(int control) const;
+
+    PageTable pages;
 };
 
 // Writes or removes the start-at-log-on entry; false when that failed, with

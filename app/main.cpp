@@ -91,15 +91,13 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("korvex"));
     // The window hides to the tray; closing a dialog must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    CKorvexApp::WatchTermination();
-    CKorvexApp theApp(kx::RunningFolders(), KorvexPages());
-    theApp.SetActivationToken(activationToken);
-    theApp.SetRestartState(RestartState::Take());
-    theApp.SetShortcutPortalFactory([]() -> std::unique_ptr<kx::ShortcutPortal> {
+    CKorvexApp theApp(kx::RunningFolders(), KorvexPages(), []() -> std::unique_ptr<kx::ShortcutPortal> {
         if (!kx::SessionBusConfigured())
             return nullptr;
         return std::make_unique<kx::ShortcutPortal>(QDBusConnection::sessionBus());
     });
+    theApp.SetActivationToken(activationToken);
+    theApp.SetRestartState(RestartState::Take());
     const int code = theApp.Run();
     fonts.join();
     bus.join();

@@ -20,6 +20,7 @@ class IHashEngine;
 
 namespace kx {
 
+class HotKeyAvailability;
 class IClock;
 class IFileDialog;
 class IMessageBox;
@@ -84,17 +85,27 @@ struct AppContext {
     INotifier* notifier = nullptr;               // desktop notifications; null: none are shown
     IXmlErrorReporter* settingsErrors = nullptr; // a settings file that cannot be used
     IApplication* application = nullptr;
+    HotKeyAvailability* hotKey = nullptr; // whether Alt+F5 can work here
     Services ui;
 };
 
-// The piece, or a fatal error naming it: a context without it is a fault of
-// whoever built it, never a reason to reach the real desktop.
+// The one rule for a missing piece: Need gives the piece, or stops the
+// program with a fatal error naming it. A context without it is a fault of
+// whoever built it, never a reason to reach the real desktop or to carry on
+// without. (A piece documented as optional above, "empty: none", is not
+// needed.) NoPiece is defined in base/AppContext.cpp.
 [[noreturn]] void NoPiece(const char* what);
 template <class T> T& Need(T* piece, const char* what)
 {
     if (!piece)
         NoPiece(what);
     return *piece;
+}
+template <class F> const std::function<F>& Need(const std::function<F>& piece, const char* what)
+{
+    if (!piece)
+        NoPiece(what);
+    return piece;
 }
 
 } // namespace kx

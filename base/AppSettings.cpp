@@ -61,10 +61,10 @@ void LoadAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErr
     xml.Open(path);
     int count = 0;
     const AppSettingKey* keys = AppSettingKeys(&count);
-    for (const AppSettingKey* k = keys; k != keys + count; ++k)
-        s.*k->field = xml.ReadInt(kSection, k->name, k->defaultValue);
-    s.bSet = 1;
-    s.bAbout = 1;
+    for (const AppSettingKey* k = keys; k != keys + count; ++k) {
+        const int value = xml.ReadInt(kSection, k->name, k->defaultValue);
+        s.*k->field = k->fixed ? k->defaultValue : value;
+    }
     xml.Save(path);
 }
 
@@ -73,12 +73,13 @@ void SaveAppSettings(AppSettingsRecord& s, const std::string& configDir, IXmlErr
     const std::string path = configPath(configDir);
     CXMLFile xml(errors);
     xml.Open(path, CXMLFile::OpenFor::Saving);
-    s.bSet = 1;
-    s.bAbout = 1;
     int count = 0;
     const AppSettingKey* keys = AppSettingKeys(&count);
-    for (const AppSettingKey* k = keys; k != keys + count; ++k)
+    for (const AppSettingKey* k = keys; k != keys + count; ++k) {
+        if (k->fixed)
+            s.*k->field = k->defaultValue;
         xml.WriteString(kSection, k->name, std::to_string(s.*k->field));
+    }
     xml.Save(path);
 }
 

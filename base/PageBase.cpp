@@ -9,33 +9,9 @@
 #include <QShortcut>
 #include <cstdio>
 
-namespace kx {
-
-namespace {
-class ShowingRunner : public IModalRunner {
-public:
-    int Run(CModalDialog& dialog) override { return dialog.DoModal(); }
-};
-} // namespace
-
-IModalRunner& ShowingModalRunner()
-{
-    static ShowingRunner runner;
-    return runner;
-}
-
-void NoPiece(const char* what)
-{
-    qFatal("korvex: no %s was given to the window that needs one", what);
-}
-
-} // namespace kx
-
 int CDialogParts::RunModal(CModalDialog& dialog)
 {
-    kx::IModalRunner& runner = ModalRunner();
-    dialog.SetServices(services);
-    return runner.Run(dialog);
+    return ModalRunner().Run(dialog);
 }
 
 const kx::DialogTemplate* CDialogParts::Template(const QWidget* host, int templateId)
@@ -65,9 +41,9 @@ void CDialogParts::Anchor(QWidget* host, int sizeType, int cx, int cy)
         AnchorControls(anchors.data(), int(anchors.size()), sizeType, cx, cy, lastWidth, lastHeight, host);
 }
 
-CPageBase::CPageBase(const kx::AppContext& ctx, int id, QWidget* parent) : QWidget(parent), context(ctx), templateId(id)
+CPageBase::CPageBase(const kx::AppContext& ctx, int id, QWidget* parent)
+    : QWidget(parent), CDialogParts(ctx.ui), context(ctx), templateId(id)
 {
-    services = context.ui;
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
@@ -105,7 +81,8 @@ void CPageBase::resizeEvent(QResizeEvent* e)
     Anchor(this, SIZE_RESTORED, e->size().width(), e->size().height());
 }
 
-CModalDialog::CModalDialog(int id, QWidget* parent) : QDialog(parent), templateId(id)
+CModalDialog::CModalDialog(int id, const kx::Services& s, QWidget* parent)
+    : QDialog(parent), CDialogParts(s), templateId(id)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -155,7 +132,8 @@ void CModalDialog::resizeEvent(QResizeEvent* e)
     Anchor(this, SIZE_RESTORED, e->size().width(), e->size().height());
 }
 
-CModelessWindow::CModelessWindow(int id, QWidget* owner) : QWidget(owner, Qt::Window), templateId(id)
+CModelessWindow::CModelessWindow(int id, const kx::Services& s, QWidget* owner)
+    : QWidget(owner, Qt::Window), CDialogParts(s), templateId(id)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);

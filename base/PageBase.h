@@ -22,13 +22,11 @@ public:
     // True once the controls are built; false after a failed Create.
     bool IsCreated() const { return created; }
 
-    // A page has its context's; a dialog run by RunModal gets its runner's.
-    // A window built on its own (a test's) is given them here.
-    void SetServices(const kx::Services& s) { services = s; }
+    // A page has its context's; a dialog or an owned window is given them
+    // when made, by whoever makes it (a page or dialog hands its own on, so
+    // the dialogs it runs go the same way).
     const kx::Services& Services() const { return services; }
-    void SetModalRunner(kx::IModalRunner* runner) { services.modal = runner; }
-    // Runs dialog through the modal runner, handing it these services, so
-    // the dialogs it runs go the same way.
+    // Runs dialog through the modal runner.
     int RunModal(CModalDialog& dialog);
 
     // Each service, or a fatal error when none was given.
@@ -43,6 +41,8 @@ public:
     int OpenUrl(const std::string& address) const { return UrlOpener().Open(address); }
 
 protected:
+    explicit CDialogParts(const kx::Services& s) : services(s) {}
+
     // False, with a message on stderr, when the template does not exist:
     // the caller must not go on to OnInitDialog.
     bool Build(QWidget* host, int templateId, const kx::ControlFactory& factory);
@@ -57,6 +57,7 @@ protected:
     int lastHeight = 0;
     bool created = false;
 
+private:
     kx::Services services;
 };
 
@@ -99,7 +100,9 @@ private:
 class CModalDialog : public QDialog, public CDialogParts {
     Q_OBJECT
 public:
-    CModalDialog(int templateId, QWidget* parent);
+    // services: what the dialog shows and runs through (usually the
+    // Services() of the page or dialog that runs it).
+    CModalDialog(int templateId, const kx::Services& services, QWidget* parent);
     // Builds the controls and runs OnInitDialog once; DoModal calls it.
     bool Create();
     int DoModal();
@@ -129,7 +132,7 @@ private:
 class CModelessWindow : public QWidget, public CDialogParts {
     Q_OBJECT
 public:
-    CModelessWindow(int templateId, QWidget* owner);
+    CModelessWindow(int templateId, const kx::Services& services, QWidget* owner);
     // Builds the controls (the window stays hidden) and runs OnInitDialog.
     // False when the template is missing.
     bool Create();

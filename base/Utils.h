@@ -51,14 +51,8 @@ std::string GetHelpFilePath();
 // Opens help/<topic after "::/"> in the browser, or help/index.htm without
 // a topic. Returns the launch result (above 32 = opened).
 int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener);
-// The page topics.
+// The topics that are no page's (each page names its own).
 namespace HelpTopic {
-constexpr const char* Alarm = "::/Korvex/source/Help_Alarm.htm";
-constexpr const char* Hash = "::/Korvex/source/Help_Hash.htm";
-constexpr const char* Delete = "::/Korvex/source/Help_Delete.htm";
-constexpr const char* Media = "::/Korvex/source/Help_Media.htm";
-constexpr const char* Set = "::/Korvex/source/Help_Set.htm";
-constexpr const char* About = "::/Korvex/source/About.htm";
 constexpr const char* QuickStart = "::/Korvex/source/QuickStart.htm";
 } // namespace HelpTopic
 

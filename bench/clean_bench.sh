@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # The file cleaner's search walk against find(1) on the same tree, the page
 # with "List filename" off and on, moving to the trash against removing, and
-# the driver's peak memory at two tree sizes.
-#   bench/clean_bench.sh [RUNS]      (default 5 timed runs each, median shown)
-# KORVEX_BUILD names the build folder (default build, the Release build of scripts/korvex.sh run).
+# the driver's peak memory at two tree sizes. The engine and its peer take
+# turns, run by run (bench/pairs.sh): each figure is the median of the
+# turns, each ratio the median of the turns' ratios, CPU seconds (user +
+# system) beside wall time.
+#   bench/clean_bench.sh [RUNS]      (default 5 turns each)
+# KORVEX_BUILD names the build folder (default build, the Release build of
+# scripts/korvex.sh run). Nothing is built here: build korvex-clean and
+# korvex-clean-page first (scripts/korvex.sh run builds them).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
+# shellcheck source=bench/pairs.sh
+source "$here/pairs.sh"
 build=${KORVEX_BUILD:-$src/build}
 runs=${1:-5}
 cache=${TMPDIR:-/tmp}/korvex-clean-bench
@@ -17,11 +24,10 @@ case $runs in ''|*[!0-9]*|0) echo "usage: $0 [RUNS]" >&2; exit 2;; esac
 command -v python3 >/dev/null || { echo "python3 is needed to build the tree" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time (package time) is needed for peak memory" >&2; exit 1; }
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target korvex-clean korvex-clean-page -j2 >/dev/null
 page=$build/bin/korvex-clean-page
+for d in "$driver" "$page"; do
+  [ -x "$d" ] || { echo "no $d: build the targets korvex-clean and korvex-clean-page in $build first" >&2; exit 1; }
+done
 
 # make_tree DIR FILES FOLDERS: FOLDERS folders (a tenth of them at the top,
 # the rest spread below), FILES/FOLDERS files in each, a tenth of the files
@@ -70,57 +76,61 @@ make_tree "$big" 200000 20000
 make_tree "$small" 20000 2000
 sync
 
-# median_ms CMD...: runs CMD once to warm the cache, then $runs times.
-median_ms() {
-  local times=() t0 t1
-  "$@" >/dev/null
-  for ((r = 0; r < runs; r++)); do
-    t0=$(date +%s%N)
-    "$@" >/dev/null
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
-
+ms() { awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
-engine_ms=$(median_ms "$driver" --quiet search '*.tmp' "$big")
-find_ms=$(median_ms find "$big" -type f -ipath '*.tmp*' -printf '%s %p\n')
-iname_ms=$(median_ms find "$big" -type f -iname '*.tmp' -printf '%s %p\n')
+# The two sides of each pair.
+engine() { "$driver" --quiet search '*.tmp' "$big"; }
+find_ipath() { find "$big" -type f -ipath '*.tmp*' -printf '%s %p\n'; }
+find_iname() { find "$big" -type f -iname '*.tmp' -printf '%s %p\n'; }
 
 echo "tree: $big ($("$driver" --quiet search '*.tmp' "$big"))"
-printf '%-58s %8s\n' "search walk, median of $runs runs" "ms"
-printf '%-58s %8d\n' "korvex-clean --quiet search '*.tmp'" "$engine_ms"
-printf '%-58s %8d\n' "find -type f -ipath '*.tmp*' -printf '%s %p\\n'" "$find_ms"
-printf '%-58s %8d\n' "find -type f -iname '*.tmp' -printf '%s %p\\n' (names only)" "$iname_ms"
-echo "engine / find -ipath: $(ratio "$engine_ms" "$find_ms")  (target at most 1.20)"
+printf '%-58s %8s %8s\n' "search walk, median of $runs turns" "ms" "CPU s"
+interleave "$runs" engine find_ipath
+printf '%-58s %8d %8.2f\n' "korvex-clean --quiet search '*.tmp'" "$(ms "$A_WALL")" "$A_CPU"
+printf '%-58s %8d %8.2f\n' "find -type f -ipath '*.tmp*' -printf '%s %p\\n'" "$(ms "$B_WALL")" "$B_CPU"
+echo "engine / find -ipath: wall $(ratio 1 "$WALL_RATIO"), CPU $(ratio 1 "$CPU_RATIO")  (target at most 1.20)"
+interleave "$runs" engine find_iname
+printf '%-58s %8d %8.2f\n' "find -type f -iname '*.tmp' -printf '%s %p\\n' (names only)" "$(ms "$B_WALL")" "$B_CPU"
+echo "engine / find -iname: wall $(ratio 1 "$WALL_RATIO"), CPU $(ratio 1 "$CPU_RATIO")"
 
 # The page times its own walk (from "Search" to the end shown), so Qt's
-# start-up is left out. page_ms [--list]: "List filename" off, or on with the
-# page shown.
-page_ms() {
-  local times=()
+# start-up is left out of its wall time (its CPU seconds are the whole
+# process's). It takes turns with the engine's walk. page_pairs [--list]:
+# "List filename" off, or on with the page shown; prints the median of the
+# page's ms, of the page's CPU seconds and of the turns' page / engine ratios.
+page_pairs() {
+  local r out w0 w1 pms pcpu t cpu0 cpu1
+  : >"$PAIRS_TMP/page"
   QT_QPA_PLATFORM=offscreen "$page" "$@" '*.tmp' "$big" >/dev/null 2>&1
   for ((r = 0; r < runs; r++)); do
-    times+=($(QT_QPA_PLATFORM=offscreen "$page" "$@" '*.tmp' "$big" 2>/dev/null | awk '{print $1}'))
+    t=$(time_run engine)
+    times >"$PAIRS_TMP/p0"
+    out=$(QT_QPA_PLATFORM=offscreen "$page" "$@" '*.tmp' "$big" 2>/dev/null)
+    times >"$PAIRS_TMP/p1"
+    cpu0=$(pairs_cpu "$PAIRS_TMP/p0") cpu1=$(pairs_cpu "$PAIRS_TMP/p1")
+    pms=$(awk 'NR == 1 { print $1 }' <<<"$out")
+    pcpu=$(awk -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.3f", b - a }')
+    echo "$pms $pcpu ${t%% *}" >>"$PAIRS_TMP/page"
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  printf '%s %s %s\n' "$(awk '{ print $1 }' "$PAIRS_TMP/page" | median)" \
+    "$(awk '{ print $2 }' "$PAIRS_TMP/page" | median)" \
+    "$(awk '{ printf "%.4f\n", $1 / 1000 / $3 }' "$PAIRS_TMP/page" | median)"
 }
-pg_ms=$(page_ms)
-printf '%-58s %8d\n' "page, \"List filename\" off (korvex-clean-page)" "$pg_ms"
-echo "page / engine: $(ratio "$pg_ms" "$engine_ms")  (target at most 1.50)"
+read -r pg_ms pg_cpu pg_ratio < <(page_pairs)
+printf '%-58s %8d %8.2f\n' "page, \"List filename\" off (korvex-clean-page)" "$pg_ms" "$pg_cpu"
+echo "page / engine: $(printf '%.2f' "$pg_ratio")  (median of the turns; target at most 1.50)"
 
-list_ms=$(page_ms --list)
+read -r list_ms list_cpu _ < <(page_pairs --list)
 rows=$(QT_QPA_PLATFORM=offscreen "$page" --list '*.tmp' "$big" 2>/dev/null | sed -n 's/.*rows: \([0-9]*\).*/\1/p')
 list_goal=$(awk -v p="$pg_ms" 'BEGIN { printf "%d", 1.5 * p + 1000 }')
-printf '%-58s %8d\n' "page, \"List filename\" on, page shown (--list)" "$list_ms"
+printf '%-58s %8d %8.2f\n' "page, \"List filename\" on, page shown (--list)" "$list_ms" "$list_cpu"
 echo "listing: $rows rows in $list_ms ms, $(awk -v n="$rows" -v t="$list_ms" 'BEGIN { if (t > 0) printf "%d", n * 1000 / t; else print "n/a" }') rows per second  (goal at most $list_goal ms: 1.5 x list off + 1 s)"
 
 # Moving to the trash against removing, on fresh copies of 2,000 matches. The
 # trash is a temporary home's, never the real one.
 trash_home=$(mktemp -d "${TMPDIR:-/tmp}/korvex-trash-bench.XXXXXX")
-trap 'rm -rf "$trash_home"' EXIT
+trap 'rm -rf "$trash_home" "$PAIRS_TMP"' EXIT
 make_matches() {
   rm -rf "$1"; mkdir -p "$1"
   (cd "$1" && for i in $(seq 1 20); do mkdir d$i; for k in $(seq 1 100); do : > d$i/f$k.tmp; done; done)

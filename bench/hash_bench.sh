@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Hashes one cached 512 MiB file with korvex-hash and with every peer tool
-# that has the same algorithm (openssl dgst, rhash, coreutils *sum), and
-# prints per algorithm the engine's MB/s, the best peer's, and their ratio
-# (median of RUNS runs, wall clock of the whole process, MB = 10^6 bytes).
+# that has the same algorithm (openssl dgst, rhash, coreutils *sum). The
+# engine and each peer take turns, run by run (bench/pairs.sh); per
+# algorithm it prints the engine's MB/s and the fastest peer's (median wall
+# clock of the whole process, MB = 10^6 bytes), the median of the pairs'
+# speed ratios, and beside them the CPU seconds (user + system) of each and
+# the median of their ratios. A ratio above 1 favours the engine.
 #
 #   bench/hash_bench.sh [ALGORITHM...]      default: all fifteen
 #   bench/hash_bench.sh --big               a sparse 4.5 GiB file: korvex-hash
@@ -12,6 +15,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/pairs.sh
+source "$root/bench/pairs.sh"
 driver=${KORVEX_HASH:-$root/build/bin/korvex-hash}
 if [[ -z ${KORVEX_HASH:-} && ! -x $driver ]]; then
     cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF >/dev/null
@@ -25,7 +30,6 @@ all=(sha1 sha224 sha256 sha384 sha512 md2 md4 md5 rmd128 rmd160 rmd256 rmd320 ti
 
 die() { echo "hash_bench: $*" >&2; exit 1; }
 [[ -x $driver ]] || die "no driver at $driver (build the korvex-hash target, or set KORVEX_HASH)"
-command -v hyperfine >/dev/null || die "hyperfine is needed"
 
 # The peers of an algorithm, one command prefix per line (the file is added).
 peers() {
@@ -40,16 +44,6 @@ peers() {
     whirlpool) echo "openssl dgst -whirlpool $legacy"; echo "rhash --whirlpool" ;;
     crc32) echo "rhash --crc32" ;;
     esac
-}
-
-# Median seconds of a command line over $2 runs (no shell in between).
-median() {
-    local csv
-    csv=$(mktemp)
-    hyperfine -N --style none --warmup 1 --runs "$2" --export-csv "$csv" "$1" >/dev/null 2>&1 ||
-        { rm -f "$csv"; return 1; }
-    awk -F, 'NR == 2 { print $4 }' "$csv"
-    rm -f "$csv"
 }
 
 mbs() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
@@ -116,37 +110,41 @@ fi
 bytes=$(stat -c %s "$data")
 cat "$data" >/dev/null # into the page cache
 
-printf "%s MiB file, median of %s runs, MB/s = 10^6 bytes per second of wall clock\n" \
-    "$size_mib" "$runs"
-printf "%-10s %8s  %-52s %8s %6s %10s\n" algorithm engine "best peer" "peer" ratio "peak RSS"
+# The two sides of a pair: the engine and the peer being compared.
+algo="" peer_cmd=""
+engine() { "$driver" "$algo" "$data"; }
+peer() { $peer_cmd "$data"; } # word splitting: the peer's options
+
+printf "%s MiB file, %s turns each of the engine and a peer; MB/s of the median wall clock,\n" "$size_mib" "$runs"
+printf "ratios: median over the turns of peer time / engine time (above 1: the engine is faster)\n"
+printf "%-10s %8s %-56s %8s %6s %9s %9s %6s %10s\n" algorithm engine "fastest peer" peer wall "CPU s" "peer CPU" CPU "peak RSS"
 worst=""
 for algo in "${algos[@]}"; do
     mapfile -t list < <(peers "$algo")
-    if [[ ${#list[@]} -gt 0 ]]; then
-        check_digest "$algo" "$data"
-        n=$runs
-    else
-        n=1 # no peer to beat; one run shows the figure (md2 takes a minute)
+    rss=$(peak_rss "$algo" "$data")
+    if [[ ${#list[@]} -eq 0 ]]; then
+        # No peer to beat; one run shows the figure (md2 takes a minute).
+        read -r wall cpu < <(time_run engine) || die "korvex-hash $algo failed"
+        printf "%-10s %8s %-56s %8s %6s %9s %9s %6s %7s MB\n" "$algo" "$(mbs "$bytes" "$wall")" "(none has it)" - - \
+            "$cpu" - - "$rss"
+        continue
     fi
-    t=$(median "$driver $algo $data" "$n") || die "korvex-hash $algo failed"
-    engine=$(mbs "$bytes" "$t")
-    best_name="(none has it)" best=""
-    for peer in "${list[@]}"; do
-        pt=$(median "$peer $data" "$runs") || continue
-        r=$(mbs "$bytes" "$pt")
-        if [[ -z $best || $r -gt $best ]]; then
-            best=$r best_name=$peer
+    check_digest "$algo" "$data"
+    best_name="" best_wall="" best=()
+    for peer_cmd in "${list[@]}"; do
+        interleave "$runs" engine peer || continue
+        # The fastest peer is the one the engine compares worst against.
+        if [[ -z $best_name ]] || awk -v r="$WALL_RATIO" -v b="${best[2]}" 'BEGIN { exit !(r < b) }'; then
+            best_name=$peer_cmd best_wall=$B_WALL
+            best=("$A_WALL" "$A_CPU" "$WALL_RATIO" "$B_CPU" "$CPU_RATIO")
         fi
     done
-    rss=$(peak_rss "$algo" "$data")
-    if [[ -n $best ]]; then
-        ratio=$(awk -v a="$engine" -v b="$best" 'BEGIN { printf "%.2f", a / b }')
-        awk -v r="$ratio" 'BEGIN { exit !(r < 1.00) }' && worst+=" $algo"
-    else
-        ratio="-" best="-"
-    fi
-    printf "%-10s %8s  %-52s %8s %6s %7s MB\n" "$algo" "$engine" "$best_name" "$best" "$ratio" "$rss"
+    [[ -n $best_name ]] || die "no peer of $algo ran"
+    ratio=$(printf "%.2f" "${best[2]}") cpu_ratio=$(printf "%.2f" "${best[4]}")
+    awk -v r="$ratio" 'BEGIN { exit !(r < 1.00) }' && worst+=" $algo"
+    printf "%-10s %8s %-56s %8s %6s %9.2f %9.2f %6s %7s MB\n" "$algo" "$(mbs "$bytes" "${best[0]}")" "$best_name" \
+        "$(mbs "$bytes" "$best_wall")" "$ratio" "${best[1]}" "${best[3]}" "$cpu_ratio" "$rss"
 done
 if [[ -n $worst ]]; then
-    echo "below the peers:$worst"
+    echo "below the fastest peer (wall):$worst"
 fi

@@ -14,7 +14,10 @@ namespace {
 constexpr int kMaxEntries = 10;
 }
 
-CDlgMatchEdit::CDlgMatchEdit(QWidget* parent) : CModalDialog(IDD_MATCH_EDIT, parent) {}
+CDlgMatchEdit::CDlgMatchEdit(QWidget* parent, const kx::Services& services)
+    : CModalDialog(IDD_MATCH_EDIT, services, parent)
+{
+}
 
 void CDlgMatchEdit::OnInitDialog()
 {
@@ -36,7 +39,8 @@ void CDlgMatchEdit::OnOK()
     EndDialog(kx::IDOK);
 }
 
-CDlgMatchSet::CDlgMatchSet(QWidget* parent) : CModalDialog(IDD_MATCH_SET, parent)
+CDlgMatchSet::CDlgMatchSet(QWidget* parent, const kx::Services& services)
+    : CModalDialog(IDD_MATCH_SET, services, parent)
 {
     helpTopic = HelpTopic::QuickStart;
 }
@@ -65,7 +69,7 @@ void CDlgMatchSet::OnInitDialog()
 
 int CDlgMatchSet::RunEdit(std::string& text)
 {
-    CDlgMatchEdit dlg(this);
+    CDlgMatchEdit dlg(this, Services());
     dlg.text = text;
     const int result = RunModal(dlg);
     if (result == kx::IDOK)
@@ -138,5 +142,5 @@ void CDlgMatchSet::OnOK()
 
 void CDlgMatchSet::OnHelpInfo()
 {
-    ShowHelpTopic(HelpTopic::QuickStart, *Services().urlOpener);
+    ShowHelpTopic(HelpTopic::QuickStart, UrlOpener());
 }

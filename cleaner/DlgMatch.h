@@ -12,7 +12,7 @@ class QTreeWidget;
 class CDlgMatchEdit : public CModalDialog {
     Q_OBJECT
 public:
-    explicit CDlgMatchEdit(QWidget* parent);
+    CDlgMatchEdit(QWidget* parent, const kx::Services& services);
     std::string text; // shown when the dialog opens, read back on "OK"
     void UpdateData(bool save);
 
@@ -24,7 +24,7 @@ protected:
 class CDlgMatchSet : public CModalDialog {
     Q_OBJECT
 public:
-    explicit CDlgMatchSet(QWidget* parent);
+    CDlgMatchSet(QWidget* parent, const kx::Services& services);
 
     std::vector<std::string> matchList;
 

@@ -9,8 +9,8 @@
 
 struct MatchConfig {
     std::vector<std::string> matchList;
-    int32_t matchCurrent = 0;   // read and written back, never changed
-    bool moveToTrash = false;   // the page's "Move to Trash" box
+    int32_t matchCurrent = 0; // read and written back, never changed
+    bool moveToTrash = false; // the page's "Move to Trash" box
 };
 
 // Key of the "Move to Trash" box, written after "match_current".
@@ -20,8 +20,7 @@ extern const char* const kMoveToTrashKey;
 // are read up to "match_num" or the first missing key, whichever comes
 // first, so a hand-edited count costs no more than the entries present;
 // empty entries are skipped. A file that cannot be used goes to errors.
-MatchConfig LoadMatchConfigFile(const std::string& path, IXmlErrorReporter& errors = XmlErrorsToStderr());
+MatchConfig LoadMatchConfigFile(const std::string& path, IXmlErrorReporter& errors);
 // Writes the entries from match00 on, at most eleven, then "match_num",
 // "match_current" and the trash key. Keys of a longer earlier list stay.
-void SaveMatchConfigFile(const std::string& path, const MatchConfig& config,
-                         IXmlErrorReporter& errors = XmlErrorsToStderr());
+void SaveMatchConfigFile(const std::string& path, const MatchConfig& config, IXmlErrorReporter& errors);

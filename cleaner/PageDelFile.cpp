@@ -46,7 +46,7 @@ CPageDelFile::CPageDelFile(const kx::AppContext& context, QWidget* parent, CDirT
     : CPageBase(context, IDD_DELFILE, parent), rootSource(std::move(roots))
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
-    helpTopic = HelpTopic::Delete;
+    helpTopic = kHelpTopic;
     timer1.setInterval(100);
     connect(&timer1, &QTimer::timeout, this, [this] { OnTimer(); });
     connect(&handover, &CCleanerHandover::rowsReady, this, [this] { ShowRows(); });
@@ -278,9 +278,7 @@ void CPageDelFile::StartWalk(int32_t mode)
     request.notify = &CCleanerHandover::Notify;
     request.notifyContext = &handover;
     if (mode == CLEAN_DELETE && moveToTrash) {
-        if (!Context().trash)
-            kx::NoPiece("trash");
-        request.removeFile = Context().trash();
+        request.removeFile = kx::Need(Context().trash, "trash")();
     }
 
     timer1.start();
@@ -414,7 +412,7 @@ void CPageDelFile::OnMoveToTrash()
 
 void CPageDelFile::OnSetMatch()
 {
-    CDlgMatchSet dlg(this);
+    CDlgMatchSet dlg(this, Services());
     dlg.matchList = matchList; // a copy: Cancel leaves the page's list alone
     if (RunModal(dlg) != kx::IDOK)
         return;

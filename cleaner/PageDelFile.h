@@ -23,6 +23,8 @@ class QTreeWidgetItem;
 class CPageDelFile : public CPageBase {
     Q_OBJECT
 public:
+    // Its help page (F1; the page table names it for the "Help" button).
+    static constexpr const char* kHelpTopic = "::/Korvex/source/Help_Delete.htm";
     // autodel.xml is in the context's config folder and "Move to Trash" goes
     // through its trash; roots lists the tree's top folders (default: the
     // system's).

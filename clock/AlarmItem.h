@@ -3,7 +3,7 @@
 // dialog exchanges with the page.
 //
 // Page contract (RebuildAlarmList, CDlgAlarmSet):
-// - Each row of list 1043 shows AlarmRow(alarm): columns "Alarm Time",
+// - Each row of list IDC_ALARMS shows AlarmRow(alarm): columns "Alarm Time",
 //   "Date", "Sound", "Mode" and the row's check box.
 // - OnAddAlarm opens CDlgAlarmSet with NewAlarmValues(now); on OK the page
 //   calls scheduler.AddAlarm(AlarmFromDialog(values)). OnEditAlarm opens it
@@ -35,16 +35,15 @@ constexpr int kMaxAlarms = 15;
 constexpr std::size_t kMaxSoundPath = 4095;
 
 struct AlarmItem {
-    std::int32_t enabled = 1;      // non-zero: takes part in the scheduler
-    std::uint32_t time = 0;        // seconds since 1970 UTC; only its local time of day counts
-    std::uint32_t days = 0;        // bit n: rings on weekday n, 0 = Sunday ... 6 = Saturday
+    std::int32_t enabled = 1; // non-zero: takes part in the scheduler
+    std::uint32_t time = 0;   // seconds since 1970 UTC; only its local time of day counts
+    std::uint32_t days = 0;   // bit n: rings on weekday n, 0 = Sunday ... 6 = Saturday
     std::int32_t ringMode = RING_ONCE;
-    std::string sound;             // full path; empty: the alarm never rings
+    std::string sound; // full path; empty: the alarm never rings
 
     bool operator==(const AlarmItem& o) const
     {
-        return enabled == o.enabled && time == o.time && days == o.days
-            && ringMode == o.ringMode && sound == o.sound;
+        return enabled == o.enabled && time == o.time && days == o.days && ringMode == o.ringMode && sound == o.sound;
     }
 };
 
@@ -72,12 +71,12 @@ AlarmRowText AlarmRow(const AlarmItem& alarm);
 
 // Day boxes of the dialog, Monday first; 1 = checked.
 using DayChecks = std::array<std::int32_t, 7>;
-std::uint32_t DaysFromChecks(const DayChecks& checks);  // Monday 2 ... Saturday 64, Sunday 1
+std::uint32_t DaysFromChecks(const DayChecks& checks); // Monday 2 ... Saturday 64, Sunday 1
 DayChecks ChecksFromDays(std::uint32_t days);
 
 // The members of CDlgAlarmSet.
 struct AlarmDialogValues {
-    std::int64_t alarmTime = 0;  // the picker; only its low 32 bits are kept
+    std::int64_t alarmTime = 0; // the picker; only its low 32 bits are kept
     DayChecks dayChecks{};
     std::string soundFile;
     std::int32_t ringMode = RING_ONCE;
@@ -93,7 +92,7 @@ AlarmItem AlarmFromDialog(const AlarmDialogValues& values);
 // when the file box is not empty (an emptied box keeps the old sound).
 void ApplyAlarmEdit(AlarmItem& alarm, const AlarmDialogValues& values);
 
-extern const char* const kNoSoundWarning;  // "This alarm will not ring without a sound file"
+extern const char* const kNoSoundWarning; // "This alarm will not ring without a sound file"
 // Gives soundFile to preview (the dialog's own control) and returns what the
 // dialog should warn about: kNoSoundWarning for an empty path, the player's
 // reason for a file it cannot play, "" when the file plays.

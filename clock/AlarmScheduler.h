@@ -7,7 +7,7 @@
 // - Timer 1 is a precise timer re-armed each tick with MsUntilNextTick(), so
 //   it fires just after each wall-clock second starts; each tick runs, after
 //   the world clock, CheckAlarms() (shown or hidden page alike), then shows
-//   or hides "StopAlarm" (1047) by StopAlarmShown().
+//   or hides "StopAlarm" (IDC_STOP_ALARM) by StopAlarmShown().
 // - OnStopAlarm calls StopAlarm(). Add, Edit and Delete go through
 //   AddAlarm / EditAlarm / DeleteAlarm; each true result means: rebuild the
 //   list from Alarms() and write timer.xml.

@@ -21,7 +21,10 @@
 
 // --- Select timezone ---------------------------------------------------------
 
-CDlgTimeZoneSet::CDlgTimeZoneSet(QWidget* parent, std::int64_t utc) : CModalDialog(IDD_TIMEZONE, parent), utc(utc) {}
+CDlgTimeZoneSet::CDlgTimeZoneSet(QWidget* parent, const kx::Services& services, std::int64_t utc)
+    : CModalDialog(IDD_TIMEZONE, services, parent), utc(utc)
+{
+}
 
 void CDlgTimeZoneSet::OnInitDialog()
 {
@@ -49,8 +52,8 @@ void CDlgTimeZoneSet::OnOK()
 
 // --- Set Alarm Time ------------------------------------------------------------
 
-CDlgAlarmSet::CDlgAlarmSet(QWidget* parent, kx::MediaControlFactory media)
-    : CModalDialog(IDD_ALARM_SET, parent), media(std::move(media))
+CDlgAlarmSet::CDlgAlarmSet(QWidget* parent, const kx::Services& services, kx::MediaControlFactory media)
+    : CModalDialog(IDD_ALARM_SET, services, parent), media(std::move(media))
 {
 }
 
@@ -165,7 +168,10 @@ void CDlgAlarmSet::StopPreview()
 
 // --- Set Shut Down Time --------------------------------------------------------
 
-CDlgTimerSet::CDlgTimerSet(QWidget* parent) : CModalDialog(IDD_TIMER_SET, parent) {}
+CDlgTimerSet::CDlgTimerSet(QWidget* parent, const kx::Services& services)
+    : CModalDialog(IDD_TIMER_SET, services, parent)
+{
+}
 
 void CDlgTimerSet::OnInitDialog()
 {

@@ -16,7 +16,7 @@ class CDlgTimeZoneSet : public CModalDialog {
     Q_OBJECT
 public:
     // utc: the moment whose zone offsets the "GMT" parts show.
-    CDlgTimeZoneSet(QWidget* parent, std::int64_t utc);
+    CDlgTimeZoneSet(QWidget* parent, const kx::Services& services, std::int64_t utc);
     int selIndex = -1; // 0-based line, -1 when none
 
 protected:
@@ -31,7 +31,7 @@ private:
 class CDlgAlarmSet : public CModalDialog {
     Q_OBJECT
 public:
-    CDlgAlarmSet(QWidget* parent, kx::MediaControlFactory media);
+    CDlgAlarmSet(QWidget* parent, const kx::Services& services, kx::MediaControlFactory media);
     ~CDlgAlarmSet() override;
 
     // OK warns in a message box (no sound file, or one the player cannot
@@ -61,7 +61,7 @@ private:
 class CDlgTimerSet : public CModalDialog {
     Q_OBJECT
 public:
-    explicit CDlgTimerSet(QWidget* parent);
+    CDlgTimerSet(QWidget* parent, const kx::Services& services);
     std::int32_t enable = 0;
     std::int64_t time = 0; // the picker's value: its date part is kept, its time of day set
 

@@ -174,7 +174,7 @@ CPageTime::CPageTime(const kx::AppContext& context, QWidget* parent)
       timer1([this] { OnTimer(); }, [this] { return clock.UtcMs(); }), notifier(context.notifier)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
-    helpTopic = HelpTopic::Alarm;
+    helpTopic = kHelpTopic;
     powerOff.SetAnswerHandler([this](bool ok, const std::string& why) { OnPowerOffAnswer(ok, why); });
 }
 
@@ -604,7 +604,7 @@ void CPageTime::OnPowerOffAnswer(bool accepted, const std::string& reason)
 
 bool CPageTime::RunTimeZoneSetDialog(int& selIndex)
 {
-    CDlgTimeZoneSet dlg(this, clock.UtcSeconds());
+    CDlgTimeZoneSet dlg(this, Services(), clock.UtcSeconds());
     dlg.selIndex = selIndex;
     if (RunModal(dlg) != kx::IDOK)
         return false;
@@ -614,7 +614,7 @@ bool CPageTime::RunTimeZoneSetDialog(int& selIndex)
 
 bool CPageTime::RunAlarmSetDialog(kx::AlarmDialogValues& values)
 {
-    CDlgAlarmSet dlg(this, media);
+    CDlgAlarmSet dlg(this, Services(), media);
     dlg.values = values;
     if (RunModal(dlg) != kx::IDOK)
         return false;
@@ -624,7 +624,7 @@ bool CPageTime::RunAlarmSetDialog(kx::AlarmDialogValues& values)
 
 bool CPageTime::RunTimerSetDialog(std::int32_t& enable, std::int64_t& time)
 {
-    CDlgTimerSet dlg(this);
+    CDlgTimerSet dlg(this, Services());
     dlg.enable = enable;
     dlg.time = time;
     if (RunModal(dlg) != kx::IDOK)

@@ -80,6 +80,8 @@ private:
 class CPageTime : public CPageBase {
     Q_OBJECT
 public:
+    // Its help page (F1; the page table names it for the "Help" button).
+    static constexpr const char* kHelpTopic = "::/Korvex/source/Help_Alarm.htm";
     // Takes the clock, the power-off, the sound controls, the config folder
     // (timer.xml) and its error box from context.
     CPageTime(const kx::AppContext& context, QWidget* parent);

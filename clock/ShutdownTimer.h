@@ -18,7 +18,7 @@
 // LastError() and a note in the shut-down line.
 //
 // Page contract (CPageTime, CDlgTimerSet):
-// - At start SetSetting(shutEnable, shutTime) from timer.xml; edit 1042 shows
+// - At start SetSetting(shutEnable, shutTime) from timer.xml; edit IDC_SHUTDOWN_LINE shows
 //   ShutdownLine() from the next tick of timer 1, and again after each event.
 // - Each tick of timer 1 (the page's precise one-second timer) runs
 //   CheckShutdown(): WarningStarted -> show the warning window on top (tray or

@@ -18,10 +18,10 @@
 namespace kx {
 
 struct TimerConfig {
-    std::vector<int> cityNumbers;  // 1..kCityCount
+    std::vector<int> cityNumbers; // 1..kCityCount
     std::vector<AlarmItem> alarms;
     std::int32_t shutEnable = 0;
-    std::int32_t shutTime = 0;     // seconds since 1970 UTC, signed 32-bit
+    std::int32_t shutTime = 0; // seconds since 1970 UTC, signed 32-bit
 };
 
 // Reads the file, creating it (an empty root) when missing; a file that is
@@ -31,12 +31,11 @@ struct TimerConfig {
 // repeated ones are dropped; a sound path longer than kMaxSoundPath is
 // refused (the alarm is kept without a sound). Ring modes are taken as
 // stored (the alarm list sets unknown ones to Once).
-TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors = XmlErrorsToStderr());
+TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors);
 
 // Updates the file in place (keys beyond the current counts stay as they
 // were); a file that became unreadable is kept aside and written anew.
 // False when the file could not be written.
-bool SaveTimerConfig(const std::string& path, const TimerConfig& config,
-                     IXmlErrorReporter& errors = XmlErrorsToStderr());
+bool SaveTimerConfig(const std::string& path, const TimerConfig& config, IXmlErrorReporter& errors);
 
 } // namespace kx

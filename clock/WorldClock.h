@@ -3,12 +3,12 @@
 // local time line, the picker's lines and the rules of the city list.
 //
 // Page contract (CPageTime, CDlgTimeZoneSet):
-// - Timer 1, each second: now = clock.UtcSeconds(); edit 1037 shows
-//   LocalTimeLine(now) (ShowLocalTime); each row i of list 1038 gets columns 2
+// - Timer 1, each second: now = clock.UtcSeconds(); edit IDC_LOCAL_TIME shows
+//   LocalTimeLine(now) (ShowLocalTime); each row i of list IDC_CITIES gets columns 2
 //   and 3 from cities.Row(i, now) (RefreshCityTimes).
 // - RebuildCityList: one row per cities.Count(), columns "country", "city",
 //   "time", "date" from cities.Row(i, now).
-// - CDlgTimeZoneSet fills control 1023 with PickerLines(now) and selects
+// - CDlgTimeZoneSet fills control IDC_ZONES with PickerLines(now) and selects
 //   kDefaultCityRow; OnAddCity hands the chosen line to cities.Add() and shows
 //   kCityDuplicateText (caption: the application's title) on Duplicate; Full
 //   shows nothing. OnDeleteCity calls cities.Delete(selected row) and rebuilds
@@ -22,11 +22,11 @@
 
 namespace kx {
 
-extern const char* const kCityDuplicateText;  // "The item already in list"
+extern const char* const kCityDuplicateText; // "The item already in list"
 
 struct CityTimeText {
-    std::string time;  // "%02d:%02d:%02d"
-    std::string date;  // "%04d-%02d-%02d"
+    std::string time; // "%02d:%02d:%02d"
+    std::string date; // "%04d-%02d-%02d"
 };
 
 // Time and date of a row's city at the UTC second utc, from its zone.
@@ -38,7 +38,7 @@ std::string LocalTimeLine(std::int64_t utc);
 // One picker line: "GMT" with the zone's offset at utc ("-" west, "+"
 // otherwise, then hh:mm), three spaces, country and city each padded to 12.
 std::string PickerLine(int row, std::int64_t utc);
-std::vector<std::string> PickerLines(std::int64_t utc);  // kCityCount lines in table order
+std::vector<std::string> PickerLines(std::int64_t utc); // kCityCount lines in table order
 
 // The page's cities: at most kMaxCities city numbers, each valid and
 // present once, in the order added.

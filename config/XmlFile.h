@@ -45,7 +45,7 @@ public:
     static const char* const kErrorCaption; // "错误提示"
 
     // reporter must outlive the object.
-    explicit CXMLFile(IXmlErrorReporter& reporter = XmlErrorsToStderr());
+    explicit CXMLFile(IXmlErrorReporter& reporter);
     virtual ~CXMLFile();
     CXMLFile(const CXMLFile&) = delete;
     CXMLFile& operator=(const CXMLFile&) = delete;

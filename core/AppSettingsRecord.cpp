@@ -1,5 +1,6 @@
 #include "core/AppSettingsRecord.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -16,8 +17,9 @@ const AppSettingKey kKeys[] = {
     {"bHash", &AppSettingsRecord::bHash, 1},
     {"bDelete", &AppSettingsRecord::bDelete, 1},
     {"bMedia", &AppSettingsRecord::bMedia, 1},
-    {"bSet", &AppSettingsRecord::bSet, 1},
-    {"bAbout", &AppSettingsRecord::bAbout, 1},
+    // The settings and about pages cannot be switched off.
+    {"bSet", &AppSettingsRecord::bSet, 1, true},
+    {"bAbout", &AppSettingsRecord::bAbout, 1, true},
     {"hash_intype", &AppSettingsRecord::hash_intype, 0},
     {"hash_arith", &AppSettingsRecord::hash_arith, 0},
 };
@@ -30,8 +32,10 @@ const AppSettingKey* AppSettingKeys(int* count)
     return kKeys;
 }
 
-AppSettingsRecord& AppSettings()
+const AppSettingKey* FindAppSettingKey(const char* name)
 {
-    static AppSettingsRecord settings;
-    return settings;
+    for (const AppSettingKey& k : kKeys)
+        if (std::strcmp(k.name, name) == 0)
+            return &k;
+    return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The sixteen application settings of config/config.xml, section "SYSTEM".
-// Every part reads and changes them in place through AppSettings(); the
-// file is read and written by app/AppSettings.h.
+// The application owns the one record of a run and hands it to every page
+// in its context; the file is read and written by base/AppSettings.h.
 
 struct AppSettingsRecord {
     int bStartUp = 0;
@@ -26,10 +26,10 @@ struct AppSettingKey {
     const char* name;
     int AppSettingsRecord::*field;
     int defaultValue;
+    bool fixed = false; // always the default, whatever the file says
 };
 
 // The keys in file order, with their defaults.
 const AppSettingKey* AppSettingKeys(int* count);
-
-// The one settings record of the running program.
-AppSettingsRecord& AppSettings();
+// The key of that name, or null.
+const AppSettingKey* FindAppSettingKey(const char* name);

@@ -107,6 +107,14 @@ Module Module::System(const std::string& soname)
     return m;
 }
 
+bool Module::Loaded(const std::string& path)
+{
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h); // only the reference NOLOAD took
+    return h != nullptr;
+}
+
 void* Module::Symbol(const char* symbol)
 {
     if (!handle) {

@@ -19,6 +19,10 @@ public:
 
     Module() = default; // nothing open
 
+    // Whether this process has the library at path loaded already; opens
+    // nothing.
+    static bool Loaded(const std::string& path);
+
     bool IsOpen() const { return handle != nullptr; }
     // The address of name, or null with Error() saying "<library> has no <name>".
     void* Symbol(const char* name);

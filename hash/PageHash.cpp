@@ -61,7 +61,7 @@ const char* const CPageHash::kMismatchText = "\u2718 Mismatch";
 CPageHash::CPageHash(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_HASH, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
-    helpTopic = HelpTopic::Hash;
+    helpTopic = kHelpTopic;
     timer1.setInterval(100);
     connect(&timer1, &QTimer::timeout, this, [this] { OnTimer(); });
     setAcceptDrops(true);
@@ -80,10 +80,7 @@ void CPageHash::OnInitDialog()
 
     // The first use of the engine: korvex opens libTqArith.so here.
     std::string why;
-    if (Context().hashEngine)
-        engine = Context().hashEngine(why);
-    else
-        why = "No hashing engine was given.";
+    engine = kx::Need(Context().hashEngine, "hash engine loader")(why);
     engineError = engine ? QString() : QString::fromStdString(why);
 
     auto* arith = Item<QComboBox>(IDC_ARITH);

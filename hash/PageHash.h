@@ -17,16 +17,18 @@
 class CPageHash : public CPageBase {
     Q_OBJECT
 public:
+    // Its help page (F1; the page table names it for the "Help" button).
+    static constexpr const char* kHelpTopic = "::/Korvex/source/Help_Hash.htm";
     // Has its engine from context's loader when it is built.
     CPageHash(const kx::AppContext& context, QWidget* parent);
     // The engine goes with the page: a run under way is stopped and waited for.
     ~CPageHash() override;
 
-    QString inputText;  // edit 1032: the file path or the text to hash
-    QString resultText; // read-only edit 1033: the digest
+    QString inputText;  // edit IDC_INPUT: the file path or the text to hash
+    QString resultText; // read-only edit IDC_RESULT: the digest
     std::int32_t busy = 0;
-    std::int32_t arithIndex = 0; // list 1031
-    std::int32_t inputType = 0;  // list 1034: 0 "File", 1 "Text string"
+    std::int32_t arithIndex = 0; // list IDC_ARITH
+    std::int32_t inputType = 0;  // list IDC_TYPE: 0 "File", 1 "Text string"
     // Made when the page is built; null when libTqArith.so cannot be used,
     // and then the page only shows why.
     std::unique_ptr<tqarith::IHashEngine> engine;

@@ -3,8 +3,6 @@
 #include "core/Module.h"
 #include "core/ProgramFolders.h"
 
-#include <dlfcn.h>
-
 #include <optional>
 
 namespace kx {
@@ -126,10 +124,7 @@ std::string MediaModulePath(const std::string& folder)
 
 bool ModuleLoaded(const std::string& folder)
 {
-    void* handle = dlopen(MediaModulePath(folder).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle); // only the reference NOLOAD took
-    return handle != nullptr;
+    return Module::Loaded(MediaModulePath(folder));
 }
 
 NewMediaControlFn LoadMediaModule(const std::string& folder, std::string& why)
@@ -144,14 +139,13 @@ bool PrepareMediaModule(const std::string& folder, std::string& why)
         return false;
     // The module is loaded and checked by now: this only finds it again.
     const std::string path = MediaModulePath(folder);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) {
-        why = std::string(kCannotPlay) + path + " is not loaded";
+    Module module = Module::File(path);
+    PrepareMediaFn prepare = nullptr;
+    if (!module.IsOpen()) {
+        why = std::string(kCannotPlay) + module.Error();
         return false;
     }
-    auto prepare = reinterpret_cast<PrepareMediaFn>(dlsym(handle, kMediaPrepareEntry));
-    const bool ok = prepare && prepare() == 1;
-    dlclose(handle); // only the reference NOLOAD took; the module stays
+    const bool ok = module.Symbol(kMediaPrepareEntry, prepare) && prepare() == 1;
     if (!ok)
         why = std::string(kCannotPlay) + (prepare ? "GStreamer cannot start" : "the module has no preparation");
     return ok;

@@ -1,4 +1,5 @@
 #include "player/DlgMedia.h"
+#include "player/PageMedia.h"
 
 #include "res/Templates.h"
 #include "res/ids/MediaHostIds.h"
@@ -11,11 +12,11 @@ const AnchorEntry kAnchors[] = {
 };
 }
 
-CDlgMedia::CDlgMedia(QWidget* owner, kx::MediaControlFactory factory)
-    : CModelessWindow(IDD_MEDIA_HOST, owner), host(std::move(factory))
+CDlgMedia::CDlgMedia(QWidget* owner, const kx::Services& services, kx::MediaControlFactory factory)
+    : CModelessWindow(IDD_MEDIA_HOST, services, owner), host(std::move(factory))
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
-    helpTopic = HelpTopic::Media;
+    helpTopic = CPageMedia::kHelpTopic;
 }
 
 CDlgMedia::~CDlgMedia()

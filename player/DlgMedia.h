@@ -9,7 +9,7 @@
 class CDlgMedia : public CModelessWindow, public kx::IPlayerHost {
     Q_OBJECT
 public:
-    CDlgMedia(QWidget* owner, kx::MediaControlFactory factory);
+    CDlgMedia(QWidget* owner, const kx::Services& services, kx::MediaControlFactory factory);
     ~CDlgMedia() override;
 
     bool OpenFile(const std::string& path, std::string* reason) override { return host.OpenFile(path, reason); }

@@ -9,8 +9,9 @@
 
 namespace kx {
 
-MediaPlayerCore::MediaPlayerCore(IHostProvider& hosts, const IClock& clock, std::string settingsPath)
-    : hosts(hosts), clock(clock), settingsPath(std::move(settingsPath))
+MediaPlayerCore::MediaPlayerCore(IHostProvider& hosts, const IClock& clock, std::string settingsPath,
+                                 IXmlErrorReporter& settingsErrors)
+    : hosts(hosts), clock(clock), settingsPath(std::move(settingsPath)), settingsErrors(settingsErrors)
 {
 }
 

@@ -52,10 +52,10 @@ public:
     static constexpr std::uint64_t kStartGuardMs = 5000;
 
     // settingsPath: media.xml; empty keeps the settings in memory only.
-    MediaPlayerCore(IHostProvider& hosts, const IClock& clock, std::string settingsPath);
+    // settingsErrors: where a media.xml that cannot be used is reported.
+    MediaPlayerCore(IHostProvider& hosts, const IClock& clock, std::string settingsPath,
+                    IXmlErrorReporter& settingsErrors);
 
-    // Where a broken media.xml is reported (standard error when none).
-    void SetSettingsErrors(IXmlErrorReporter* errors) { settingsErrors = errors; }
     void LoadSettings();
     bool SaveSettings() const;
 
@@ -130,12 +130,12 @@ private:
     bool TryEntries(int first, int step, int tries, int skipped, std::string lastPath, std::string lastReason);
     int IndexOf(const std::string& path) const;
     void Changed() const;
-    IXmlErrorReporter& SettingsErrors() const { return settingsErrors ? *settingsErrors : XmlErrorsToStderr(); }
+    IXmlErrorReporter& SettingsErrors() const { return settingsErrors; }
 
     IHostProvider& hosts;
     const IClock& clock;
     std::string settingsPath;
-    IXmlErrorReporter* settingsErrors = nullptr;
+    IXmlErrorReporter& settingsErrors;
 
     std::vector<std::string> playList;
     std::string currentFile;

@@ -25,13 +25,12 @@ constexpr int kMaxMediaEntries = 100000;
 // Reads the file (defaults for missing keys) and saves it back, which
 // creates it on the first run. Empty entries are skipped; values are taken
 // as stored. A broken file is kept aside and reported to errors.
-MediaSettings LoadMediaSettings(const std::string& path, IXmlErrorReporter& errors = XmlErrorsToStderr());
+MediaSettings LoadMediaSettings(const std::string& path, IXmlErrorReporter& errors);
 
 // Writes into the file's present content; keys of a longer earlier list stay
 // and are ignored on loading. An entry the file cannot hold (a control
 // character in the path) is left out rather than ending the list there.
 // False when the file could not be written.
-bool SaveMediaSettings(const std::string& path, const MediaSettings& settings,
-                       IXmlErrorReporter& errors = XmlErrorsToStderr());
+bool SaveMediaSettings(const std::string& path, const MediaSettings& settings, IXmlErrorReporter& errors);
 
 } // namespace kx

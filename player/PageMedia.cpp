@@ -93,7 +93,7 @@ std::string FileSystemPath(const std::string& chosen)
 CPageMedia::CPageMedia(const kx::AppContext& context, QWidget* parent) : CPageBase(context, IDD_MEDIA, parent)
 {
     anchors.assign(std::begin(kAnchors), std::end(kAnchors));
-    helpTopic = HelpTopic::Media;
+    helpTopic = kHelpTopic;
     prepareEngine = bool(Context().prepareMedia);
     mpris = std::make_unique<kx::MprisService>(*this);
     pollTimer.setInterval(kPollMs);
@@ -124,8 +124,8 @@ QWidget* CPageMedia::CreateControl(const kx::ControlTemplate& c, QWidget* parent
 
 void CPageMedia::OnInitDialog()
 {
-    core = std::make_unique<kx::MediaPlayerCore>(*this, kx::Need(Context().clock, "clock"), SettingsPath());
-    core->SetSettingsErrors(&SettingsErrors());
+    core = std::make_unique<kx::MediaPlayerCore>(*this, kx::Need(Context().clock, "clock"), SettingsPath(),
+                                                 SettingsErrors());
     core->LoadSettings();
     EnsureHost();
     ShowList();
@@ -226,7 +226,7 @@ kx::IPlayerHost* CPageMedia::Host()
 kx::IPlayerHost* CPageMedia::EnsureHost()
 {
     if (!host) {
-        auto* window = new CDlgMedia(this, Context().media);
+        auto* window = new CDlgMedia(this, Services(), Context().media);
         if (!window->Create()) {
             delete window;
             return nullptr;

@@ -23,6 +23,8 @@ class QSlider;
 class CPageMedia : public CPageBase, public kx::IHostProvider, public kx::IMprisPlayer {
     Q_OBJECT
 public:
+    // Its help page (F1; the page table names it for the "Help" button).
+    static constexpr const char* kHelpTopic = "::/Korvex/source/Help_Media.htm";
     enum { TIMER_POLL = 1 };
     static constexpr int kPollMs = 1000;
 

@@ -1,6 +1,7 @@
 #include "about/HyperLink.h"
 #include "about/PageAbout.h"
 #include "base/Utils.h"
+#include "res/ids/AboutIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 
@@ -37,8 +38,7 @@ private slots:
     {
         OpenUrlRecorder urls(kx::OPEN_OK);
         MessageBoxRecorder boxes;
-        CHyperLink link;
-        link.SetServices(urls, boxes);
+        CHyperLink link(urls, boxes);
         link.SetAddress("https://example.org/x");
         QCOMPARE(link.CurrentColour(), QColor(0, 0, 238));
         QCOMPARE(link.toolTip(), QStringLiteral("https://example.org/x"));
@@ -53,8 +53,7 @@ private slots:
     {
         OpenUrlRecorder urls(kx::OPEN_NO_ASSOCIATION);
         MessageBoxRecorder boxes;
-        CHyperLink link;
-        link.SetServices(urls, boxes);
+        CHyperLink link(urls, boxes);
         link.SetAddress("https://example.org/");
         link.isVisited = true; // a failed click sets it back
         link.OnClicked();
@@ -79,7 +78,9 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, underlinedAway);
         QFETCH(bool, underlinedOver);
-        CHyperLink link;
+        OpenUrlRecorder urls;
+        MessageBoxRecorder boxes;
+        CHyperLink link(urls, boxes);
         link.SetAddress("https://example.org/");
         link.SetUnderlineMode(mode);
         QCOMPARE(link.font().underline(), underlinedAway);
@@ -123,7 +124,7 @@ private slots:
         CHyperLink* link = page.websiteLink;
         QVERIFY(link);
         // Tab from the page's other stop reaches the link, and Shift+Tab leaves it.
-        page.Item<QPlainTextEdit>(1002)->setFocus();
+        page.Item<QPlainTextEdit>(AboutIds::IDC_NOTES)->setFocus();
         QVERIFY(!link->hasFocus());
         const QImage away = link->grab().toImage();
         for (int i = 0; i < 6 && QApplication::focusWidget() != link; ++i)
@@ -158,7 +159,7 @@ private slots:
         page.show();
         QApplication::setActiveWindow(&page);
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        page.Item<QPlainTextEdit>(1002)->setFocus();
+        page.Item<QPlainTextEdit>(AboutIds::IDC_NOTES)->setFocus();
         QTest::mouseClick(page.websiteLink, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
         QCOMPARE(fx.urls.opened.size(), size_t(1));
         QVERIFY(!page.websiteLink->hasFocus());
@@ -169,7 +170,7 @@ private slots:
         FakeContext fx;
         CPageAbout page(fx, nullptr);
         page.Create();
-        QCOMPARE(page.Item<QLabel>(1004)->text(), QStringLiteral("Korvex version1.13"));
+        QCOMPARE(page.Item<QLabel>(AboutIds::IDC_VERSION)->text(), QStringLiteral("Korvex version1.13"));
         QVERIFY(page.websiteLink);
         QCOMPARE(page.websiteLink->Address(), std::string(WebSiteAddress()));
         QCOMPARE(page.websiteLink->UnderlineMode(), int(CHyperLink::UNDERLINE_ALWAYS));
@@ -182,11 +183,11 @@ private slots:
         QCOMPARE(text.substr(dashes - 3, 3), std::string("\r\n\n"));
         QVERIFY(text.find(WebSiteAddress()) != std::string::npos);
         QVERIFY(text.find("GPL-3.0-or-later") < dashes);
-        QVERIFY(page.Item<QPlainTextEdit>(1002)->isReadOnly());
+        QVERIFY(page.Item<QPlainTextEdit>(AboutIds::IDC_NOTES)->isReadOnly());
         page.show();
         QApplication::setActiveWindow(&page);
-        page.Item<QPlainTextEdit>(1002)->setFocus();
-        QTest::keyClick(page.Item<QPlainTextEdit>(1002), Qt::Key_F1);
+        page.Item<QPlainTextEdit>(AboutIds::IDC_NOTES)->setFocus();
+        QTest::keyClick(page.Item<QPlainTextEdit>(AboutIds::IDC_NOTES), Qt::Key_F1);
         QCOMPARE(fx.urls.opened.size(), size_t(1));
         QVERIFY(QString::fromStdString(fx.urls.opened[0]).endsWith("/help/Korvex/source/About.htm"));
         // The link opens through the page's services too.

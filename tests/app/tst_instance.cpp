@@ -4,6 +4,7 @@
 #include "app/KorvexApp.h"
 #include "app/PageTable.h"
 #include "tests/common/PlaceholderPage.h"
+#include "tests/common/StandInPages.h"
 #include "tests/common/TestHooks.h"
 
 #include <QApplication>
@@ -108,7 +109,7 @@ private slots:
         QTimer::singleShot(0, qApp, [&] {
             auto end = [&](const QString& why) {
                 failure = why;
-                CKorvexApp::RequestClose();
+                app.RequestClose();
             };
             CKorvexDlg* dlg = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -137,7 +138,7 @@ private slots:
             secondExit = second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
             if (!QTest::qWaitFor([dlg] { return dlg->isVisible() && !dlg->isMinimized(); }, 10000))
                 return end("the window did not come back");
-            CKorvexApp::RequestClose();
+            app.RequestClose();
         });
         QCOMPARE(app.Run(), 0);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

@@ -5,9 +5,12 @@
 #include "platform/HotKey.h"
 #include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
+#include "res/ids/MainIds.h"
+#include "res/ids/SetIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/PlaceholderPage.h"
 #include "tests/common/PrivateBus.h"
+#include "tests/common/StandInPages.h"
 #include "tests/common/StandInPortal.h"
 #include "tests/common/TestHooks.h"
 
@@ -16,7 +19,9 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 std::vector<int>* closedLog = nullptr;
@@ -90,7 +95,7 @@ private slots:
 
     void startsOnTheAlarmClockWithToolsOpen()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         QCOMPARE(dlg.Sheet()->Pages().size(), size_t(6));
         // Container order: alarm, hash, delete, media, settings, about.
@@ -125,7 +130,7 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, toolButtons);
         setFlags(timer, hash, hash, hash);
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), first);
         QCOMPARE(dlg.Folder()->Panel(0)->ButtonCount(), toolButtons);
@@ -139,7 +144,7 @@ private slots:
     {
         PageTable table = recordingPages();
         table.erase(table.begin() + 1);
-        CKorvexDlg dlg(nullptr, *fx, table);
+        CKorvexDlg dlg(nullptr, *fx, table, {});
         dlg.OnInitDialog();
         QCOMPARE(panelButtons(dlg.Folder(), 0), (QStringList{"Alarm Clock", "Delete File", "Mini Player"}));
         QCOMPARE(dlg.Sheet()->Pages().size(), size_t(5));
@@ -179,7 +184,7 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, folder);
         setFlags(tools, tools, tools, tools);
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         for (int command : commands)
             dlg.OnCommand(command);
@@ -191,7 +196,7 @@ private slots:
 
     void navigation()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.OnCommand(ID_PAGE_HASH);
         QCOMPARE(templateOf(dlg.Sheet()->ActivePage()), 106);
@@ -209,7 +214,7 @@ private slots:
 
     void numpadShortcuts()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -259,7 +264,7 @@ private slots:
     void disabledPageKeepsTheShownPage()
     {
         setFlags(0, 1, 1, 1);
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.OnCommand(ID_PAGE_DELETE);
         dlg.OnCommand(ID_ACCEL_FIRST); // Ctrl+Numpad1: the disabled alarm clock
@@ -271,7 +276,7 @@ private slots:
     void helpFollowsTheChosenPage()
     {
         OpenUrlRecorder& urls = fx->urls;
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.OnCommand(ID_HELP);
         dlg.OnCommand(ID_PAGE_HASH);
@@ -281,10 +286,42 @@ private slots:
         QVERIFY(QString::fromStdString(urls.opened[1]).endsWith("/help/Korvex/source/Help_Hash.htm"));
     }
 
+    // A row is all the shell knows of a page: each real row has its
+    // template, captions, an image, a help page that exists, and names only
+    // a key of config.xml and a box the settings template has.
+    void everyRowIsComplete()
+    {
+        const QString help = QCoreApplication::applicationDirPath() + "/../bin/help/";
+        const kx::DialogTemplate* settings = FindDialogTemplate(IDD_SET);
+        QVERIFY(settings);
+        std::set<int> commands;
+        for (const PageRow& row : KorvexPages()) {
+            const QString name = QString::fromLatin1(row.caption);
+            QVERIFY2(commands.insert(row.command).second, qPrintable(name));
+            QVERIFY2(FindDialogTemplate(row.templateId), qPrintable(name));
+            QVERIFY2(*row.caption && *row.title, qPrintable(name));
+            QVERIFY2(row.image.themeName && *row.image.themeName, qPrintable(name));
+            QVERIFY2(row.help && QString::fromLatin1(row.help).startsWith("::/"), qPrintable(name));
+            const QString page = help + QString::fromLatin1(row.help + 3);
+            QVERIFY2(QFile::exists(page), qPrintable(page));
+            QVERIFY2(!row.trayCommand || row.trayText, qPrintable(name));
+            QVERIFY2(row.make, qPrintable(name));
+            if (row.settingsBox) {
+                QVERIFY2(row.flag, qPrintable(name));
+                const kx::ControlTemplate* end = settings->controls + settings->count;
+                QVERIFY2(std::find_if(settings->controls, end,
+                                      [&](const kx::ControlTemplate& c) {
+                                          return c.id == row.settingsBox && c.kind == kx::Ctl::CheckBox;
+                                      }) != end,
+                         qPrintable(name));
+            }
+        }
+    }
+
     void f1AsksThePageWithTheFocusFirst()
     {
         OpenUrlRecorder& urls = fx->urls;
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.show();
         QApplication::setActiveWindow(&dlg);
@@ -301,7 +338,7 @@ private slots:
     void webButtonOpensTheAddress()
     {
         OpenUrlRecorder& urls = fx->urls;
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.OnCommand(ID_WEB);
         QCOMPARE(urls.opened, std::vector<std::string>{WebSiteAddress()});
@@ -309,7 +346,7 @@ private slots:
 
     void foldAndUnfold()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.show();
         dlg.OnCommand(ID_SIZE);
@@ -323,18 +360,18 @@ private slots:
 
     void keepsItsStartSizeAsMinimum()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         const QSize start = dlg.size();
         QCOMPARE(dlg.minimumSize(), start);
         dlg.show();
         dlg.resize(start.width() + 100, start.height() + 50);
-        QWidget* frame = kx::FindControl(&dlg, 1001);
-        QWidget* strip = kx::FindControl(&dlg, 1000);
+        QWidget* frame = kx::FindControl(&dlg, MainIds::IDC_STATIC_FRAME);
+        QWidget* strip = kx::FindControl(&dlg, MainIds::IDC_STATIC_MINI);
         const QSize frameBefore = frame->size();
         dlg.resize(start.width() + 160, start.height() + 80);
         QCOMPARE(frame->size(), frameBefore + QSize(60, 30));
-        QCOMPARE(strip->height(), kx::FindControl(&dlg, 1000)->height());
+        QCOMPARE(strip->height(), kx::FindControl(&dlg, MainIds::IDC_STATIC_MINI)->height());
     }
 
     // Both end the run; the run's end closes every built page once, in
@@ -360,7 +397,7 @@ private slots:
         std::vector<int> closed;
         closedLog = &closed;
         {
-            CKorvexDlg dlg(nullptr, *fx, recordingPages());
+            CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
             dlg.OnInitDialog();
             if (openAll)
                 for (int id : {ID_PAGE_ABOUT, ID_PAGE_SET, ID_PAGE_HASH, ID_PAGE_DELETE})
@@ -394,7 +431,7 @@ private slots:
     {
         QFETCH(int, flags);
         QFETCH(QStringList, items);
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         // The menu follows the settings at each right click, not the start.
         setFlags(flags & 1, (flags >> 1) & 1, (flags >> 2) & 1, (flags >> 3) & 1);
@@ -405,7 +442,7 @@ private slots:
 
     void trayPageCommandShowsWindowWithToolsOpen()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.hide();
         dlg.OnCommand(ID_TRAY_TIME);
@@ -417,7 +454,7 @@ private slots:
 
     void trayClicks()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.hide();
         dlg.OnTrayNotification(131, WM_LBUTTONUP); // another icon: nothing
@@ -430,7 +467,7 @@ private slots:
     // from before it was hidden): the show is asserted again.
     void showOutlastsALateIconify()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.hide();
         dlg.ShowMainWindow();
@@ -447,7 +484,7 @@ private slots:
 
     void hotKey()
     {
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.OnInitDialog();
         dlg.show();
         fx->settings.bHotKey = 0;
@@ -542,17 +579,18 @@ private slots:
         std::unique_ptr<StandInPortal> desktop;
         auto factory = [](int id, const kx::AppContext& context, QWidget* parent) -> CPageBase* {
             if (id == IDD_SET)
-                return new CPageSet(context, parent);
+                return new CPageSet(context, KorvexPages(), parent);
             return new RecordingPage(id, context, parent);
         };
-        CKorvexDlg dlg(nullptr, *fx, WithMaker(KorvexPages(), factory));
+        CKorvexDlg::ShortcutPortalFactory portals;
         if (portal >= 0) {
             bus = std::make_unique<PrivateBus>();
             QVERIFY2(bus->Ok(), qPrintable(bus->Error()));
             desktop = std::make_unique<StandInPortal>(bus->Connect("desktop"), StandInPortal::Mode(portal));
             const QDBusConnection client = bus->Connect("korvex");
-            dlg.SetShortcutPortalFactory([client] { return std::make_unique<kx::ShortcutPortal>(client); });
+            portals = [client] { return std::make_unique<kx::ShortcutPortal>(client); };
         }
+        CKorvexDlg dlg(nullptr, *fx, WithMaker(KorvexPages(), factory), portals);
         fx->settings.bHotKey = 1;
         dlg.OnInitDialog();
 
@@ -572,8 +610,8 @@ private slots:
             }
             dlg.ShowPage(ID_PAGE_SET);
             if (CPageBase* set = dlg.Page(ID_PAGE_SET)) {
-                boxEnabled = set->Item<QCheckBox>(1060)->isEnabled();
-                noteShown = !set->GetDlgItem(1090)->isHidden();
+                boxEnabled = set->Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled();
+                noteShown = !set->GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden();
             }
             dlg.EndDialog(kx::IDCANCEL);
         });

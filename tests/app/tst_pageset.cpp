@@ -1,6 +1,7 @@
 #include "app/PageSet.h"
 #include "base/Utils.h"
 #include "platform/Autostart.h"
+#include "res/ids/SetIds.h"
 #include "tests/common/FakeContext.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -101,13 +103,13 @@ private slots:
     {
         fx->settings.bHotKey = 1;
         fx->settings.bDelete = 0;
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
-        QVERIFY(!page.Item<QCheckBox>(1059)->isChecked());
-        QVERIFY(page.Item<QCheckBox>(1061)->isChecked());
-        QVERIFY(!page.Item<QCheckBox>(1063)->isChecked());
-        QCOMPARE(page.Item<QCheckBox>(1060)->text(), QStringLiteral("Show/Hide use hot key \"Alt+F5\""));
+        QVERIFY(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isChecked());
+        QVERIFY(!page.Item<QCheckBox>(SetIds::IDC_AUTO_RUN)->isChecked());
+        QVERIFY(page.Item<QCheckBox>(SetIds::IDC_TIMER_PAGE)->isChecked());
+        QVERIFY(!page.Item<QCheckBox>(SetIds::IDC_DELETE_PAGE)->isChecked());
+        QCOMPARE(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->text(), QStringLiteral("Show/Hide use hot key \"Alt+F5\""));
     }
 
     // Where Alt+F5 cannot be had the box does nothing: it is disabled and a
@@ -120,8 +122,8 @@ private slots:
         QTest::addColumn<bool>("beforeCreate");
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("note");
-        const int unsupported = int(CPageSet::HotKeyState::Unsupported);
-        const int taken = int(CPageSet::HotKeyState::Taken);
+        const int unsupported = int(kx::HotKeyAvailability::State::Unsupported);
+        const int taken = int(kx::HotKeyAvailability::State::Taken);
         const QString none = "Not available on this desktop: no X11 key grab, no global shortcuts portal.";
         const QString held = "Alt+F5 is taken by another program";
         QTest::newRow("no way, told before the page is built") << true << unsupported << none;
@@ -135,35 +137,35 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, note);
         fx->settings.bHotKey = 1;
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         if (beforeCreate)
-            page.SetHotKeyState(CPageSet::HotKeyState(state));
+            fx->hotKey.Set(kx::HotKeyAvailability::State(state));
         page.Create();
         if (!beforeCreate) {
-            QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
-            QVERIFY(page.GetDlgItem(1090)->isHidden());
-            page.SetHotKeyState(CPageSet::HotKeyState(state));
+            QVERIFY(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled());
+            QVERIFY(page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden());
+            fx->hotKey.Set(kx::HotKeyAvailability::State(state));
         }
-        QVERIFY(!page.Item<QCheckBox>(1060)->isEnabled());
-        QVERIFY(page.Item<QCheckBox>(1060)->isChecked());
-        QVERIFY(!page.GetDlgItem(1090)->isHidden());
-        QCOMPARE(qobject_cast<QLabel*>(page.GetDlgItem(1090))->text(), note);
+        QVERIFY(!page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled());
+        QVERIFY(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isChecked());
+        QVERIFY(!page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden());
+        QCOMPARE(qobject_cast<QLabel*>(page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE))->text(), note);
         // The whole note is readable beside the box.
         page.show();
-        QLabel* label = qobject_cast<QLabel*>(page.GetDlgItem(1090));
+        QLabel* label = qobject_cast<QLabel*>(page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE));
         QVERIFY2(label->fontMetrics().horizontalAdvance(note) <= label->contentsRect().width(),
                  qPrintable(QString::number(label->contentsRect().width())));
-        page.SetHotKeyAvailable(true);
-        QVERIFY(page.Item<QCheckBox>(1060)->isEnabled());
-        QVERIFY(page.GetDlgItem(1090)->isHidden());
+        fx->hotKey.Set(kx::HotKeyAvailability::State::Available);
+        QVERIFY(page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled());
+        QVERIFY(page.GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden());
         QCOMPARE(fx->settings.bHotKey, 1);
     }
 
     void autostartEntryWrittenAndRemovedAtOnce()
     {
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        QCheckBox* box = page.Item<QCheckBox>(1059);
+        QCheckBox* box = page.Item<QCheckBox>(SetIds::IDC_AUTO_RUN);
         box->click();
         QCOMPARE(fx->settings.bStartUp, 1);
         QVERIFY(QFile::exists(entry()));
@@ -228,9 +230,9 @@ private slots:
         block.close();
         qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
         fx->settings.bStartUp = wasOn;
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        QCheckBox* box = page.Item<QCheckBox>(1059);
+        QCheckBox* box = page.Item<QCheckBox>(SetIds::IDC_AUTO_RUN);
         QCOMPARE(box->isChecked(), wasOn);
         box->click();
         qputenv("XDG_CONFIG_HOME", xdg.path().toUtf8());
@@ -267,28 +269,72 @@ private slots:
 
     void hotKeyAndPageFlagsChangeTheSettings()
     {
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        page.Item<QCheckBox>(1060)->click();
+        page.Item<QCheckBox>(SetIds::IDC_HOT_KEY)->click();
         QCOMPARE(fx->settings.bHotKey, 1);
-        const int boxes[] = {1061, 1062, 1063, 1064};
+        const int boxes[] = {SetIds::IDC_TIMER_PAGE, SetIds::IDC_HASH_PAGE, SetIds::IDC_DELETE_PAGE,
+                             SetIds::IDC_MEDIA_PAGE};
         for (int id : boxes)
             page.Item<QCheckBox>(id)->click();
         QCOMPARE(fx->settings.bTimer, 0);
         QCOMPARE(fx->settings.bHash, 0);
         QCOMPARE(fx->settings.bDelete, 0);
         QCOMPARE(fx->settings.bMedia, 0);
-        page.Item<QCheckBox>(1062)->click();
+        page.Item<QCheckBox>(SetIds::IDC_HASH_PAGE)->click();
         QCOMPARE(fx->settings.bHash, 1);
+    }
+
+    // The page boxes are the table's: each switches the key its row names,
+    // and a box whose row is not in the table is disabled and switches
+    // nothing.
+    // clang-format off
+    void pageBoxesFollowTheTable_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("rowInTable");
+        QTest::newRow("timer")              << int(SetIds::IDC_TIMER_PAGE)  << "bTimer"  << true;
+        QTest::newRow("hash")               << int(SetIds::IDC_HASH_PAGE)   << "bHash"   << true;
+        QTest::newRow("delete")             << int(SetIds::IDC_DELETE_PAGE) << "bDelete" << true;
+        QTest::newRow("media")              << int(SetIds::IDC_MEDIA_PAGE)  << "bMedia"  << true;
+        QTest::newRow("hash row left out")  << int(SetIds::IDC_HASH_PAGE)   << "bHash"   << false;
+        QTest::newRow("media row left out") << int(SetIds::IDC_MEDIA_PAGE)  << "bMedia"  << false;
+    }
+    // clang-format on
+    void pageBoxesFollowTheTable()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, key);
+        QFETCH(bool, rowInTable);
+        PageTable table = KorvexPages();
+        if (!rowInTable)
+            table.erase(std::remove_if(table.begin(), table.end(),
+                                       [box](const PageRow& row) { return row.settingsBox == box; }),
+                        table.end());
+        const AppSettingKey* flag = FindAppSettingKey(key.toLatin1().constData());
+        QVERIFY(flag);
+        int& setting = fx->settings.*(flag->field);
+        CPageSet page(*fx, table, nullptr);
+        page.Create();
+        QCOMPARE(page.Item<QCheckBox>(box)->isChecked(), rowInTable);
+        QCOMPARE(page.Item<QCheckBox>(box)->isEnabled(), rowInTable);
+        page.Item<QCheckBox>(box)->click();
+        QCOMPARE(setting, rowInTable ? 0 : 1);
+        // The other page switches are untouched.
+        int on = 0;
+        for (const char* other : {"bTimer", "bHash", "bDelete", "bMedia"})
+            on += fx->settings.*(FindAppSettingKey(other)->field);
+        QCOMPARE(on, rowInTable ? 3 : 4);
     }
 
     void groupBoxesWidenWithThePage()
     {
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
         page.show();
-        QWidget* normal = page.GetDlgItem(1057);
-        QWidget* box = page.GetDlgItem(1059);
+        QWidget* normal = page.GetDlgItem(SetIds::IDC_NORMAL_GROUP);
+        QWidget* box = page.GetDlgItem(SetIds::IDC_AUTO_RUN);
         const QRect before = normal->geometry();
         const QRect boxBefore = box->geometry();
         page.resize(page.width() + 40, page.height() + 30);
@@ -299,9 +345,9 @@ private slots:
     // Apply leaves the ending and the new start to the application.
     void applyAsksForARestart()
     {
-        CPageSet page(*fx, nullptr);
+        CPageSet page(*fx, KorvexPages(), nullptr);
         page.Create();
-        page.Item<QPushButton>(1089)->click();
+        page.Item<QPushButton>(SetIds::IDC_APPLY)->click();
         QCOMPARE(fx->application.restarts, 1);
         QVERIFY(fx->boxes.boxes.empty());
     }

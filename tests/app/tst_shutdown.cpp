@@ -6,7 +6,9 @@
 #include "base/AppSettings.h"
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
+#include "res/ids/SetIds.h"
 #include "tests/common/PlaceholderPage.h"
+#include "tests/common/StandInPages.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -20,10 +22,10 @@ std::vector<int> closed;
 
 // Each close counts into a settings value, so config.xml shows whether the
 // pages closed before it was written.
-void recordClose(int templateId)
+void recordClose(AppSettingsRecord& settings, int templateId)
 {
     closed.push_back(templateId);
-    AppSettings().setnum = int(closed.size());
+    settings.setnum = int(closed.size());
 }
 
 class RecordingPage : public CPlaceholderPage {
@@ -32,14 +34,14 @@ public:
         : CPlaceholderPage(context, id, nullptr, parent), id(id)
     {
     }
-    void OnClose() override { recordClose(id); }
+    void OnClose() override { recordClose(Settings(), id); }
     int id;
 };
 
 class RecordingSetPage : public CPageSet {
 public:
     using CPageSet::CPageSet;
-    void OnClose() override { recordClose(IDD_SET); }
+    void OnClose() override { recordClose(Settings(), IDD_SET); }
 };
 
 // The real table, with pages that record their close; the settings page is
@@ -48,7 +50,7 @@ PageTable recordingPages()
 {
     return WithMaker(KorvexPages(), [](int id, const kx::AppContext& context, QWidget* parent) -> CPageBase* {
         if (id == IDD_SET)
-            return new RecordingSetPage(context, parent);
+            return new RecordingSetPage(context, KorvexPages(), parent);
         return new RecordingPage(context, id, parent);
     });
 }
@@ -117,7 +119,7 @@ void takeWayOut(Way way, Answers& answers)
         answers.laterBox = kx::SystemMessageBox().Show(dlg, "Second", "Korvex", kx::MB_OKCANCEL);
         break;
     case Apply:
-        if (auto* apply = qobject_cast<QPushButton*>(kx::FindControl(dlg->Page(ID_PAGE_SET), 1089)))
+        if (auto* apply = qobject_cast<QPushButton*>(kx::FindControl(dlg->Page(ID_PAGE_SET), SetIds::IDC_APPLY)))
             apply->click();
         break;
     }
@@ -139,7 +141,6 @@ private slots:
     {
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        CKorvexApp::WatchTermination();
     }
 
     // Apply is the last row: its posted quit ends every later event loop of
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(closed, (std::vector<int>{IDD_TIME, IDD_HASH, IDD_DELFILE, IDD_MEDIA, IDD_SET, IDD_ABOUT}));
         QVERIFY2(readConfig(exeDir).contains("<setnum>6</setnum>"), "config.xml was written before the pages closed");
         QCOMPARE(restart, Way(way) == Apply);
-        QVERIFY(!CKorvexApp::CloseRequested());
+        QVERIFY(!app.Termination().Requested()); // a later run starts afresh
     }
 };
 

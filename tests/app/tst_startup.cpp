@@ -3,6 +3,7 @@
 #include "base/AppSettings.h"
 #include "platform/SingleInstance.h"
 #include "tests/common/PlaceholderPage.h"
+#include "tests/common/StandInPages.h"
 #include "tests/common/TestHooks.h"
 
 #include <QFile>

@@ -12,8 +12,11 @@
 #include "base/Utils.h"
 #include "platform/HotKey.h"
 #include "res/Templates.h"
+#include "res/ids/AboutIds.h"
+#include "res/ids/SetIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/PlaceholderPage.h"
+#include "tests/common/StandInPages.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -139,10 +142,10 @@ private slots:
         fx.settings.bSet = fx.settings.bAbout = 1;
         auto maker = [](int id, const kx::AppContext& context, QWidget* parent) -> CPageBase* {
             if (id == IDD_SET)
-                return new CPageSet(context, parent);
+                return new CPageSet(context, KorvexPages(), parent);
             return new CPlaceholderPage(context, id, "", parent);
         };
-        CKorvexDlg dlg(nullptr, fx, WithMaker(KorvexPages(), maker));
+        CKorvexDlg dlg(nullptr, fx, WithMaker(KorvexPages(), maker), {});
         dlg.OnInitDialog();
         QString note;
         bool noteShown = false, boxEnabled = true;
@@ -151,9 +154,9 @@ private slots:
                 QTest::qWaitFor([&] { return dlg.HotKeyAvailability() != CKorvexDlg::HotKeyRoute::Pending; }, 10000));
             dlg.ShowPage(ID_PAGE_SET);
             if (CPageBase* set = dlg.Page(ID_PAGE_SET)) {
-                boxEnabled = set->Item<QCheckBox>(1060)->isEnabled();
-                noteShown = !set->GetDlgItem(1090)->isHidden();
-                note = set->Item<QLabel>(1090)->text();
+                boxEnabled = set->Item<QCheckBox>(SetIds::IDC_HOT_KEY)->isEnabled();
+                noteShown = !set->GetDlgItem(SetIds::IDC_HOT_KEY_NOTE)->isHidden();
+                note = set->Item<QLabel>(SetIds::IDC_HOT_KEY_NOTE)->text();
             }
             dlg.EndDialog(kx::IDCANCEL);
         });
@@ -217,8 +220,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&page, 15000));
         CHyperLink* link = page.websiteLink;
         QVERIFY(link);
-        page.Item<QPlainTextEdit>(1002)->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(page.Item<QPlainTextEdit>(1002)->hasFocus(), 5000);
+        page.Item<QPlainTextEdit>(AboutIds::IDC_NOTES)->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(page.Item<QPlainTextEdit>(AboutIds::IDC_NOTES)->hasFocus(), 5000);
         const QImage away = link->grab().toImage();
         for (int i = 0; i < 6 && !link->hasFocus(); ++i) {
             QWidget* before = QApplication::focusWidget();

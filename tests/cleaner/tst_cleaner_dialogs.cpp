@@ -1,5 +1,7 @@
 // The "Match set" and "Match edit" dialogs.
 #include "cleaner/DlgMatch.h"
+#include "res/ids/MatchEditIds.h"
+#include "res/ids/MatchSetIds.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
 
@@ -28,7 +30,7 @@ struct EditAnswer {
     std::string text;
     std::vector<std::string> shown;
     ModalAnswer runner{ModalAnswer::For<CDlgMatchEdit>([this](CDlgMatchEdit& dlg) {
-        auto* box = dlg.Item<QLineEdit>(1071);
+        auto* box = dlg.Item<QLineEdit>(MatchEditIds::IDC_PATTERN);
         shown.push_back(box->text().toStdString());
         if (result != kx::IDOK)
             return dlg.Press(kx::IDCANCEL);
@@ -55,7 +57,7 @@ private slots:
 
 void TestCleanerDialogs::openingShowsEntries()
 {
-    CDlgMatchSet dlg(nullptr);
+    CDlgMatchSet dlg(nullptr, Fakes(nullptr));
     dlg.matchList = {"*.tmp;*.bak", "~*"};
     dlg.Create();
     QCOMPARE(dlg.windowTitle(), QString("Match set"));
@@ -81,13 +83,11 @@ void TestCleanerDialogs::add()
     QFETCH(QString, text);
     QFETCH(List, rows);
     MessageBoxRecorder boxes;
-    CDlgMatchSet dlg(nullptr);
-    dlg.SetServices(Fakes(&boxes));
-    dlg.matchList = {"a"};
     EditAnswer answer{result, text.toStdString(), {}};
-    dlg.SetModalRunner(&answer.runner);
+    CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &answer.runner));
+    dlg.matchList = {"a"};
     dlg.Create();
-    QTest::mouseClick(dlg.Item<QPushButton>(1066), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QPushButton>(MatchSetIds::IDC_ADD), Qt::LeftButton);
     QCOMPARE(answer.shown, List{""}); // a new entry starts empty
     QCOMPARE(Rows(dlg), rows);
     QVERIFY(boxes.boxes.empty());
@@ -96,12 +96,10 @@ void TestCleanerDialogs::add()
 void TestCleanerDialogs::addBeyondTenRows()
 {
     MessageBoxRecorder boxes;
-    CDlgMatchSet dlg(nullptr);
-    dlg.SetServices(Fakes(&boxes));
+    EditAnswer answer{kx::IDOK, "*.new", {}};
+    CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &answer.runner));
     for (int i = 0; i < 10; ++i)
         dlg.matchList.push_back("*." + std::to_string(i));
-    EditAnswer answer{kx::IDOK, "*.new", {}};
-    dlg.SetModalRunner(&answer.runner);
     dlg.Create();
     dlg.OnAdd();
     QCOMPARE(answer.shown.size(), size_t(1)); // the edit dialog still opens
@@ -120,14 +118,12 @@ void TestCleanerDialogs::addBeyondTenRows()
 void TestCleanerDialogs::nothingSelected()
 {
     MessageBoxRecorder boxes;
-    CDlgMatchSet dlg(nullptr);
-    dlg.SetServices(Fakes(&boxes));
-    dlg.matchList = {"a", "b"};
     EditAnswer answer;
-    dlg.SetModalRunner(&answer.runner);
+    CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &answer.runner));
+    dlg.matchList = {"a", "b"};
     dlg.Create();
-    QTest::mouseClick(dlg.Item<QPushButton>(1031), Qt::LeftButton);
-    QTest::mouseClick(dlg.Item<QPushButton>(1069), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QPushButton>(MatchSetIds::IDC_DELETE), Qt::LeftButton);
+    QTest::mouseClick(dlg.Item<QPushButton>(MatchSetIds::IDC_EDIT), Qt::LeftButton);
     QCOMPARE(boxes.boxes.size(), size_t(2));
     for (const ShownBox& box : boxes.boxes) {
         QCOMPARE(box.text, std::string("No item selected!"));
@@ -141,11 +137,9 @@ void TestCleanerDialogs::nothingSelected()
 void TestCleanerDialogs::removeAndEdit()
 {
     MessageBoxRecorder boxes;
-    CDlgMatchSet dlg(nullptr);
-    dlg.SetServices(Fakes(&boxes));
-    dlg.matchList = {"a", "b", "c"};
     EditAnswer answer{kx::IDOK, "B2", {}};
-    dlg.SetModalRunner(&answer.runner);
+    CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &answer.runner));
+    dlg.matchList = {"a", "b", "c"};
     dlg.Create();
 
     dlg.List()->topLevelItem(1)->setSelected(true);
@@ -165,10 +159,9 @@ void TestCleanerDialogs::removeAndEdit()
 void TestCleanerDialogs::okAndCancel()
 {
     {
-        CDlgMatchSet dlg(nullptr);
-        dlg.matchList = {"a"};
         EditAnswer answer{kx::IDOK, "z", {}};
-        dlg.SetModalRunner(&answer.runner);
+        CDlgMatchSet dlg(nullptr, Fakes(nullptr, nullptr, nullptr, &answer.runner));
+        dlg.matchList = {"a"};
         dlg.Create();
         dlg.OnAdd();
         QTest::mouseClick(dlg.Item<QPushButton>(kx::IDOK), Qt::LeftButton);
@@ -176,10 +169,9 @@ void TestCleanerDialogs::okAndCancel()
         QCOMPARE(dlg.matchList, (List{"a", "z"}));
     }
     {
-        CDlgMatchSet dlg(nullptr);
-        dlg.matchList = {"a", "b"};
         EditAnswer answer{kx::IDOK, "z", {}};
-        dlg.SetModalRunner(&answer.runner);
+        CDlgMatchSet dlg(nullptr, Fakes(nullptr, nullptr, nullptr, &answer.runner));
+        dlg.matchList = {"a", "b"};
         dlg.Create();
         dlg.OnAdd();
         dlg.List()->topLevelItem(0)->setSelected(true);
@@ -193,11 +185,9 @@ void TestCleanerDialogs::okAndCancel()
 void TestCleanerDialogs::realEditDialog()
 {
     // The nested "Match edit" window, answered as a user would.
-    CDlgMatchSet dlg(nullptr);
     MessageBoxRecorder boxes;
-    kx::Services services = Fakes(&boxes);
-    services.modal = &kx::ShowingModalRunner(); // the nested dialog really runs
-    dlg.SetServices(services);
+    // the nested dialog really runs
+    CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &kx::ShowingModalRunner()));
     dlg.matchList = {"old"};
     dlg.Create();
     dlg.List()->topLevelItem(0)->setSelected(true);
@@ -208,7 +198,7 @@ void TestCleanerDialogs::realEditDialog()
         if (!edit)
             return;
         QCOMPARE(edit->windowTitle(), QString("Match edit"));
-        auto* box = edit->Item<QLineEdit>(1071);
+        auto* box = edit->Item<QLineEdit>(MatchEditIds::IDC_PATTERN);
         shown = box->text();
         box->setText("*.new");
         QTest::mouseClick(edit->Item<QPushButton>(kx::IDOK), Qt::LeftButton);
@@ -223,11 +213,11 @@ void TestCleanerDialogs::realEditDialog()
     QCOMPARE(shown, QString("old"));
     QCOMPARE(Rows(dlg), List{"*.new"});
 
-    CDlgMatchEdit edit(nullptr);
+    CDlgMatchEdit edit(nullptr, Fakes(nullptr));
     edit.text = "x";
     edit.Create();
-    QCOMPARE(edit.Item<QLineEdit>(1071)->text(), QString("x"));
-    edit.Item<QLineEdit>(1071)->setText("");
+    QCOMPARE(edit.Item<QLineEdit>(MatchEditIds::IDC_PATTERN)->text(), QString("x"));
+    edit.Item<QLineEdit>(MatchEditIds::IDC_PATTERN)->setText("");
     QTest::mouseClick(edit.Item<QPushButton>(kx::IDOK), Qt::LeftButton);
     QCOMPARE(edit.text, std::string()); // the dialog checks nothing
 }

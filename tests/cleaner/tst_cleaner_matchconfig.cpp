@@ -10,7 +10,7 @@ using List = std::vector<std::string>;
 
 void WriteKeys(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys)
 {
-    CXMLFile xml;
+    CXMLFile xml(XmlErrorsToStderr());
     xml.Open(path);
     for (const auto& [key, value] : keys)
         xml.WriteString("AUTODEL", key, value);
@@ -19,7 +19,7 @@ void WriteKeys(const std::string& path, const std::vector<std::pair<std::string,
 
 std::string ReadKey(const std::string& path, const std::string& key, int* status = nullptr)
 {
-    CXMLFile xml;
+    CXMLFile xml(XmlErrorsToStderr());
     xml.Open(path);
     return xml.ReadString("AUTODEL", key, "<missing>", status);
 }
@@ -49,7 +49,7 @@ void TestCleanerMatchConfig::missingFileIsCreatedEmpty()
 {
     QTemporaryDir tmp;
     const std::string path = tmp.filePath("autodel.xml").toStdString();
-    const MatchConfig config = LoadMatchConfigFile(path);
+    const MatchConfig config = LoadMatchConfigFile(path, XmlErrorsToStderr());
     QVERIFY(config.matchList.empty());
     QCOMPARE(config.matchCurrent, 0);
     QVERIFY(!config.moveToTrash);
@@ -63,10 +63,10 @@ void TestCleanerMatchConfig::firstSaveWritesKeysInOrder()
 {
     QTemporaryDir tmp;
     const std::string path = tmp.filePath("autodel.xml").toStdString();
-    LoadMatchConfigFile(path);
+    LoadMatchConfigFile(path, XmlErrorsToStderr());
     MatchConfig config;
     config.matchList = {"*.tmp"};
-    SaveMatchConfigFile(path, config);
+    SaveMatchConfigFile(path, config, XmlErrorsToStderr());
 
     QFile file(tmp.filePath("autodel.xml"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -79,7 +79,7 @@ void TestCleanerMatchConfig::firstSaveWritesKeysInOrder()
         QVERIFY2(next >= at, key.constData());
         at = next;
     }
-    QCOMPARE(LoadMatchConfigFile(path).matchList, List{"*.tmp"});
+    QCOMPARE(LoadMatchConfigFile(path, XmlErrorsToStderr()).matchList, List{"*.tmp"});
 }
 
 void TestCleanerMatchConfig::load_data()
@@ -99,10 +99,8 @@ void TestCleanerMatchConfig::load_data()
     QTest::newRow("hand-edited huge count, three entries")
         << Keys{{"match00", "a"}, {"match01", "b"}, {"match02", "c"}, {"match_num", "2000000000"}}
         << List{"a", "b", "c"};
-    QTest::newRow("match_num not a number")
-        << Keys{{"match00", "a"}, {"match_num", "many"}} << List{};
-    QTest::newRow("match_num beyond the entries")
-        << Keys{{"match00", "a"}, {"match_num", "50"}} << List{"a"};
+    QTest::newRow("match_num not a number") << Keys{{"match00", "a"}, {"match_num", "many"}} << List{};
+    QTest::newRow("match_num beyond the entries") << Keys{{"match00", "a"}, {"match_num", "50"}} << List{"a"};
     QTest::newRow("text kept as written")
         << Keys{{"match00", " *.tmp ; a&b<c>"}, {"match_num", "1"}} << List{" *.tmp ; a&b<c>"};
 }
@@ -115,7 +113,7 @@ void TestCleanerMatchConfig::load()
     QTemporaryDir tmp;
     const std::string path = tmp.filePath("autodel.xml").toStdString();
     WriteKeys(path, keys);
-    QCOMPARE(LoadMatchConfigFile(path).matchList, expected);
+    QCOMPARE(LoadMatchConfigFile(path, XmlErrorsToStderr()).matchList, expected);
 }
 
 void TestCleanerMatchConfig::emptyEntryCompactedOnSave()
@@ -123,12 +121,12 @@ void TestCleanerMatchConfig::emptyEntryCompactedOnSave()
     QTemporaryDir tmp;
     const std::string path = tmp.filePath("autodel.xml").toStdString();
     WriteKeys(path, {{"match00", "a"}, {"match01", ""}, {"match02", "c"}, {"match_num", "3"}});
-    SaveMatchConfigFile(path, LoadMatchConfigFile(path));
+    SaveMatchConfigFile(path, LoadMatchConfigFile(path, XmlErrorsToStderr()), XmlErrorsToStderr());
     QCOMPARE(ReadKey(path, "match00"), std::string("a"));
     QCOMPARE(ReadKey(path, "match01"), std::string("c"));
     QCOMPARE(ReadKey(path, "match_num"), std::string("2"));
     QCOMPARE(ReadKey(path, "match02"), std::string("c")); // stays, unread
-    QCOMPARE(LoadMatchConfigFile(path).matchList, (List{"a", "c"}));
+    QCOMPARE(LoadMatchConfigFile(path, XmlErrorsToStderr()).matchList, (List{"a", "c"}));
 }
 
 void TestCleanerMatchConfig::twelveEntriesSaveEleven()
@@ -146,12 +144,12 @@ void TestCleanerMatchConfig::twelveEntriesSaveEleven()
     keys.push_back({"match_num", "12"});
     WriteKeys(path, keys);
 
-    const MatchConfig loaded = LoadMatchConfigFile(path);
+    const MatchConfig loaded = LoadMatchConfigFile(path, XmlErrorsToStderr());
     QCOMPARE(loaded.matchList, twelve);
-    SaveMatchConfigFile(path, loaded);
+    SaveMatchConfigFile(path, loaded, XmlErrorsToStderr());
     QCOMPARE(ReadKey(path, "match_num"), std::string("11"));
     QCOMPARE(ReadKey(path, "match10"), std::string("*.10"));
-    QCOMPARE(LoadMatchConfigFile(path).matchList, List(twelve.begin(), twelve.begin() + 11));
+    QCOMPARE(LoadMatchConfigFile(path, XmlErrorsToStderr()).matchList, List(twelve.begin(), twelve.begin() + 11));
 }
 
 void TestCleanerMatchConfig::flagsAndCurrentRoundTrip()
@@ -162,17 +160,17 @@ void TestCleanerMatchConfig::flagsAndCurrentRoundTrip()
     config.matchList = {"b", "a"};
     config.matchCurrent = -3;
     config.moveToTrash = true;
-    SaveMatchConfigFile(path, config);
+    SaveMatchConfigFile(path, config, XmlErrorsToStderr());
     QCOMPARE(ReadKey(path, kMoveToTrashKey), std::string("1"));
-    const MatchConfig loaded = LoadMatchConfigFile(path);
+    const MatchConfig loaded = LoadMatchConfigFile(path, XmlErrorsToStderr());
     QCOMPARE(loaded.matchList, config.matchList);
     QCOMPARE(loaded.matchCurrent, -3);
     QVERIFY(loaded.moveToTrash);
 
     WriteKeys(path, {{kMoveToTrashKey, "7"}}); // any non-zero value is on
-    QVERIFY(LoadMatchConfigFile(path).moveToTrash);
+    QVERIFY(LoadMatchConfigFile(path, XmlErrorsToStderr()).moveToTrash);
     WriteKeys(path, {{kMoveToTrashKey, "0"}});
-    QVERIFY(!LoadMatchConfigFile(path).moveToTrash);
+    QVERIFY(!LoadMatchConfigFile(path, XmlErrorsToStderr()).moveToTrash);
 }
 
 void TestCleanerMatchConfig::brokenFileGoesToTheReporter()

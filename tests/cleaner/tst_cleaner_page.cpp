@@ -4,6 +4,7 @@
 #include "cleaner/MatchConfig.h"
 #include "cleaner/PageDelFile.h"
 #include "cleaner/Trash.h"
+#include "res/ids/DelFileIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
@@ -86,10 +87,10 @@ private:
     CPageDelFile* MakePage(IXmlErrorReporter* errors = nullptr);
     QTreeWidgetItem* Tick(const QString& path);
     QPushButton* Button(int id) { return page->Item<QPushButton>(id); }
-    void SetMatchText(const QString& text) { page->Item<QComboBox>(1026)->setEditText(text); }
+    void SetMatchText(const QString& text) { page->Item<QComboBox>(DelFileIds::IDC_MATCH)->setEditText(text); }
     void SetListFilename(bool on)
     {
-        page->Item<QCheckBox>(1051)->setChecked(on);
+        page->Item<QCheckBox>(DelFileIds::IDC_LIST_FILENAME)->setChecked(on);
         page->OnListFilename();
     }
     void ExpectIdle();
@@ -165,10 +166,10 @@ QTreeWidgetItem* TestCleanerPage::Tick(const QString& path)
 void TestCleanerPage::ExpectIdle()
 {
     QVERIFY(!page->running);
-    QCOMPARE(Button(1030)->text(), QString("Search"));
-    QCOMPARE(Button(1031)->text(), QString("Delete"));
-    QVERIFY(Button(1030)->isEnabled());
-    QVERIFY(Button(1031)->isEnabled());
+    QCOMPARE(Button(DelFileIds::IDC_SEARCH)->text(), QString("Search"));
+    QCOMPARE(Button(DelFileIds::IDC_DELETE)->text(), QString("Delete"));
+    QVERIFY(Button(DelFileIds::IDC_SEARCH)->isEnabled());
+    QVERIFY(Button(DelFileIds::IDC_DELETE)->isEnabled());
     QVERIFY(!page->timer1.isActive());
 }
 
@@ -178,10 +179,10 @@ void TestCleanerPage::startUp()
     saved.matchList = {"b", "a"};
     saved.matchCurrent = 1;
     saved.moveToTrash = true;
-    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved, XmlErrorsToStderr());
     MakePage();
 
-    auto* combo = page->Item<QComboBox>(1026);
+    auto* combo = page->Item<QComboBox>(DelFileIds::IDC_MATCH);
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(0), QString("a"));   // the list is sorted
     QCOMPARE(combo->currentText(), QString("b")); // index 1 of the sorted list
@@ -189,9 +190,9 @@ void TestCleanerPage::startUp()
     QCOMPARE(page->resultList->headerItem()->text(0), QString("FileName"));
     QCOMPARE(page->resultList->headerItem()->text(1), QString("Path"));
     QCOMPARE(page->resultList->headerItem()->text(2), QString("FileSize"));
-    QVERIFY(!page->Item<QCheckBox>(1051)->isChecked());
-    QVERIFY(page->Item<QCheckBox>(1052)->isChecked());
-    QCOMPARE(page->Item<QCheckBox>(1052)->text(), QString("Move to Trash"));
+    QVERIFY(!page->Item<QCheckBox>(DelFileIds::IDC_LIST_FILENAME)->isChecked());
+    QVERIFY(page->Item<QCheckBox>(DelFileIds::IDC_MOVE_TO_TRASH)->isChecked());
+    QCOMPARE(page->Item<QCheckBox>(DelFileIds::IDC_MOVE_TO_TRASH)->text(), QString("Move to Trash"));
     ExpectIdle();
     QCOMPARE(page->dirTree->RootItem()->child(0)->text(0), QString("Tree"));
 }
@@ -220,7 +221,7 @@ void TestCleanerPage::refusals()
     else if (tick == "tree")
         Tick(tree);
     SetMatchText(match);
-    for (int button : {1030, 1031}) {
+    for (int button : {DelFileIds::IDC_SEARCH, DelFileIds::IDC_DELETE}) {
         QTest::mouseClick(Button(button), Qt::LeftButton);
         ExpectIdle();
     }
@@ -242,16 +243,17 @@ void TestCleanerPage::searchToTheEnd()
     QCOMPARE(page->CollectTickedDirs(), List{S(tree)});
     SetMatchText("*.tmp");
     SetListFilename(true);
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QVERIFY(page->running);
-    QCOMPARE(Button(1030)->text(), QString("StopSearch"));
-    QVERIFY(!Button(1031)->isEnabled());
+    QCOMPARE(Button(DelFileIds::IDC_SEARCH)->text(), QString("StopSearch"));
+    QVERIFY(!Button(DelFileIds::IDC_DELETE)->isEnabled());
     QVERIFY(page->timer1.isActive());
 
     QTRY_VERIFY(!page->running);
     ExpectIdle();
-    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
-    QCOMPARE(page->Item<QLabel>(1065)->text(), QString());
+    QCOMPARE(page->Item<QLabel>(DelFileIds::IDC_STATUS)->text(),
+             QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
+    QCOMPARE(page->Item<QLabel>(DelFileIds::IDC_CURRENT_PATH)->text(), QString());
     QCOMPARE(page->resultList->topLevelItemCount(), 3);
     QStringList sizes;
     for (int i = 0; i < 3; ++i) {
@@ -271,11 +273,12 @@ void TestCleanerPage::listFilenameOff()
     MakePage();
     Tick(tree);
     SetMatchText("*.tmp");
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
     QCOMPARE(page->resultList->topLevelItemCount(), 0);
     QVERIFY(!page->resultList->isEnabled());
-    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
+    QCOMPARE(page->Item<QLabel>(DelFileIds::IDC_STATUS)->text(),
+             QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
 }
 
 void TestCleanerPage::stopSearch()
@@ -284,22 +287,22 @@ void TestCleanerPage::stopSearch()
     Tick(tree);
     SetMatchText("*");
     SetListFilename(true);
-    page->Item<QLabel>(1063)->setText("last shown");
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    page->Item<QLabel>(DelFileIds::IDC_STATUS)->setText("last shown");
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     // No event has run yet: the worker waits for its first row, or its end
     // is queued. Either way the stop decides.
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     ExpectIdle();
-    QCOMPARE(page->Item<QLabel>(1065)->text(), QString());
+    QCOMPARE(page->Item<QLabel>(DelFileIds::IDC_CURRENT_PATH)->text(), QString());
     QTRY_VERIFY(page->cleaner.WorkerEnded());
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(page->resultList->topLevelItemCount(), 0);
-    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("last shown")); // keeps what it showed
+    QCOMPARE(page->Item<QLabel>(DelFileIds::IDC_STATUS)->text(), QString("last shown")); // keeps what it showed
     ExpectIdle();
 
     // The next walk runs normally on the same record.
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
     QCOMPARE(page->resultList->topLevelItemCount(), 4);
 }
@@ -309,7 +312,7 @@ void TestCleanerPage::stopDeleteMidFile()
     MakePage();
     Tick(tree);
     SetMatchText("*.tmp");
-    page->Item<QCheckBox>(1052)->setChecked(true);
+    page->Item<QCheckBox>(DelFileIds::IDC_MOVE_TO_TRASH)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
     std::atomic<bool> entered{false}, release{false};
@@ -321,12 +324,12 @@ void TestCleanerPage::stopDeleteMidFile()
             QThread::usleep(200);
         return 0; // pretend it went to the trash
     };
-    QTest::mouseClick(Button(1031), Qt::LeftButton);
-    QCOMPARE(Button(1031)->text(), QString("StopDelete"));
-    QVERIFY(!Button(1030)->isEnabled());
+    QTest::mouseClick(Button(DelFileIds::IDC_DELETE), Qt::LeftButton);
+    QCOMPARE(Button(DelFileIds::IDC_DELETE)->text(), QString("StopDelete"));
+    QVERIFY(!Button(DelFileIds::IDC_SEARCH)->isEnabled());
     while (!entered)
         QThread::usleep(200);
-    QTest::mouseClick(Button(1031), Qt::LeftButton); // while the worker is inside a removal
+    QTest::mouseClick(Button(DelFileIds::IDC_DELETE), Qt::LeftButton); // while the worker is inside a removal
     ExpectIdle();
     release = true;
     QTRY_VERIFY(page->cleaner.WorkerEnded());
@@ -334,7 +337,7 @@ void TestCleanerPage::stopDeleteMidFile()
     QCoreApplication::processEvents();
     QCOMPARE(calls.load(), 1); // the entry in hand was finished, nothing more
     QCOMPARE(page->resultList->topLevelItemCount(), 0);
-    QCOMPARE(page->Item<QLabel>(1063)->text(), QString());
+    QCOMPARE(page->Item<QLabel>(DelFileIds::IDC_STATUS)->text(), QString());
     ExpectIdle();
 }
 
@@ -344,7 +347,7 @@ void TestCleanerPage::deleteFailureShown()
     MakePage();
     Tick(tree);
     SetMatchText("*.tmp");
-    page->Item<QCheckBox>(1052)->setChecked(true);
+    page->Item<QCheckBox>(DelFileIds::IDC_MOVE_TO_TRASH)->setChecked(true);
     page->OnMoveToTrash();
     SetListFilename(true);
     trashFile = [](const CleanerTarget& target, std::string& reason) {
@@ -354,9 +357,10 @@ void TestCleanerPage::deleteFailureShown()
         }
         return UnlinkAt(target);
     };
-    QTest::mouseClick(Button(1031), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_DELETE), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
-    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Delete] Foloder:1 AllFile:5 Find:4 Size:3073M NotDeleted:1"));
+    QCOMPARE(page->Item<QLabel>(DelFileIds::IDC_STATUS)->text(),
+             QString("[Delete] Foloder:1 AllFile:5 Find:4 Size:3073M NotDeleted:1"));
     QVERIFY(Exists(tree + "/keep.tmp"));
     QVERIFY(!Exists(tree + "/a.tmp"));
     QVERIFY(Exists(tree + "/sub/c.txt"));
@@ -379,39 +383,39 @@ void TestCleanerPage::moveToTrash()
     MakePage();
     Tick(tree + "/sub");
     SetMatchText("*.tmp");
-    QTest::mouseClick(Button(1031), Qt::LeftButton); // box unticked: removed for good
+    QTest::mouseClick(Button(DelFileIds::IDC_DELETE), Qt::LeftButton); // box unticked: removed for good
     QTRY_VERIFY(!page->running);
     QVERIFY(!Exists(tree + "/sub/d.TMP"));
     QVERIFY(!Exists(trash + "/d.TMP"));
 
     MakeFile(tree + "/sub/e.tmp", 3);
-    QTest::mouseClick(page->Item<QCheckBox>(1052), Qt::LeftButton);
+    QTest::mouseClick(page->Item<QCheckBox>(DelFileIds::IDC_MOVE_TO_TRASH), Qt::LeftButton);
     QVERIFY(page->moveToTrash);
-    QTest::mouseClick(Button(1031), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_DELETE), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
     QVERIFY(!Exists(tree + "/sub/e.tmp"));
     QVERIFY(Exists(trash + "/e.tmp"));
     QCOMPARE(page->cleaner.Report().deleteCounters.failed, 0);
 
     page->OnClose();
-    QVERIFY(LoadMatchConfigFile(S(config + "/autodel.xml")).moveToTrash);
+    QVERIFY(LoadMatchConfigFile(S(config + "/autodel.xml"), XmlErrorsToStderr()).moveToTrash);
 }
 
 void TestCleanerPage::comboExchange()
 {
     MatchConfig saved;
     saved.matchList = {"*.tmp;*.bak", "*.log"};
-    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved, XmlErrorsToStderr());
     MakePage();
     Tick(tree);
     SetMatchText("*.tm");
     SetListFilename(true);
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QCOMPARE(page->cleaner.Request().matchText, std::string("*.tm")); // the walk keeps its text
     page->OnTimer();
     // A typed prefix of a saved entry is not widened to that entry: the
     // next walk (it could be a delete) uses what the user typed.
-    QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.tm"));
+    QCOMPARE(page->Item<QComboBox>(DelFileIds::IDC_MATCH)->currentText(), QString("*.tm"));
     QTRY_VERIFY(!page->running);
     QCOMPARE(page->resultList->topLevelItemCount(), 3);
     page->UpdateData(true);
@@ -420,12 +424,12 @@ void TestCleanerPage::comboExchange()
     SetMatchText("*.LOG"); // an entry equal but for case is that entry
     page->UpdateData(true);
     page->UpdateData(false);
-    QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.log"));
+    QCOMPARE(page->Item<QComboBox>(DelFileIds::IDC_MATCH)->currentText(), QString("*.log"));
 
     SetMatchText("*.zip");
     page->UpdateData(true);
     page->UpdateData(false);
-    QCOMPARE(page->Item<QComboBox>(1026)->currentText(), QString("*.zip"));
+    QCOMPARE(page->Item<QComboBox>(DelFileIds::IDC_MATCH)->currentText(), QString("*.zip"));
 }
 
 void TestCleanerPage::setMatch()
@@ -433,30 +437,30 @@ void TestCleanerPage::setMatch()
     MatchConfig saved;
     saved.matchList = {"a"};
     const std::string file = S(config + "/autodel.xml");
-    SaveMatchConfigFile(file, saved);
+    SaveMatchConfigFile(file, saved, XmlErrorsToStderr());
     MakePage();
     List offered;
     int answerWith = kx::IDCANCEL;
-    ModalAnswer runner(ModalAnswer::For<CDlgMatchSet>([&](CDlgMatchSet& dlg) {
+    ModalAnswer& runner = fx->dialogs; // the page's runner
+    runner.answer = ModalAnswer::For<CDlgMatchSet>([&](CDlgMatchSet& dlg) {
         offered = dlg.matchList;
         dlg.matchList = {"z", "b"};
         return answerWith;
-    }));
-    page->SetModalRunner(&runner);
-    QTest::mouseClick(Button(1032), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button(DelFileIds::IDC_SET_MATCH), Qt::LeftButton);
     QCOMPARE(runner.shown, std::vector<QString>{"Match set"});
     QCOMPARE(offered, List{"a"});
     QCOMPARE(page->matchList, List{"a"});
-    QCOMPARE(LoadMatchConfigFile(file).matchList, List{"a"});
+    QCOMPARE(LoadMatchConfigFile(file, XmlErrorsToStderr()).matchList, List{"a"});
 
     answerWith = kx::IDOK;
-    QTest::mouseClick(Button(1032), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SET_MATCH), Qt::LeftButton);
     QCOMPARE(page->matchList, (List{"z", "b"}));
-    auto* combo = page->Item<QComboBox>(1026);
+    auto* combo = page->Item<QComboBox>(DelFileIds::IDC_MATCH);
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(0), QString("b"));
     QCOMPARE(combo->currentText(), QString("b")); // index matchCurrent 0
-    QCOMPARE(LoadMatchConfigFile(file).matchList, (List{"z", "b"}));
+    QCOMPARE(LoadMatchConfigFile(file, XmlErrorsToStderr()).matchList, (List{"z", "b"}));
 }
 
 void TestCleanerPage::closeSavesAndStops()
@@ -464,7 +468,7 @@ void TestCleanerPage::closeSavesAndStops()
     MakePage();
     page->matchList = {"*.tmp"};
     page->OnClose();
-    QCOMPARE(LoadMatchConfigFile(S(config + "/autodel.xml")).matchList, List{"*.tmp"});
+    QCOMPARE(LoadMatchConfigFile(S(config + "/autodel.xml"), XmlErrorsToStderr()).matchList, List{"*.tmp"});
 
     // Closing or destroying in the middle of a walk neither hangs nor leaves
     // a worker behind, even while the worker waits for a row.
@@ -473,13 +477,13 @@ void TestCleanerPage::closeSavesAndStops()
     Tick(tree);
     SetMatchText("*.tmp");
     SetListFilename(true);
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QCoreApplication::processEvents();
     page->OnClose();
     QVERIFY(page->cleaner.WorkerEnded());
     QVERIFY(!page->timer1.isActive());
 
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QVERIFY(page->running);
     page.reset(); // the destructor stops and joins
 }
@@ -491,7 +495,7 @@ void TestCleanerPage::doubleClickOpensFolder()
     Tick(tree + "/sub");
     SetMatchText("d.tmp");
     SetListFilename(true);
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
     QCOMPARE(page->resultList->topLevelItemCount(), 1);
     page->OnDblclkResult(page->resultList->topLevelItem(0));
@@ -520,7 +524,7 @@ void TestCleanerPage::doubleClickFolderNotUtf8()
     Tick(tree);
     SetMatchText("/x.tmp");
     SetListFilename(true);
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
     QCOMPARE(page->resultList->topLevelItemCount(), 1);
     page->OnDblclkResult(page->resultList->topLevelItem(0));
@@ -535,11 +539,11 @@ void TestCleanerPage::typedPrefixNotWidened()
     MatchConfig saved;
     saved.matchList = {"/b*.tmp ; *.bak"};
     saved.matchCurrent = -1;
-    SaveMatchConfigFile(S(config + "/autodel.xml"), saved);
+    SaveMatchConfigFile(S(config + "/autodel.xml"), saved, XmlErrorsToStderr());
     MakePage();
     Tick(tree);
     SetListFilename(true);
-    auto* combo = page->Item<QComboBox>(1026);
+    auto* combo = page->Item<QComboBox>(DelFileIds::IDC_MATCH);
     page->show(); // completion acts only in a focused box
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     page->activateWindow();
@@ -565,19 +569,20 @@ void TestCleanerPage::enterInFolderTreeSearches()
     QTest::keyClick(page->dirTree, Qt::Key_Enter);
     QCOMPARE(page->cleaner.Request().mode, int32_t(CLEAN_SEARCH));
     QTRY_VERIFY(!page->running);
-    QCOMPARE(page->Item<QLabel>(1063)->text(), QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
+    QCOMPARE(page->Item<QLabel>(DelFileIds::IDC_STATUS)->text(),
+             QString("[Search] Foloder:1 AllFile:4 Find:3 Size:3073M"));
     QVERIFY(Exists(tree + "/a.tmp")); // searched, nothing deleted
 
     // While a delete runs "Search" is disabled, and Enter does nothing.
     std::atomic<bool> release{false};
-    page->Item<QCheckBox>(1052)->setChecked(true);
+    page->Item<QCheckBox>(DelFileIds::IDC_MOVE_TO_TRASH)->setChecked(true);
     page->OnMoveToTrash();
     trashFile = [&](const CleanerTarget&, std::string&) {
         while (!release)
             QThread::usleep(200);
         return EACCES;
     };
-    QTest::mouseClick(Button(1031), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_DELETE), Qt::LeftButton);
     QTest::keyClick(page->dirTree, Qt::Key_Return);
     QCOMPARE(page->cleaner.Request().mode, int32_t(CLEAN_DELETE));
     QVERIFY(page->running);
@@ -605,7 +610,7 @@ void TestCleanerPage::longHandEditedListAndBrokenFile()
     MakePage(&errors);
     QVERIFY(errors.texts.empty());
     QCOMPARE(int(page->matchList.size()), entries);
-    auto* combo = page->Item<QComboBox>(1026);
+    auto* combo = page->Item<QComboBox>(DelFileIds::IDC_MATCH);
     QCOMPARE(combo->count(), entries);
     QCOMPARE(combo->itemText(0), QString("*.e00000"));
     QCOMPARE(combo->itemText(entries - 1), QString("*.e49999"));
@@ -669,14 +674,14 @@ void TestCleanerPage::unlistedFolderShown()
     Tick(tree + "/sub");
     QVERIFY(QDir(tree + "/sub").removeRecursively()); // gone once ticked
     SetMatchText("*.tmp");
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
-    auto* status = page->Item<QLabel>(1063);
+    auto* status = page->Item<QLabel>(DelFileIds::IDC_STATUS);
     QCOMPARE(status->text(), QString("[Search] Foloder:0 AllFile:0 Find:0 Size:0M NotListed:1"));
     QCOMPARE(status->toolTip(), QString("Folders not searched:\n%1/sub: %2").arg(tree, strerror(ENOENT)));
 
     Tick(tree); // holds the ticked sub, which is not walked again
-    QTest::mouseClick(Button(1030), Qt::LeftButton);
+    QTest::mouseClick(Button(DelFileIds::IDC_SEARCH), Qt::LeftButton);
     QTRY_VERIFY(!page->running);
     QCOMPARE(status->text(), QString("[Search] Foloder:0 AllFile:2 Find:2 Size:3073M"));
     QCOMPARE(status->toolTip(), QString());

@@ -110,7 +110,7 @@ private slots:
         c.alarms = {Alarm(1, 3000000000u, 0x3E, 2, "/home/u/Wecker ä & <b>.mp3"), Alarm(1, 1204700649u, 0x41, 0, "")};
         c.shutEnable = 1;
         c.shutTime = -3600;
-        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
+        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c, XmlErrorsToStderr()));
         const QStringList expected = {"city_num=3",
                                       "city01=56",
                                       "city02=131",
@@ -130,7 +130,7 @@ private slots:
                                       "shut_time=-3600"};
         QCOMPARE(Keys(path), expected);
 
-        const TimerConfig back = kx::LoadTimerConfig(path.toStdString());
+        const TimerConfig back = kx::LoadTimerConfig(path.toStdString(), XmlErrorsToStderr());
         QCOMPARE(back.cityNumbers, c.cityNumbers);
         QVERIFY(back.alarms == c.alarms);
         QCOMPARE(back.shutEnable, 1);
@@ -145,10 +145,10 @@ private slots:
         TimerConfig c;
         c.cityNumbers = {1, 2, 3};
         c.alarms = {Alarm(1, 100, 1, 0, "/a"), Alarm(1, 200, 2, 1, "/b"), Alarm(0, 300, 4, 2, "/c")};
-        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
+        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c, XmlErrorsToStderr()));
         c.cityNumbers = {3};
         c.alarms = {Alarm(1, 300, 4, 2, "/c")};
-        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
+        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c, XmlErrorsToStderr()));
 
         const QStringList keys = Keys(path);
         QCOMPARE(keys.mid(0, 5), (QStringList{"city_num=1", "city01=3", "city02=2", "city03=3", "alarm_num=1"}));
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(keys.contains("alarm03.check=0"));
         QCOMPARE(keys.size(), 5 + 15 + 2);
 
-        const TimerConfig back = kx::LoadTimerConfig(path.toStdString());
+        const TimerConfig back = kx::LoadTimerConfig(path.toStdString(), XmlErrorsToStderr());
         QCOMPARE(back.cityNumbers, std::vector<int>{3});
         QCOMPARE(back.alarms.size(), size_t(1));
         QCOMPARE(back.alarms[0].sound, std::string("/c"));
@@ -173,10 +173,10 @@ private slots:
                        "<alarm_num>0</alarm_num><shut_enable>1</shut_enable><shut_time>60</shut_time>"
                        "<alarm02.sound>/old</alarm02.sound><city03>7</city03><note>mine</note>"
                        "<alarm01.check>1</alarm01.check></TIMER></xmlRoot>");
-        TimerConfig c = kx::LoadTimerConfig(path.toStdString());
+        TimerConfig c = kx::LoadTimerConfig(path.toStdString(), XmlErrorsToStderr());
         c.cityNumbers.push_back(9);
         c.alarms = {Alarm(1, 100, 1, 0, "/a")};
-        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
+        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c, XmlErrorsToStderr()));
         QCOMPARE(Keys(path),
                  (QStringList{"note=mine", "city_num=2", "city01=5", "city02=9", "city03=7", "alarm_num=1",
                               "alarm01.check=1", "alarm01.time=100", "alarm01.mode=1", "alarm01.sound_type=0",
@@ -184,15 +184,15 @@ private slots:
 
         // A new file, one change at a time, as the page writes it.
         const QString fresh = Path("fresh.xml");
-        TimerConfig grown = kx::LoadTimerConfig(fresh.toStdString());
-        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown));
+        TimerConfig grown = kx::LoadTimerConfig(fresh.toStdString(), XmlErrorsToStderr());
+        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown, XmlErrorsToStderr()));
         grown.cityNumbers = {131};
-        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown));
+        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown, XmlErrorsToStderr()));
         grown.cityNumbers.push_back(2);
         grown.alarms = {Alarm(1, 100, 1, 0, "/a")};
-        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown));
+        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown, XmlErrorsToStderr()));
         grown.alarms.push_back(Alarm(1, 200, 2, 1, "/b"));
-        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown));
+        QVERIFY(kx::SaveTimerConfig(fresh.toStdString(), grown, XmlErrorsToStderr()));
         QStringList names;
         for (const QString& key : Keys(fresh))
             names << key.section('=', 0, 0);
@@ -290,14 +290,14 @@ private slots:
         FakeClock clock;
         kx::FakeMediaControl player;
         kx::AlarmScheduler scheduler(clock, player);
-        TimerConfig c = kx::LoadTimerConfig(path.toStdString());
+        TimerConfig c = kx::LoadTimerConfig(path.toStdString(), XmlErrorsToStderr());
         scheduler.SetAlarms(c.alarms);
         const kx::AlarmRowText first = kx::AlarmRow(scheduler.Alarms()[0]);
         QCOMPARE(first.date, std::string(":Sa:Su"));
         QCOMPARE(first.mode, std::string("1 Minute"));
         QCOMPARE(kx::AlarmRow(scheduler.Alarms()[1]).mode, std::string("Once"));
         c.alarms = scheduler.Alarms();
-        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c));
+        QVERIFY(kx::SaveTimerConfig(path.toStdString(), c, XmlErrorsToStderr()));
         QVERIFY(Keys(path).contains("alarm02.sound_type=0"));
         QVERIFY(Keys(path).contains("alarm01.sound_type=2"));
     }

@@ -4,6 +4,9 @@
 #include "clock/ClockTime.h"
 #include "clock/WorldClock.h"
 #include "media/FakeMediaControl.h"
+#include "res/ids/AlarmSetIds.h"
+#include "res/ids/TimeZoneIds.h"
+#include "res/ids/TimerSetIds.h"
 #include "tests/clock/ClockFakes.h"
 #include "tests/common/TestHooks.h"
 
@@ -57,10 +60,10 @@ private slots:
     // selected whatever selIndex held; OK reads the chosen line back.
     void timeZoneSet()
     {
-        CDlgTimeZoneSet dlg(nullptr, Utc("2024-01-10 12:00:00"));
+        CDlgTimeZoneSet dlg(nullptr, Fakes(nullptr), Utc("2024-01-10 12:00:00"));
         dlg.selIndex = 7;
         dlg.Create();
-        auto* list = dlg.Item<QComboBox>(1023);
+        auto* list = dlg.Item<QComboBox>(TimeZoneIds::IDC_ZONES);
         QVERIFY(list);
         QCOMPARE(list->count(), 143);
         QCOMPARE(list->itemText(0), QString("GMT-11:00   USA          Samoan      "));
@@ -72,7 +75,7 @@ private slots:
         QCOMPARE(dlg.result(), int(kx::IDOK));
         QCOMPARE(dlg.selIndex, 130);
 
-        CDlgTimeZoneSet cancelled(nullptr, 0);
+        CDlgTimeZoneSet cancelled(nullptr, Fakes(nullptr), 0);
         cancelled.Create();
         Click(cancelled, kx::IDCANCEL);
         QCOMPARE(cancelled.result(), int(kx::IDCANCEL));
@@ -83,9 +86,8 @@ private slots:
     void alarmSetExchange()
     {
         Controls controls;
-        CDlgAlarmSet dlg(nullptr, controls.Factory());
         MessageBoxRecorder boxes;
-        dlg.SetServices(Fakes(&boxes));
+        CDlgAlarmSet dlg(nullptr, Fakes(&boxes), controls.Factory());
         dlg.values.alarmTime = Local("2023-06-01 07:30:45");
         dlg.values.dayChecks = kx::ChecksFromDays(0x22);
         dlg.values.ringMode = kx::RING_2MIN;
@@ -93,25 +95,25 @@ private slots:
         dlg.Create();
         QVERIFY(controls.last);
         QCOMPARE(controls.last->FileName(), std::string("/snd/a.wav")); // the preview has it
-        auto* picker = dlg.Item<QDateTimeEdit>(1009);
+        auto* picker = dlg.Item<QDateTimeEdit>(AlarmSetIds::IDC_TIME);
         QVERIFY(picker);
         QCOMPARE(picker->time(), QTime(7, 30, 45));
         const char* days[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
         for (int i = 0; i < 7; ++i) {
-            auto* box = dlg.Item<QCheckBox>(1010 + i);
+            auto* box = dlg.Item<QCheckBox>(AlarmSetIds::IDC_MONDAY + i);
             QVERIFY(box);
             QCOMPARE(box->text(), QString(days[i]));
             QCOMPARE(box->isChecked(), i == 0 || i == 4);
         }
-        auto* modes = dlg.Item<QComboBox>(1017);
+        auto* modes = dlg.Item<QComboBox>(AlarmSetIds::IDC_RING_MODE);
         QCOMPARE(modes->count(), 5);
         QCOMPARE(modes->itemText(2), QString("One minute"));
         QCOMPARE(modes->currentIndex(), 3);
-        QCOMPARE(dlg.Item<QLineEdit>(1018)->text(), QString("/snd/a.wav"));
+        QCOMPARE(dlg.Item<QLineEdit>(AlarmSetIds::IDC_SOUND_FILE)->text(), QString("/snd/a.wav"));
 
         picker->setTime(QTime(6, 5, 0));
-        dlg.Item<QCheckBox>(1016)->setChecked(true);
-        dlg.Item<QCheckBox>(1010)->setChecked(false);
+        dlg.Item<QCheckBox>(AlarmSetIds::IDC_SUNDAY)->setChecked(true);
+        dlg.Item<QCheckBox>(AlarmSetIds::IDC_MONDAY)->setChecked(false);
         modes->setCurrentIndex(4);
         QCOMPARE(dlg.values.ringMode, 4); // a new selection is kept at once
         Click(dlg, kx::IDOK);
@@ -144,13 +146,12 @@ private slots:
         Controls controls;
         controls.failing = "/snd/broken.wav";
         controls.reason = "Not an audio file";
-        CDlgAlarmSet dlg(nullptr, controls.Factory());
+        MessageBoxRecorder boxes;
+        CDlgAlarmSet dlg(nullptr, Fakes(&boxes), controls.Factory());
         dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
         dlg.values.soundFile = opened.toStdString();
-        MessageBoxRecorder boxes;
-        dlg.SetServices(Fakes(&boxes));
         dlg.Create();
-        dlg.Item<QLineEdit>(1018)->setText(typed);
+        dlg.Item<QLineEdit>(AlarmSetIds::IDC_SOUND_FILE)->setText(typed);
         Click(dlg, kx::IDOK);
         QCOMPARE(dlg.result(), int(kx::IDOK));
         QCOMPARE(dlg.values.soundFile, typed.toStdString());
@@ -195,13 +196,12 @@ private slots:
 
         Controls controls;
         FileDialogAnswer answer({"/music/wake up.mp3"});
-        CDlgAlarmSet dlg(nullptr, controls.Factory());
-        dlg.SetServices(Fakes(nullptr, nullptr, &answer));
+        CDlgAlarmSet dlg(nullptr, Fakes(nullptr, nullptr, &answer), controls.Factory());
         dlg.values = kx::NewAlarmValues(Local("2024-01-08 09:00:00"));
         if (!sound.isEmpty())
             dlg.values.soundFile = QDir(home.path()).filePath(sound).toStdString();
         dlg.Create();
-        Click(dlg, 1019);
+        Click(dlg, AlarmSetIds::IDC_BROWSE);
         qputenv("HOME", oldHome);
         qputenv("XDG_CONFIG_HOME", oldConfig);
         if (oldConfig.isNull())
@@ -213,7 +213,7 @@ private slots:
                  std::string("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|All files|*|"));
         QCOMPARE(QString::fromStdString(answer.requests[0].initialDir),
                  QDir::cleanPath(QDir(home.path()).filePath(opensIn)));
-        QCOMPARE(dlg.Item<QLineEdit>(1018)->text(), QString("/music/wake up.mp3"));
+        QCOMPARE(dlg.Item<QLineEdit>(AlarmSetIds::IDC_SOUND_FILE)->text(), QString("/music/wake up.mp3"));
         QCOMPARE(controls.last->FileName(), std::string("/music/wake up.mp3"));
         QCOMPARE(dlg.values.soundFile, std::string("/music/wake up.mp3"));
     }
@@ -223,12 +223,12 @@ private slots:
     void timerSet()
     {
         ScopedTz china("Asia/Shanghai");
-        CDlgTimerSet dlg(nullptr);
+        CDlgTimerSet dlg(nullptr, Fakes(nullptr));
         dlg.enable = 0;
         dlg.time = 0;
         dlg.Create();
-        auto* box = dlg.Item<QCheckBox>(1010);
-        auto* picker = dlg.Item<QDateTimeEdit>(1009);
+        auto* box = dlg.Item<QCheckBox>(TimerSetIds::IDC_ENABLE);
+        auto* picker = dlg.Item<QDateTimeEdit>(TimerSetIds::IDC_TIME);
         QVERIFY(box && picker);
         QVERIFY(!box->isChecked());
         QCOMPARE(picker->time(), QTime(8, 0, 0));

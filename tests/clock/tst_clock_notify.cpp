@@ -6,6 +6,7 @@
 #include "config/XmlErrorReporter.h"
 #include "media/FakeMediaControl.h"
 #include "platform/Notifier.h"
+#include "res/ids/TimeIds.h"
 #include "tests/clock/ClockFakes.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/PrivateBus.h"
@@ -100,7 +101,7 @@ private slots:
         QCOMPARE(server.notices[0].actions, QStringList({"stop", "Stop"}));
         server.InvokeAction(server.notices[0].id, "stop");
         QTRY_VERIFY_WITH_TIMEOUT(!player->Playing(), kWaitMs);
-        QVERIFY(page->Item<QWidget>(1047)->isHidden()); // StopAlarm
+        QVERIFY(page->Item<QWidget>(TimeIds::IDC_STOP_ALARM)->isHidden()); // StopAlarm
         QTRY_COMPARE_WITH_TIMEOUT(server.closed, QList<uint>{server.notices[0].id}, kWaitMs);
 
         // The power-off countdown: "Cancel" from the desktop cancels it.

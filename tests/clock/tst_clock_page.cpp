@@ -6,6 +6,10 @@
 #include "clock/PageTime.h"
 #include "config/XmlErrorReporter.h"
 #include "media/FakeMediaControl.h"
+#include "res/ids/AlarmSetIds.h"
+#include "res/ids/TimeIds.h"
+#include "res/ids/TimeZoneIds.h"
+#include "res/ids/TimerSetIds.h"
 #include "tests/clock/ClockFakes.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/FakeNotifier.h"
@@ -95,10 +99,10 @@ struct Rig {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     kx::FakeMediaControl& Player() const { return *controls.at(0); }
-    QTreeWidget* Cities() const { return page->Item<QTreeWidget>(1038); }
-    QTreeWidget* Alarms() const { return page->Item<QTreeWidget>(1043); }
+    QTreeWidget* Cities() const { return page->Item<QTreeWidget>(TimeIds::IDC_CITIES); }
+    QTreeWidget* Alarms() const { return page->Item<QTreeWidget>(TimeIds::IDC_ALARMS); }
     QString Line(int id) const { return page->Item<QLineEdit>(id)->text(); }
-    bool StopShown() const { return !page->Item<QPushButton>(1047)->isHidden(); }
+    bool StopShown() const { return !page->Item<QPushButton>(TimeIds::IDC_STOP_ALARM)->isHidden(); }
     void Tick(std::int64_t utc)
     {
         clock.now = utc;
@@ -168,12 +172,12 @@ private slots:
         Rig r(Utc("2008-03-04 23:04:09"));
         QCOMPARE(r.Cities()->topLevelItemCount(), 0);
         QCOMPARE(r.Alarms()->topLevelItemCount(), 0);
-        QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 08:00:00    [DISABLE SHUTDOWN]"));
-        QCOMPARE(r.Line(1037), QString("[LOCAL TIME]   07:04:09   Wednesday   2008-03-05  "));
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), QString("[SHUT DOWN TIME] 08:00:00    [DISABLE SHUTDOWN]"));
+        QCOMPARE(r.Line(TimeIds::IDC_LOCAL_TIME), QString("[LOCAL TIME]   07:04:09   Wednesday   2008-03-05  "));
         QVERIFY(QFile::exists(r.Path()));
         QVERIFY(!r.StopShown());
         QVERIFY(r.page->Timer1().IsActive());
-        QCOMPARE(r.page->Item<QPushButton>(1041)->isHidden(), true);
+        QCOMPARE(r.page->Item<QPushButton>(TimeIds::IDC_ZONE_SETTING)->isHidden(), true);
     }
 
     // A broken timer.xml is reported through the settings file's error box;
@@ -184,7 +188,7 @@ private slots:
         Rig r(Local("2024-01-08 06:00:00"), "<xmlRoot><TIMER><city_num>2</city_num><city01>5");
         QCOMPARE(r.xmlErrors.reports.size(), size_t(1));
         QCOMPARE(r.page->Cities().Count(), 0);
-        QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 01:00:00    [DISABLE SHUTDOWN]"));
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), QString("[SHUT DOWN TIME] 01:00:00    [DISABLE SHUTDOWN]"));
         r.AddCity(130);
         QVERIFY(r.File().contains("<city01>131</city01>"));
     }
@@ -209,7 +213,7 @@ private slots:
         // Each second rewrites the times; in July London is UTC+1.
         r.Tick(Utc("2024-07-01 12:00:05"));
         QCOMPARE(r.Row(r.Cities(), 3), QStringList({"England", "London", "13:00:05", "2024-07-01"}));
-        QCOMPARE(r.Line(1037), QString("[LOCAL TIME]   13:00:05   Monday   2024-07-01  "));
+        QCOMPARE(r.Line(TimeIds::IDC_LOCAL_TIME), QString("[LOCAL TIME]   13:00:05   Monday   2024-07-01  "));
 
         // Deleting the first leaves the others in order, nothing selected.
         r.Select(r.Cities(), 0);
@@ -270,12 +274,11 @@ private slots:
     {
         Rig r(Local("2024-01-08 09:00:00"));
         int unexpected = 0;
-        ModalAnswer answer;
-        r.page->SetModalRunner(&answer);
+        ModalAnswer& answer = r.fx.dialogs; // the page's runner
 
         answer.answer = ModalAnswer::For<CDlgTimeZoneSet>(
             [](CDlgTimeZoneSet& dlg) {
-                auto* list = dlg.Item<QComboBox>(1023);
+                auto* list = dlg.Item<QComboBox>(TimeZoneIds::IDC_ZONES);
                 if (!list || list->currentIndex() != 55)
                     return dlg.Press(kx::IDCANCEL);
                 list->setCurrentIndex(130);
@@ -287,10 +290,10 @@ private slots:
 
         answer.answer = ModalAnswer::For<CDlgAlarmSet>(
             [](CDlgAlarmSet& dlg) {
-                dlg.Item<QDateTimeEdit>(1009)->setTime(QTime(7, 15, 0));
-                dlg.Item<QCheckBox>(1015)->setChecked(false); // Saturday
-                dlg.Item<QComboBox>(1017)->setCurrentIndex(kx::RING_TWICE);
-                dlg.Item<QLineEdit>(1018)->setText("/snd/c.wav");
+                dlg.Item<QDateTimeEdit>(AlarmSetIds::IDC_TIME)->setTime(QTime(7, 15, 0));
+                dlg.Item<QCheckBox>(AlarmSetIds::IDC_SATURDAY)->setChecked(false); // Saturday
+                dlg.Item<QComboBox>(AlarmSetIds::IDC_RING_MODE)->setCurrentIndex(kx::RING_TWICE);
+                dlg.Item<QLineEdit>(AlarmSetIds::IDC_SOUND_FILE)->setText("/snd/c.wav");
                 return dlg.Press(kx::IDOK);
             },
             &unexpected);
@@ -300,14 +303,14 @@ private slots:
 
         answer.answer = ModalAnswer::For<CDlgTimerSet>(
             [](CDlgTimerSet& dlg) {
-                dlg.Item<QCheckBox>(1010)->setChecked(true);
-                dlg.Item<QDateTimeEdit>(1009)->setTime(QTime(23, 5, 10));
+                dlg.Item<QCheckBox>(TimerSetIds::IDC_ENABLE)->setChecked(true);
+                dlg.Item<QDateTimeEdit>(TimerSetIds::IDC_TIME)->setTime(QTime(23, 5, 10));
                 return dlg.Press(kx::IDOK);
             },
             &unexpected);
         r.page->OnShutdownSetting();
         r.Tick(Local("2024-01-08 09:00:01"));
-        QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 23:05:10    [ENABLE  SHUTDOWN]"));
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), QString("[SHUT DOWN TIME] 23:05:10    [ENABLE  SHUTDOWN]"));
         QCOMPARE(unexpected, 0);
         QCOMPARE(answer.shown.size(), size_t(3));
     }
@@ -467,7 +470,7 @@ private slots:
         r.page->OnShutdownSetting();
         QCOMPARE(offeredEnable, 0);
         r.Tick(Local("2024-01-08 22:29:58"));
-        QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 22:30:00    [ENABLE  SHUTDOWN]"));
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), QString("[SHUT DOWN TIME] 22:30:00    [ENABLE  SHUTDOWN]"));
         QVERIFY(r.File().contains("<shut_enable>1</shut_enable>"));
 
         r.window->hide(); // in the tray
@@ -511,7 +514,7 @@ private slots:
         QCOMPARE(boxes.boxes[0].text, r.powerOff.refusal);
         // The line says it too, and, the window being in the tray, a notice.
         const QString line = "[SHUT DOWN TIME] 22:30:00    [ENABLE  SHUTDOWN]    ";
-        QCOMPARE(r.Line(1042), line + "Not powered off at 22:30:00: " + QString::fromStdString(r.powerOff.refusal));
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), line + "Not powered off at 22:30:00: " + QString::fromStdString(r.powerOff.refusal));
         QVERIFY(r.notices.Last()->open);
         QCOMPARE(r.notices.Last()->summary, std::string("Power off"));
         QCOMPARE(r.notices.Last()->body, "Not powered off at 22:30:00: " + r.powerOff.refusal);
@@ -519,7 +522,7 @@ private slots:
         // An answer that comes later (logind asked the user) is told too.
         r.page->OnPowerOffAnswer(false, "No answer from logind within 120 seconds.");
         QCOMPARE(boxes.boxes.size(), size_t(2));
-        QCOMPARE(r.Line(1042), line + "Not powered off at 22:30:00: No answer from logind within 120 seconds.");
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), line + "Not powered off at 22:30:00: No answer from logind within 120 seconds.");
         QCOMPARE(r.notices.Last()->body,
                  std::string("Not powered off at 22:30:00: No answer from logind within 120 seconds."));
         QCOMPARE(r.notices.OpenCount(), 1);
@@ -611,7 +614,7 @@ private slots:
                 powerOffs = r.powerOff.calls;
                 got << n + " power-off";
             }
-            if (r.Line(1042).contains("Not powered off") && !told) {
+            if (r.Line(TimeIds::IDC_SHUTDOWN_LINE).contains("Not powered off") && !told) {
                 told = true;
                 got << n + " told";
             }
@@ -765,7 +768,7 @@ private slots:
                     d->reject();
         });
         fallback.start(20000);
-        r.page->SetModalRunner(&kx::ShowingModalRunner());
+        r.fx.dialogs.answer = [](CModalDialog& dlg) { return dlg.DoModal(); };
         r.page->OnAddCity(); // the real picker, run modally
         fallback.stop();
         QVERIFY(pickerOpen);
@@ -864,7 +867,7 @@ private slots:
         r.page->OnShutdownSetting();
         QTRY_VERIFY(!r.page->Warning());
         r.TickThrough(Local("2024-01-08 22:30:01"), Local("2024-01-08 22:31:30"));
-        QCOMPARE(r.Line(1042), QString("[SHUT DOWN TIME] 22:30:00    [DISABLE SHUTDOWN]"));
+        QCOMPARE(r.Line(TimeIds::IDC_SHUTDOWN_LINE), QString("[SHUT DOWN TIME] 22:30:00    [DISABLE SHUTDOWN]"));
         QCOMPARE(r.powerOff.calls, 0);
     }
 

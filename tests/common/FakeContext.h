@@ -3,12 +3,14 @@
 // application hands a page, all fakes. Boxes, addresses, file dialogs,
 // modal dialogs, settings-file errors and restart requests are recorded
 // (dialogs are cancelled unless `dialogs.answer` says otherwise); the
-// config folder is a temporary one. The clock, the power-off, the sound
+// config folder is a temporary one; Alt+F5 counts as available until the
+// test sets `hotKey`. The clock, the power-off, the sound
 // controls, the trash, the hash engine and the session bus have no fake
 // here: a test whose page needs one sets it in `context`, and a page that
 // reaches for a missing one stops the test (kx::Need) rather than touch the
 // real thing.
 #include "base/AppContext.h"
+#include "base/HotKeyAvailability.h"
 #include "config/XmlErrorReporter.h"
 #include "core/AppSettingsRecord.h"
 #include "tests/common/ModalAnswer.h"
@@ -38,6 +40,7 @@ struct FakeContext {
     ModalAnswer dialogs;        // cancels until given an answer
     SettingsErrorRecorder settingsErrors;
     RestartRecorder application;
+    kx::HotKeyAvailability hotKey; // available until a test says otherwise
     kx::AppContext context;
 
     FakeContext()
@@ -46,6 +49,7 @@ struct FakeContext {
         context.configDir = dir.path().toStdString();
         context.settingsErrors = &settingsErrors;
         context.application = &application;
+        context.hotKey = &hotKey;
         context.ui.messageBox = &boxes;
         context.ui.fileDialog = &files;
         context.ui.urlOpener = &urls;

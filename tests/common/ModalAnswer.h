@@ -1,6 +1,7 @@
 #pragma once
 // Answers the modal dialogs of a page or dialog without showing a window:
-// hand it in with SetModalRunner. Each dialog is built (OnInitDialog ran),
+// hand it in as the modal runner of the services the page or dialog is made
+// with (FakeContext's `dialogs` is one). Each dialog is built (OnInitDialog ran),
 // then the answer plays the user's part and returns the dialog's result,
 // usually through dlg.Press(kx::IDOK) after filling its controls.
 #include "base/PageBase.h"

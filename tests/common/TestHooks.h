@@ -2,7 +2,7 @@
 // Fakes of the outside effects: they record what the program would show or
 // open and answer it, instead of showing it. Pages have them from
 // FakeContext (tests/common/FakeContext.h); a dialog or control built alone
-// is given them through SetServices with Fakes below, or its own setter.
+// is given them when made: Fakes below, or its own constructor's arguments.
 #include "base/PageBase.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -63,14 +63,13 @@ public:
 
 // The services with the fakes given; the others stay empty (a window
 // that uses one stops the test).
-inline kx::Services Fakes(MessageBoxRecorder* boxes, OpenUrlRecorder* urls = nullptr, FileDialogAnswer* files = nullptr)
+inline kx::Services Fakes(MessageBoxRecorder* boxes, OpenUrlRecorder* urls = nullptr, FileDialogAnswer* files = nullptr,
+                          kx::IModalRunner* modal = nullptr)
 {
     kx::Services s;
-    if (boxes)
-        s.messageBox = boxes;
-    if (urls)
-        s.urlOpener = urls;
-    if (files)
-        s.fileDialog = files;
+    s.messageBox = boxes;
+    s.urlOpener = urls;
+    s.fileDialog = files;
+    s.modal = modal;
     return s;
 }

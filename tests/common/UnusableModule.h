@@ -11,10 +11,29 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QtTest>
 
 #include <sys/stat.h>
 
 namespace kxtest {
+
+// The loaders' one table of unusable modules: columns "content" (what
+// LayUnusableModule lays as the module; "no folder": the loader is given no
+// folder) and "reason" (a piece of the error), for the module file and its
+// entry point.
+inline void UnusableModuleRows(const QString& file, const char* entry)
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("reason");
+    // clang-format off
+    QTest::newRow("missing")       << ""          << "/" + file + " is missing";
+    QTest::newRow("not a library") << "text"      << "/" + file;
+    QTest::newRow("cut short")     << "cut"       << "/" + file + " is cut short (4096 of ";
+    QTest::newRow("a FIFO")        << "fifo"      << "/" + file + " is not a file";
+    QTest::newRow("no entry")      << "library"   << QString::fromLatin1(entry);
+    QTest::newRow("no folder")     << "no folder" << "the folder of " + file + " is unknown";
+    // clang-format on
+}
 
 // False when the file could not be made.
 inline bool LayUnusableModule(const QString& content, const QString& module, const QString& realModule,

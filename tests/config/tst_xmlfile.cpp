@@ -222,7 +222,7 @@ private slots:
     {
         const std::string p = path("order.xml").toStdString();
         {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             xml.Open(p);
             QCOMPARE(xml.WriteString("SYSTEM", "b", "1"), 0);
             QCOMPARE(xml.WriteString("SYSTEM", "a", "2"), 0);
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(readFile(path("order.xml")),
                  std::string("<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><b>3</b><a>2</a></SYSTEM></xmlRoot>\n"));
         {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             QVERIFY(xml.Open(p));
             QCOMPARE(xml.WriteString("SYSTEM", "c", "4"), 0);
             QCOMPARE(xml.WriteString("SYSTEM", "a", "5"), 0);
@@ -251,7 +251,7 @@ private slots:
                                     "</S><T><a>t</a></T></xmlRoot>");
         const std::string p = path("move.xml").toStdString();
         {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             QVERIFY(xml.Open(p));
             for (const char* key : {"a", "b", "c"})
                 QVERIFY(xml.MoveKeyToEnd("S", key));
@@ -269,7 +269,7 @@ private slots:
     void emptyElementReadsAsEmptyAndZero()
     {
         writeFile(path("empty.xml"), "<?xml version=\"1.0\" ?><xmlRoot><SYSTEM><bHash></bHash><x/></SYSTEM></xmlRoot>");
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         QVERIFY(xml.Open(path("empty.xml").toStdString()));
         int status = -9;
         QCOMPARE(xml.ReadString("SYSTEM", "bHash", "d", &status), std::string());
@@ -284,7 +284,7 @@ private slots:
         // a later key is written between two reads.
         writeFile(path("order2.xml"),
                   "<xmlRoot><S><x><S><k>inner</k></S></x><k>outer</k></S><T><k>t</k></T></xmlRoot>");
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         QVERIFY(xml.Open(path("order2.xml").toStdString()));
         QCOMPARE(xml.ReadString("S", "k", ""), std::string("inner"));
         QCOMPARE(xml.ReadString("T", "k", ""), std::string("t"));
@@ -312,7 +312,7 @@ private slots:
         QFETCH(QByteArray, value);
         const std::string p = path("esc.xml").toStdString();
         {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             xml.Open(p);
             QCOMPARE(xml.WriteString("AUTODEL", "match00", value.toStdString()), 0);
             QVERIFY(xml.Save(p));
@@ -342,7 +342,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(int, expected);
         writeFile(path("int.xml"), "<?xml version=\"1.0\" ?><xmlRoot><S><k>" + text + "</k></S></xmlRoot>");
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         QVERIFY(xml.Open(path("int.xml").toStdString()));
         QCOMPARE(xml.ReadInt("S", "k", 99), expected);
     }
@@ -378,14 +378,14 @@ private slots:
         QFETCH(int, limit);
         QFETCH(int, expected);
         writeFile(path("count.xml"), "<xmlRoot><L>" + section + "</L></xmlRoot>");
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         QVERIFY(xml.Open(path("count.xml").toStdString()));
         QCOMPARE(xml.ReadCount("L", "n", def, limit, [](int i) { return "e" + std::to_string(i); }), expected);
     }
 
     void spacesInWrittenNamesBecomeUnderscores()
     {
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         xml.Open(path("none.xml").toStdString());
         QCOMPARE(xml.WriteString("MY SECTION", "a key", "v"), 0);
         QCOMPARE(xml.ReadString("MY_SECTION", "a_key", ""), std::string("v"));
@@ -407,7 +407,7 @@ private slots:
         QFETCH(QByteArray, name);
         const std::string p = S(path("names.xml"));
         {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             xml.Open(p);
             QCOMPARE(xml.WriteString("S", name.toStdString(), "v"), 0);
             QVERIFY(xml.Save(p));
@@ -451,7 +451,7 @@ private slots:
         QFETCH(int, status);
         const std::string p = S(path("refused.xml"));
         QFile::remove(path("refused.xml"));
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         xml.Open(p);
         QCOMPARE(xml.WriteString(section.toStdString(), key.toStdString(), value.toStdString()), status);
         int found = 0;
@@ -464,7 +464,7 @@ private slots:
 
     void noDocumentBeforeOpen()
     {
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         QCOMPARE(xml.WriteString("S", "k", "v"), -2);
         QVERIFY(!xml.Save(path("never.xml").toStdString()));
         QVERIFY(!QFile::exists(path("never.xml")));
@@ -474,7 +474,7 @@ private slots:
 
     void saveIntoMissingFolderFails()
     {
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         xml.Open("");
         QVERIFY(!xml.Save(path("missing/dir/x.xml").toStdString()));
     }
@@ -484,7 +484,7 @@ private slots:
         QTemporaryDir own;
         const std::string p = own.filePath("a.xml").toStdString();
         for (int i = 0; i < 3; ++i) {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             xml.Open(p);
             xml.WriteString("S", "n", std::to_string(i));
             QVERIFY(xml.Save(p));
@@ -499,7 +499,7 @@ private slots:
         QTemporaryDir own;
         const std::string p = own.filePath("a.xml").toStdString();
         {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             xml.Open(p);
             xml.WriteString("S", "n", "1");
             QVERIFY(xml.Save(p));
@@ -507,7 +507,7 @@ private slots:
         struct stat before {};
         QCOMPARE(::stat(p.c_str(), &before), 0);
         auto inodeAfterSave = [&](const char* value) {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             xml.Open(p);
             if (value)
                 xml.WriteString("S", "n", value);
@@ -517,7 +517,7 @@ private slots:
         QCOMPARE(inodeAfterSave(nullptr), before.st_ino);
         QCOMPARE(inodeAfterSave("1"), before.st_ino);
         QVERIFY(inodeAfterSave("2") != before.st_ino);
-        CXMLFile back;
+        CXMLFile back(XmlErrorsToStderr());
         back.Open(p);
         QCOMPARE(back.ReadString("S", "n", ""), std::string("2"));
     }
@@ -534,7 +534,7 @@ private slots:
         QVERIFY(busy >= 0);
         QCOMPARE(::flock(busy, LOCK_EX), 0);
         {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             xml.Open(S(file));
             xml.WriteString("S", "k", "v");
             QVERIFY(xml.Save(S(file)));
@@ -585,7 +585,7 @@ private slots:
             QCOMPARE(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(file).constData()), 0);
 
         {
-            CXMLFile xml;
+            CXMLFile xml(XmlErrorsToStderr());
             QVERIFY(xml.Open(S(file)));
             xml.WriteString("S", "k", "new");
             QVERIFY(xml.Save(S(file)));
@@ -979,7 +979,7 @@ private slots:
 
     void nestedNamesAddressDeeperElements()
     {
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         xml.Open(path("nested.xml").toStdString());
         QCOMPARE(xml.WriteString("A/B/", "k", "v"), 0);
         QCOMPARE(xml.ReadString("B", "k", ""), std::string("v"));

@@ -5,8 +5,10 @@
 #include "app/PageTable.h"
 #include "base/PageBase.h"
 #include "res/Templates.h"
+#include "res/ids/MatchEditIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/ModalAnswer.h"
+#include "tests/common/StandInPages.h"
 
 #include <QtTest>
 
@@ -67,7 +69,7 @@ public:
     int editResult = 0;
     void RunEdit()
     {
-        CModalDialog dlg(IDD_MATCH_EDIT, this);
+        CModalDialog dlg(IDD_MATCH_EDIT, Services(), this);
         editResult = RunModal(dlg);
     }
 
@@ -82,7 +84,7 @@ public:
     int nestedResult = 0;
     void RunNested()
     {
-        CModalDialog inner(IDD_MATCH_EDIT, this);
+        CModalDialog inner(IDD_MATCH_EDIT, Services(), this);
         nestedResult = RunModal(inner);
     }
 
@@ -92,7 +94,7 @@ protected:
 
 class CountingWindow : public CModelessWindow {
 public:
-    CountingWindow(int id, QWidget* owner, int* closes) : CModelessWindow(id, owner), closes(closes) {}
+    CountingWindow(int id, QWidget* owner, int* closes) : CModelessWindow(id, kx::Services{}, owner), closes(closes) {}
     int inits = 0;
 
 protected:
@@ -362,13 +364,14 @@ void TestFramework::modalSeamReachesNestedDialogs()
             d->RunNested();
             return d->Press(IDOK);
         }
-        dlg.Item<QLineEdit>(1071)->setText("typed");
+        dlg.Item<QLineEdit>(MatchEditIds::IDC_PATTERN)->setText("typed");
         return dlg.Press(IDCANCEL);
     });
-    CountingPage page(IDD_SET, nullptr);
+    FakeContext fx;
+    fx.context.ui.modal = &runner;
+    CountingPage page(IDD_SET, nullptr, fx);
     QVERIFY(page.Create());
-    page.SetModalRunner(&runner);
-    CountingDialog outer(IDD_MATCH_SET, &page);
+    CountingDialog outer(IDD_MATCH_SET, page.Services(), &page);
     QCOMPARE(page.RunModal(outer), int(IDOK));
     QCOMPARE(outer.inits, 1);
     QCOMPARE(outer.nestedResult, int(IDCANCEL));
@@ -393,7 +396,7 @@ void TestFramework::missingTemplateFailsLoudly()
     QCOMPARE(page.inits, 0);
     QVERIFY2(said.contains("no dialog template 999"), said.constData());
 
-    CountingDialog dlg(kNoSuchTemplate, nullptr);
+    CountingDialog dlg(kNoSuchTemplate, kx::Services{}, nullptr);
     int result = 0;
     said = CaptureStderr([&] { result = dlg.DoModal(); }); // returns at once, shows nothing
     QCOMPARE(result, -1);
@@ -407,9 +410,11 @@ void TestFramework::missingTemplateFailsLoudly()
         asked = true;
         return int(IDOK);
     });
-    page.SetModalRunner(&runner);
-    CountingDialog viaSeam(kNoSuchTemplate, &page);
-    CaptureStderr([&] { result = page.RunModal(viaSeam); });
+    FakeContext fx;
+    fx.context.ui.modal = &runner;
+    CountingPage seamPage(kNoSuchTemplate, nullptr, fx);
+    CountingDialog viaSeam(kNoSuchTemplate, seamPage.Services(), &seamPage);
+    CaptureStderr([&] { result = seamPage.RunModal(viaSeam); });
     QCOMPARE(result, -1);
     QVERIFY(!asked);
 
@@ -433,7 +438,7 @@ void TestFramework::mainWindowLeavesOutAPageWithoutTemplate()
         made.push_back(page);
         return page;
     };
-    CKorvexDlg dlg(nullptr, fx, WithMaker(KorvexPages(), factory));
+    CKorvexDlg dlg(nullptr, fx, WithMaker(KorvexPages(), factory), {});
     QByteArray said = CaptureStderr([&] { dlg.OnInitDialog(); });
     QVERIFY2(said.contains("no dialog template 999"), said.constData());
     QCOMPARE(made.size(), size_t(6));

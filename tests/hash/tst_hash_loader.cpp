@@ -156,19 +156,10 @@ void TestHashLoader::runsEndAsTheEngineSays()
     QVERIFY(t.elapsed() < 5000);
 }
 
-// clang-format off
 void TestHashLoader::unusableModule_data()
 {
-    QTest::addColumn<QString>("content"); // what lies in the folder as the module
-    QTest::addColumn<QString>("reason");  // a piece of the error
-    QTest::newRow("missing") << "" << "/libTqArith.so is missing";
-    QTest::newRow("not a library") << "text" << "/libTqArith.so";
-    QTest::newRow("cut short") << "cut" << "/libTqArith.so is cut short (4096 of ";
-    QTest::newRow("a FIFO") << "fifo" << "/libTqArith.so is not a file";
-    QTest::newRow("no entry") << "library" << tqarith::kHashEngineEntry;
-    QTest::newRow("no folder") << "no folder" << "the folder of libTqArith.so is unknown";
+    kxtest::UnusableModuleRows(QString::fromLatin1(kx::kHashModuleFile), tqarith::kHashEngineEntry);
 }
-// clang-format on
 
 void TestHashLoader::unusableModule()
 {

@@ -2,6 +2,7 @@
 #include "base/AppSettings.h"
 #include "hash/HashEngineLoader.h"
 #include "hash/PageHash.h"
+#include "res/ids/HashIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 #include "tests/tqarith/Bounded.h"
@@ -62,20 +63,20 @@ struct Page {
             qFatal("no hashing engine: %s", qPrintable(page->EngineError()));
     }
     CPageHash* operator->() const { return page.get(); }
-    QComboBox* arith() const { return page->Item<QComboBox>(1031); }
-    QComboBox* type() const { return page->Item<QComboBox>(1034); }
-    QLineEdit* input() const { return page->Item<QLineEdit>(1032); }
-    QLineEdit* result() const { return page->Item<QLineEdit>(1033); }
-    QLineEdit* compare() const { return page->Item<QLineEdit>(1081); }
-    QLabel* mark() const { return page->Item<QLabel>(1082); }
-    QLabel* progress() const { return page->Item<QLabel>(1062); }
-    QLabel* inputLabel() const { return page->Item<QLabel>(1052); }
-    QLabel* resultLabel() const { return page->Item<QLabel>(1053); }
-    QGroupBox* group() const { return page->Item<QGroupBox>(1057); }
-    QPushButton* browse() const { return page->Item<QPushButton>(1019); }
-    QPushButton* start() const { return page->Item<QPushButton>(1036); }
-    QPushButton* copy() const { return page->Item<QPushButton>(1083); }
-    QPlainTextEdit* digest() const { return page->Item<QPlainTextEdit>(1084); }
+    QComboBox* arith() const { return page->Item<QComboBox>(HashIds::IDC_ARITH); }
+    QComboBox* type() const { return page->Item<QComboBox>(HashIds::IDC_TYPE); }
+    QLineEdit* input() const { return page->Item<QLineEdit>(HashIds::IDC_INPUT); }
+    QLineEdit* result() const { return page->Item<QLineEdit>(HashIds::IDC_RESULT); }
+    QLineEdit* compare() const { return page->Item<QLineEdit>(HashIds::IDC_COMPARE); }
+    QLabel* mark() const { return page->Item<QLabel>(HashIds::IDC_COMPARE_MARK); }
+    QLabel* progress() const { return page->Item<QLabel>(HashIds::IDC_PROGRESS); }
+    QLabel* inputLabel() const { return page->Item<QLabel>(HashIds::IDC_INPUT_LABEL); }
+    QLabel* resultLabel() const { return page->Item<QLabel>(HashIds::IDC_RESULT_LABEL); }
+    QGroupBox* group() const { return page->Item<QGroupBox>(HashIds::IDC_GROUP); }
+    QPushButton* browse() const { return page->Item<QPushButton>(HashIds::IDC_BROWSE); }
+    QPushButton* start() const { return page->Item<QPushButton>(HashIds::IDC_START); }
+    QPushButton* copy() const { return page->Item<QPushButton>(HashIds::IDC_COPY); }
+    QPlainTextEdit* digest() const { return page->Item<QPlainTextEdit>(HashIds::IDC_DIGEST); }
 
     // As the user would: pick from the list.
     void chooseArith(const QString& name) const
@@ -879,29 +880,29 @@ private slots:
         CPageHash page(*fx, nullptr);
         QVERIFY(page.Create());
         QVERIFY(!page.engine);
-        auto* progress = page.Item<QLabel>(1062);
+        auto* progress = page.Item<QLabel>(HashIds::IDC_PROGRESS);
         const QString why = page.EngineError();
         QVERIFY2(why.contains(dir.path() + reason), qPrintable(why));
         QCOMPARE(progress->text(), why);
-        QCOMPARE(page.Item<QComboBox>(1031)->count(), 0);
+        QCOMPARE(page.Item<QComboBox>(HashIds::IDC_ARITH)->count(), 0);
         QVERIFY(!page.GetSelectedArith());
 
-        page.Item<QLineEdit>(1032)->setText("abc");
+        page.Item<QLineEdit>(HashIds::IDC_INPUT)->setText("abc");
         progress->clear();
-        page.Item<QPushButton>(1036)->click();
+        page.Item<QPushButton>(HashIds::IDC_START)->click();
         QCOMPARE(page.busy, 0);
-        QCOMPARE(page.Item<QPushButton>(1036)->text(), QStringLiteral("Start"));
+        QCOMPARE(page.Item<QPushButton>(HashIds::IDC_START)->text(), QStringLiteral("Start"));
         QCOMPARE(progress->text(), why);
-        QCOMPARE(page.Item<QLineEdit>(1033)->text(), QString());
+        QCOMPARE(page.Item<QLineEdit>(HashIds::IDC_RESULT)->text(), QString());
         QVERIFY(boxes.boxes.empty());
         page.OnStop();
         page.OnTimer();
         QCOMPARE(page.busy, 0);
 
         // The type list still works and is stored; the algorithm is not lost.
-        QCOMPARE(page.Item<QComboBox>(1034)->currentIndex(), 1);
-        page.Item<QComboBox>(1034)->setCurrentIndex(0);
-        emit page.Item<QComboBox>(1034)->activated(0);
+        QCOMPARE(page.Item<QComboBox>(HashIds::IDC_TYPE)->currentIndex(), 1);
+        page.Item<QComboBox>(HashIds::IDC_TYPE)->setCurrentIndex(0);
+        emit page.Item<QComboBox>(HashIds::IDC_TYPE)->activated(0);
         QCOMPARE(fx->settings.hash_intype, 0);
         QCOMPARE(fx->settings.hash_arith, 7);
     }

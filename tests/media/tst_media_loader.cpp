@@ -105,19 +105,7 @@ void TestMediaLoader::loadedOnFirstOpenAndPlays()
 
 void TestMediaLoader::unusableModule_data()
 {
-    QTest::addColumn<QString>("content"); // what lies in the folder as the module
-    QTest::addColumn<QString>("reason");  // a piece of the error
-    QTest::newRow("missing") << ""
-                             << "libkorvex_gst.so is missing";
-    QTest::newRow("not a library") << "text"
-                                   << "libkorvex_gst.so";
-    QTest::newRow("cut short") << "cut"
-                               << "libkorvex_gst.so is cut short (4096 of ";
-    QTest::newRow("a FIFO") << "fifo"
-                            << "libkorvex_gst.so is not a file";
-    QTest::newRow("no entry") << "library" << kx::kMediaModuleEntry;
-    QTest::newRow("no folder") << "no folder"
-                               << "is unknown";
+    kxtest::UnusableModuleRows(QString::fromLatin1(kx::kMediaModuleFile), kx::kMediaModuleEntry);
 }
 
 void TestMediaLoader::unusableModule()

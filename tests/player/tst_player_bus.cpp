@@ -7,6 +7,7 @@
 #include "media/ActiveMovie3.h"
 #include "player/MediaSettings.h"
 #include "player/PageMedia.h"
+#include "res/ids/MediaIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/PrivateBus.h"
 #include "tests/media/MediaFixtures.h"
@@ -76,7 +77,7 @@ struct BusPage {
 
     bool Create(const QDBusConnection& bus, const MediaSettings& settings)
     {
-        if (!SaveMediaSettings(Path(), settings))
+        if (!SaveMediaSettings(Path(), settings, XmlErrorsToStderr()))
             return false;
         fx.context.clock = &clock;
         fx.context.media = [] { return std::unique_ptr<IMediaControl>(new CActiveMovie3()); };
@@ -87,7 +88,7 @@ struct BusPage {
     QCheckBox* Box(int id) const { return page->Item<QCheckBox>(id); }
     void Play(int row)
     {
-        auto* list = page->Item<QListWidget>(1077);
+        auto* list = page->Item<QListWidget>(MediaIds::IDC_LIST);
         list->setCurrentRow(row);
         emit list->itemDoubleClicked(list->item(row));
     }
@@ -335,7 +336,7 @@ private slots:
         } else if (words[0] == "click") {
             p.Box(words[1] == "Repeat" ? 1084 : 1085)->click();
         } else if (words[0] == "slider") {
-            p.page->Item<QSlider>(1082)->setValue(words[1].toInt());
+            p.page->Item<QSlider>(MediaIds::IDC_POSITION)->setValue(words[1].toInt());
             p.page->OnPositionReleased();
         } else if (words[1] == "Seek") {
             reply = Call(kPlayer, "Seek", {QVariant::fromValue(words[2].toLongLong())});
@@ -376,11 +377,11 @@ private slots:
         }
         if (repeat >= 0) {
             QCOMPARE(p.Box(1084)->isChecked(), repeat == 1);
-            QCOMPARE(LoadMediaSettings(p.Path()).repeat, repeat);
+            QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).repeat, repeat);
         }
         if (random >= 0) {
             QCOMPARE(p.Box(1085)->isChecked(), random == 1);
-            QCOMPARE(LoadMediaSettings(p.Path()).random, random);
+            QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).random, random);
         }
         QStringList got = listener.changed;
         if (!listener.seeked.isEmpty())

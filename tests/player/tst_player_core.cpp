@@ -60,8 +60,9 @@ struct ThrowingControl : FakeMediaControl {
 struct Player {
     TickClock clock;
     FakeHosts hosts;
-    MediaPlayerCore core{hosts, clock, ""};
-    explicit Player(const QString& list = "", const QString& settings = "") : core(hosts, clock, settings.toStdString())
+    MediaPlayerCore core{hosts, clock, "", XmlErrorsToStderr()};
+    explicit Player(const QString& list = "", const QString& settings = "")
+        : core(hosts, clock, settings.toStdString(), XmlErrorsToStderr())
     {
         core.AddFiles(Split(list));
     }
@@ -245,7 +246,7 @@ private slots:
         Player p("", file);
         QVERIFY(!p.core.SetVolume(40));
         QCOMPARE(p.core.Volume(), 0);
-        QCOMPARE(LoadMediaSettings(file.toStdString()).volumn, 0);
+        QCOMPARE(LoadMediaSettings(file.toStdString(), XmlErrorsToStderr()).volumn, 0);
     }
 
     // clang-format off
@@ -296,7 +297,7 @@ private slots:
         const QString file = dir.filePath("media.xml");
         MediaSettings stored;
         stored.list = {"/m/a.mp3", "/m/b.mp3", "/m/a.mp3"};
-        QVERIFY(SaveMediaSettings(file.toStdString(), stored));
+        QVERIFY(SaveMediaSettings(file.toStdString(), stored, XmlErrorsToStderr()));
         Player p("", file);
         p.core.LoadSettings();
         QVERIFY(p.core.RemoveSelected(2));
@@ -685,8 +686,8 @@ private slots:
         const std::string file = dir.filePath("media.xml").toStdString();
         MediaSettings s;
         s.list = {path.toStdString(), "/m/after"};
-        QVERIFY(SaveMediaSettings(file, s));
-        QCOMPARE(LoadMediaSettings(file).list, s.list);
+        QVERIFY(SaveMediaSettings(file, s, XmlErrorsToStderr()));
+        QCOMPARE(LoadMediaSettings(file, XmlErrorsToStderr()).list, s.list);
     }
 
     void skipTexts()
@@ -736,7 +737,7 @@ private slots:
             p.core.SetOptions(true, false);
             QVERIFY(p.core.SetVolume(40));
         }
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         QVERIFY(xml.Open(file.toStdString()));
         QCOMPARE(xml.ReadInt("MEDIA", "media_num", -1), 3);
         QCOMPARE(xml.ReadString("MEDIA", "media002", ""), std::string("/m/c"));
@@ -752,7 +753,8 @@ private slots:
         QCOMPARE(q.core.Volume(), 40);
         // A shorter list leaves the old keys, which loading ignores.
         QVERIFY(q.core.RemoveSelected(0));
-        QCOMPARE(LoadMediaSettings(file.toStdString()).list, (std::vector<std::string>{"/m/b", "/m/c"}));
+        QCOMPARE(LoadMediaSettings(file.toStdString(), XmlErrorsToStderr()).list,
+                 (std::vector<std::string>{"/m/b", "/m/c"}));
     }
 
     // clang-format off
@@ -784,7 +786,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
         f.close();
-        const MediaSettings stored = LoadMediaSettings(file.toStdString());
+        const MediaSettings stored = LoadMediaSettings(file.toStdString(), XmlErrorsToStderr());
         QCOMPARE(Join(stored.list), list);
         QCOMPARE(stored.volumn, volumn);
     }
@@ -796,8 +798,8 @@ private slots:
         MediaSettings stored;
         stored.list = {"/m/a", std::string("/m/b\x01"), "/m/c"};
         // Kept whole: a control byte is stored in its file URI form.
-        QVERIFY(SaveMediaSettings(file.toStdString(), stored));
-        QCOMPARE(LoadMediaSettings(file.toStdString()).list, stored.list);
+        QVERIFY(SaveMediaSettings(file.toStdString(), stored, XmlErrorsToStderr()));
+        QCOMPARE(LoadMediaSettings(file.toStdString(), XmlErrorsToStderr()).list, stored.list);
     }
 };
 

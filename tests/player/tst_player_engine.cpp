@@ -96,7 +96,7 @@ private slots:
     {
         TickClock clock;
         EngineHosts hosts;
-        MediaPlayerCore core(hosts, clock, "");
+        MediaPlayerCore core(hosts, clock, "", XmlErrorsToStderr());
         core.AddFiles({File("a.wav"), File("bad.mp3"), File("b.wav")});
         core.SetOptions(true, false);
         std::string reason;
@@ -115,7 +115,7 @@ private slots:
     {
         TickClock clock;
         EngineHosts hosts;
-        MediaPlayerCore core(hosts, clock, "");
+        MediaPlayerCore core(hosts, clock, "", XmlErrorsToStderr());
         core.AddFiles({File("a.wav"), File("b.wav")});
         QVERIFY(core.PlaySelected(0));
         QCOMPARE(core.State(), PLAY_RUNNING);

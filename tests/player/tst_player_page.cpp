@@ -4,6 +4,7 @@
 #include "player/MediaSettings.h"
 #include "player/MediaWidgets.h"
 #include "player/PageMedia.h"
+#include "res/ids/MediaIds.h"
 #include "tests/common/FakeContext.h"
 #include "tests/common/TestHooks.h"
 #include "tests/player/PlayerFakes.h"
@@ -48,7 +49,7 @@ struct Page {
     FileDialogAnswer& dialog = fx.files; // set its files before pressing "+" or Open
     std::unique_ptr<CPageMedia> page;
 
-    void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s)); }
+    void WriteSettings(const MediaSettings& s) { QVERIFY(SaveMediaSettings(Path(), s, XmlErrorsToStderr())); }
     std::string Path() const { return fx.Path("media.xml").toStdString(); }
     void Create()
     {
@@ -65,9 +66,9 @@ struct Page {
     }
     RateFake* fake() const { return controls.empty() ? nullptr : controls.back(); }
     QPushButton* button(int id) const { return page->Item<QPushButton>(id); }
-    QListWidget* list() const { return page->Item<QListWidget>(1077); }
+    QListWidget* list() const { return page->Item<QListWidget>(MediaIds::IDC_LIST); }
     QSlider* slider(int id) const { return page->Item<QSlider>(id); }
-    CStatusArea* status() const { return qobject_cast<CStatusArea*>(page->GetDlgItem(1087)); }
+    CStatusArea* status() const { return qobject_cast<CStatusArea*>(page->GetDlgItem(MediaIds::IDC_STATUS)); }
     QStringList rows() const
     {
         QStringList out;
@@ -78,7 +79,8 @@ struct Page {
     QString enabled() const // Start, Pause, Stop, <<, >>
     {
         QString out;
-        for (int id : {1036, 1038, 1037, 1041, 1042})
+        for (int id :
+             {MediaIds::IDC_START, MediaIds::IDC_PAUSE, MediaIds::IDC_STOP, MediaIds::IDC_PREVIOUS, MediaIds::IDC_NEXT})
             out += button(id)->isEnabled() ? '1' : '0';
         return out;
     }
@@ -117,11 +119,11 @@ private slots:
         p.WriteSettings(s);
         p.Create();
         QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/b.mp3"}));
-        QVERIFY(p.page->Item<QCheckBox>(1084)->isChecked());
-        QVERIFY(!p.page->Item<QCheckBox>(1085)->isChecked());
-        QCOMPARE(p.slider(1083)->value(), 40);
-        QCOMPARE(p.slider(1082)->maximum(), 1000);
-        QCOMPARE(p.slider(1082)->pageStep(), 50);
+        QVERIFY(p.page->Item<QCheckBox>(MediaIds::IDC_REPEAT)->isChecked());
+        QVERIFY(!p.page->Item<QCheckBox>(MediaIds::IDC_RANDOM)->isChecked());
+        QCOMPARE(p.slider(MediaIds::IDC_VOLUME)->value(), 40);
+        QCOMPARE(p.slider(MediaIds::IDC_POSITION)->maximum(), 1000);
+        QCOMPARE(p.slider(MediaIds::IDC_POSITION)->pageStep(), 50);
         QCOMPARE(p.enabled(), QString("00011"));
         // A host exists, but the engine is not made before something plays.
         QVERIFY(p.page->HostWindow());
@@ -158,24 +160,24 @@ private slots:
         Page p;
         p.Create();
         p.dialog.files = {"/m/a.mp3", "/m/A.mp3", "/m/a.mp3"};
-        p.button(1066)->click();
+        p.button(MediaIds::IDC_ADD)->click();
         QCOMPARE(p.dialog.requests.size(), size_t(1));
         QVERIFY(p.dialog.requests[0].multiple);
         QVERIFY(p.dialog.requests[0].filter.rfind("(*.mp3;*.wav;*.cda;*.mid)|*.mp3;*.wav;*.cda;*.mid|", 0) == 0);
-        p.button(1066)->click(); // the same choice again adds nothing
+        p.button(MediaIds::IDC_ADD)->click(); // the same choice again adds nothing
         QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/A.mp3"}));
-        QCOMPARE(LoadMediaSettings(p.Path()).list.size(), size_t(2));
+        QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).list.size(), size_t(2));
         QVERIFY(p.controls.empty()); // added files do not start
 
         p.list()->clearSelection();
-        p.button(1031)->click(); // "--" with no selection
+        p.button(MediaIds::IDC_REMOVE)->click(); // "--" with no selection
         QCOMPARE(p.rows(), (QStringList{"/m/a.mp3", "/m/A.mp3"}));
         QCOMPARE(Join(p.page->Core().PlayList()), QString("/m/a.mp3,/m/A.mp3"));
 
         p.list()->setCurrentRow(0);
-        p.button(1031)->click();
+        p.button(MediaIds::IDC_REMOVE)->click();
         QCOMPARE(p.rows(), (QStringList{"/m/A.mp3"}));
-        QCOMPARE(LoadMediaSettings(p.Path()).list, std::vector<std::string>{"/m/A.mp3"});
+        QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).list, std::vector<std::string>{"/m/A.mp3"});
     }
 
     void dropFromFileManager()
@@ -238,7 +240,7 @@ private slots:
                                    root + "/loose.ogg"};
         QCOMPARE(p.rows(), expected);
         QCOMPARE(p.status()->LeftText(), QString("Added 7 files; 2 files left out, not sound files"));
-        QCOMPARE(LoadMediaSettings(p.Path()).list.size(), size_t(7));
+        QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).list.size(), size_t(7));
         // The same drop again adds nothing, and says so.
         p.page->AddDroppedFiles({QFile::encodeName(root)});
         QCOMPARE(p.rows(), expected);
@@ -295,7 +297,7 @@ private slots:
         // The file dialog speaks text: the bytes it cannot show come back as
         // replacement characters.
         p.dialog.files = {QFile::decodeName(chosen).toStdString()};
-        p.button(1066)->click();
+        p.button(MediaIds::IDC_ADD)->click();
         const std::vector<std::string> expected{latin.toStdString(), twoLines.toStdString(), chosen.toStdString()};
         QCOMPARE(p.page->Core().PlayList(), expected);
         const QString shown = QFile::decodeName(folder).replace('\\', "\\\\");
@@ -322,24 +324,24 @@ private slots:
         p.Create();
         p.doubleClick(0);
         QCOMPARE(p.enabled(), QString("01111"));
-        p.button(1038)->click(); // Pause
+        p.button(MediaIds::IDC_PAUSE)->click(); // Pause
         QVERIFY(p.fake()->Paused());
         QCOMPARE(p.enabled(), QString("10111"));
-        p.button(1042)->click(); // ">>" while paused plays the next entry
+        p.button(MediaIds::IDC_NEXT)->click(); // ">>" while paused plays the next entry
         QCOMPARE(p.fake()->FileName(), std::string("/m/b"));
         QVERIFY(p.fake()->Playing());
         QCOMPARE(p.list()->currentRow(), 1);
-        p.button(1037)->click(); // Stop
+        p.button(MediaIds::IDC_STOP)->click(); // Stop
         QVERIFY(!p.fake()->Playing());
         QCOMPARE(p.enabled(), QString("10011"));
-        p.button(1036)->click(); // Start loads the current file again
+        p.button(MediaIds::IDC_START)->click(); // Start loads the current file again
         QCOMPARE(p.fake()->FileName(), std::string("/m/b"));
         QVERIFY(p.fake()->Playing());
         p.list()->setCurrentRow(0);
-        p.button(1041)->click(); // "<<"
+        p.button(MediaIds::IDC_PREVIOUS)->click(); // "<<"
         QCOMPARE(p.fake()->FileName(), std::string("/m/a"));
         p.dialog.files = {"/x/open.wav"};
-        p.button(1074)->click(); // Open
+        p.button(MediaIds::IDC_OPEN)->click(); // Open
         QCOMPARE(p.dialog.requests.back().initialName, std::string("Music Files"));
         QVERIFY(!p.dialog.requests.back().multiple);
         QCOMPARE(p.fake()->FileName(), std::string("/x/open.wav"));
@@ -357,7 +359,7 @@ private slots:
         p.doubleClick(0);
         p.fake()->ReportPosition(50.0);
         p.page->OnTimer();
-        QCOMPARE(p.slider(1082)->value(), 250);
+        QCOMPARE(p.slider(MediaIds::IDC_POSITION)->value(), 250);
         QCOMPARE(p.status()->LeftText(), QString("Ann (c) Song R"));
         QCOMPARE(p.status()->RightText(), QString("00:50 / 03:20"));
         const MprisTrack track = p.page->MprisCurrentTrack();
@@ -365,11 +367,11 @@ private slots:
         QCOMPARE(track.artist, std::string("Ann"));
         QCOMPARE(track.lengthSeconds, 200.0);
         QCOMPARE(p.page->MprisPositionSeconds(), 50.0);
-        p.slider(1082)->setValue(500);
+        p.slider(MediaIds::IDC_POSITION)->setValue(500);
         p.page->OnPositionReleased();
         QCOMPARE(p.fake()->Calls().back(), std::string("seek 100.000000"));
         // Paused: the poll leaves the status alone.
-        p.button(1038)->click();
+        p.button(MediaIds::IDC_PAUSE)->click();
         p.fake()->ReportPosition(70.0);
         p.page->OnTimer();
         QCOMPARE(p.status()->RightText(), QString("00:50 / 03:20"));
@@ -394,14 +396,14 @@ private slots:
         QCOMPARE(p.status()->RightText(), QString("00:00 / 01:00"));
         QCOMPARE(p.page->MprisStatus(), QString("Stopped"));
         // "Start" plays it again.
-        p.button(1036)->click();
+        p.button(MediaIds::IDC_START)->click();
         QVERIFY(p.fake()->Playing());
         QCOMPARE(p.enabled(), QString("01111"));
         QCOMPARE(p.page->MprisStatus(), QString("Playing"));
         // Repeat on: the failing entry is skipped without a box.
-        p.page->Item<QCheckBox>(1084)->click();
+        p.page->Item<QCheckBox>(MediaIds::IDC_REPEAT)->click();
         QVERIFY(p.page->Core().RepeatOn());
-        QCOMPARE(LoadMediaSettings(p.Path()).repeat, 1);
+        QCOMPARE(LoadMediaSettings(p.Path(), XmlErrorsToStderr()).repeat, 1);
         p.fake()->ReachEnd();
         p.clock.ms += MediaPlayerCore::kStartGuardMs;
         p.page->OnTimer();
@@ -428,9 +430,9 @@ private slots:
         QVERIFY(!p.page->HostWindow());
         QTRY_VERIFY(!first);
         // No host: Stop and Pause change nothing, the volume stays.
-        p.button(1037)->click();
+        p.button(MediaIds::IDC_STOP)->click();
         QCOMPARE(p.page->Core().State(), PLAY_RUNNING);
-        p.slider(1083)->setValue(70);
+        p.slider(MediaIds::IDC_VOLUME)->setValue(70);
         p.page->OnVolumeReleased();
         QCOMPARE(p.page->Core().Volume(), 0);
         p.page->OnTimer(); // harmless
@@ -445,7 +447,7 @@ private slots:
     {
         Page p;
         p.Create();
-        QVERIFY(p.button(1032)->isHidden());
+        QVERIFY(p.button(MediaIds::IDC_SHOW_HOST)->isHidden());
         p.page->ToggleHostWindow();
         QVERIFY(p.page->HostWindow()->isVisible());
         p.page->ToggleHostWindow();
@@ -457,15 +459,15 @@ private slots:
         Page p;
         p.Create();
         p.dialog.files = {"/m/a", "/m/b", "/m/c"};
-        p.button(1066)->click();
-        p.page->Item<QCheckBox>(1085)->click();
+        p.button(MediaIds::IDC_ADD)->click();
+        p.page->Item<QCheckBox>(MediaIds::IDC_RANDOM)->click();
         p.doubleClick(0); // a host with a player
-        p.slider(1083)->setValue(25);
+        p.slider(MediaIds::IDC_VOLUME)->setValue(25);
         p.page->OnVolumeReleased();
         QCOMPARE(p.fake()->Volume(), -500);
         QFile::remove(QString::fromStdString(p.Path()));
         p.page->OnClose();
-        CXMLFile xml;
+        CXMLFile xml(XmlErrorsToStderr());
         QVERIFY(xml.Open(p.Path()));
         QCOMPARE(xml.ReadInt("MEDIA", "media_num", -1), 3);
         QCOMPARE(xml.ReadString("MEDIA", "media000", ""), std::string("/m/a"));
@@ -494,7 +496,7 @@ private slots:
         QCOMPARE(p.fake()->FileName(), std::string("/m/b"));
         p.page->MprisSetVolumeSlider(40);
         QCOMPARE(p.fake()->Volume(), -800);
-        QCOMPARE(p.slider(1083)->value(), 40);
+        QCOMPARE(p.slider(MediaIds::IDC_VOLUME)->value(), 40);
         // Onto a file that cannot play: passed over, named in the status
         // area, never a box.
         p.page->MprisNext();
