@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A static text that looks and behaves like a web link: link colours,
 // underline, hand cursor, the address as tooltip, a click opens it.

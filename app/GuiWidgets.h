@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window-control kit of the main window: the outlook-style navigation
 // bar, the tool strips and the page container.

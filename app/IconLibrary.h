@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The companion library libplosk.so beside the executable: the tray gauge
 // images 101 to 112, loaded at run time through kx::Module (which never

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the top strip (command bar and title button), the
 // navigation bar and the page container; it owns the tray icon, the CPU

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings page: start at log-on, the hot key and which pages of the
 // page table exist (a row with a settings box).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pages of the main window, one row each, in the container's order
 // (which is also the order of Ctrl+Numpad1..6). A row is everything the

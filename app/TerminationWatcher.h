@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a termination request reaches the application: SIGTERM, SIGINT and
 // SIGHUP (through a socket pair read by a notifier on the main thread: the

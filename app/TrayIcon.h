@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The notification-area icon. Without a notification area (many desktops
 // have none) iconAdded stays clear and every change is skipped.

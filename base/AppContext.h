@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a page needs from outside, built once by the application (or, in a
 // test, from fakes) and handed to every page's constructor. Nothing here has

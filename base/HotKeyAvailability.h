@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether Alt+F5 can work here, as the main window learns it: through an
 // X11 grab or the desktop's shortcut portal; not, because another program

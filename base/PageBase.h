@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bases of every page, modal dialog and owned window: the controls come
 // from a dialog template in res/, are found by id, and keep their places on

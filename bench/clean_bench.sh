@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The file cleaner's search walk against find(1) on the same tree, the page
 # with "List filename" off and on, moving to the trash against removing, and
 # the driver's peak memory at two tree sizes. The engine and its peer take

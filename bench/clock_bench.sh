@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The alarm clock page with ten cities and fifteen alarms: CPU use over a
 # phase shown and a phase hidden, and how late after each wall-clock
 # second's start its tick runs, against the goals. Runs on a virtual display

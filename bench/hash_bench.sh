@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Hashes one cached 512 MiB file with korvex-hash and with every peer tool
 # that has the same algorithm (openssl dgst, rhash, coreutils *sum). The
 # engine and each peer take turns, run by run (bench/pairs.sh); per

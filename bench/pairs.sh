@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmark scripts: Korvex and its peer take turns, run by
 # run, so a swing in the machine's load lands on both sides of a pair, and
 # each figure is the median of the pairs' ratios. CPU seconds (user +

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The media control beside gst-play-1.0 on the same files, the two programs
 # interleaved run by run (the one that goes first alternates), so a swing of
 # the machine's load lands on both sides alike. Each figure is the median of

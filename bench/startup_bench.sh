@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time to a shown window, CPU use while idle and hidden, and
 # resident memory of Korvex, against the targets. The start-up is also told
 # as a ratio to an empty Qt window of the same size, started in the same run

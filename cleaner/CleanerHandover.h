@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over between a cleaner's worker and the window showing its walk.
 // The worker never waits for the window: progress is kept as its latest
 // value, rows queue up and are taken in batches, the end is announced after

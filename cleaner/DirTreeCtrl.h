@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder tree of the delete page: "/" and the other mounted file systems
 // a user browses, then the desktop and documents folders, each folder read the
 // first time it is opened. Every item has a check box; ticking one never

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Match set" dialog (the saved match entries, at most ten) and the
 // "Match edit" dialog (one entry).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search and delete engine of the file cleaner. One per page: a walk
 // request in, a report out; each walk runs on a worker thread that the
 // cleaner starts, owns and joins.

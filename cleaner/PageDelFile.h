@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Delete File" page: tick folders, give a match text, search or delete.
 // The walk runs on the cleaner's worker; what it reports reaches the window
 // through a CCleanerHandover: progress on the timer, rows in batches.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving matched files to the desktop's trash in the freedesktop.org layout:
 // <trash>/info/NAME.trashinfo first (created exclusively), then the file
 // renamed into <trash>/files/NAME. The rename starts from the folder the walk

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The world clock's fixed table of 143 cities. Rows are addressed by row
 // number (0..142, the picker's line) or by city number (row + 1, 1..143, the

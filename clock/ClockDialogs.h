@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The alarm clock page's three modal dialogs. Each exchanges its members
 // with its controls when it opens and when OK is pressed; the page reads the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Local-time arithmetic shared by the world clock, the alarms and the
 // power-off rule. "Local" is the process's time zone (TZ or /etc/localtime),

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real power-off: org.freedesktop.login1.Manager.PowerOff(true) on the
 // system bus, so logind may ask the user to authorise it.

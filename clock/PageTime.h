@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Alarm Clock" page: the local time line, the world clock, the alarms
 // and the daily power-off line, kept in timer.xml. A thin window over the

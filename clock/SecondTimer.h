@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Timer 1 of the alarm clock page: one tick just after each wall-clock
 // second starts. A single-shot precise timer is re-armed at every tick from

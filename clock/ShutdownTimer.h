@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The daily power-off: its setting, the shut-down line, the rule that makes
 // it due, the warning's countdown and the request itself.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // timer.xml, section "TIMER": the world clock's cities, the alarms and the
 // daily power-off. Keys, in the order written: "city_num", "city01".., then

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The world clock of the alarm clock page without widgets: city times, the
 // local time line, the picker's lines and the rules of the city list.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvex_add_test(NAME SOURCES a.cpp ... LIBS x y ... [GUI] [TIMEOUT s])
 # Every test is a QtTest executable. GUI tests run on the offscreen platform.
 function(korvex_add_test name)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package (scripts/korvex.sh package): the installed layout under
 # /usr. dpkg-shlibdeps finds the packages of what korvex and its libraries
 # link; what they open by name at run time it cannot see, so those come from

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a settings file that cannot be used is reported. The application
 // hands in one that shows the error box; tests hand in a recorder.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One XML settings document seen as sections of keys with text values:
 // <xmlRoot><SECTION><key>value</key>...</SECTION></xmlRoot>.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sixteen application settings of config/config.xml, section "SYSTEM".
 // The application owns the one record of a run and hands it to every page

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file written whole: the new content goes into a temporary file beside
 // the old one, reaches the disk, and is renamed over it, so a crash or a

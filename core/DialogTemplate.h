@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A dialog template: constant tables of controls placed in dialog units,
 // built into Qt widgets by BuildDialog (DialogBuilder.h).

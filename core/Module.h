@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared libraries korvex does not link, opened at their first use. An open
 // library is never closed: threads it starts may outlive any owner that

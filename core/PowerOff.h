@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way Korvex asks the machine to power off. The real implementation
 // talks to logind; tests hand in a recorder, so no test ever powers off.

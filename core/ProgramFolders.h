@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the running program finds its modules and help pages and keeps its
 // settings, decided once at start from the folder of the executable.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Descriptors 0 to 2 closed when a program starts: the next files it opens
 // would take their numbers, so a message to standard error would land in a

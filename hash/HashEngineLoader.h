@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hashing engine lives in libTqArith.so in the module folder, which
 // korvex does not link: the hash page opens it when it is first built, once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What users paste into the hash page, read without widgets: a digest to
 // compare with, and a path to hash.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Hash Calculate" page: a file or a typed text, one of fifteen
 // algorithms, and the digest computed by the engine in libTqArith.so, which
 // the page polls every 100 ms while a run is under way. The engine is

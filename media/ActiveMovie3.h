@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IMediaControl on a GStreamer playbin. Every call is made on the owner's
 // thread, which runs a Qt event loop: the end of a clip and playing errors

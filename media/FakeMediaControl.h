@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A media control for tests: keeps the contract of IMediaControl without
 // sound or time. Time moves only when the test says so (Advance, ReachEnd).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entries of libkorvex_gst.so: the only symbols the module exports, so
 // the program reaches GStreamer through these alone.
 #include "media/ActiveMovie3.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The media playback control: what the alarms and the mini player ask of
 // the sound engine. One implementation plays through GStreamer; tests use

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The GStreamer control lives in a module of its own (libkorvex_gst.so in
 // the module folder), so a start that plays no sound never loads GStreamer. The

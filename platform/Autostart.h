@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start at log-on: the XDG autostart entry Korvex.desktop in
 // $XDG_CONFIG_HOME/autostart (~/.config/autostart).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open-file dialog. Whatever asks for files takes an IFileDialog (tests
 // hand in one that answers); SystemFileDialog() is the real one.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The global hot key Alt+F5, grabbed on the X11 root window. Elsewhere
 // (Wayland, offscreen) registration fails silently.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Korvex's own icons, drawn as vector shapes at whatever size they are
 // painted. They cost nothing until painted: no image readers, no icon theme

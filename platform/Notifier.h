@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Desktop notifications with actions: an alarm ringing or a power-off
 // counting down while the window is away can be answered from the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opens an address or a local file in the desktop's default application,
 // never through a shell command line. Whatever opens addresses takes an

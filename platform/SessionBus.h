@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the session bus. With no address in the environment and no socket
 // at the standard place in the runtime folder, the D-Bus library forks and

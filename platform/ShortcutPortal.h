@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Alt+F5 where there is no X11 key grab (a Wayland session): the desktop's
 // org.freedesktop.portal.GlobalShortcuts on the session bus. A session is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One running instance per user: an advisory lock on a file in the user's
 // runtime folder. The kernel drops it when its holder ends, however it ends,

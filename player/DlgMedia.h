@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's hidden host window (template 114): owns the media control on
 // behalf of the player page and wraps the calls the page makes. The logic

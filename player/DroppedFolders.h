@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a drop on the play list adds: the files dropped as they are, and for
 // each folder the sound files inside it, found the way a file manager shows

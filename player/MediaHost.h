@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the mini player page asks of its playback host: the guarded transport
 // calls, the volume, the seek by thousandths, the clip's texts and times.

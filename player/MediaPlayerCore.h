@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mini player's logic without widgets: the play list and its rules, the
 // play order, the playback state, the end-of-track test with its start

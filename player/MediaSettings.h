@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // media.xml, section "MEDIA": "random", "repeat", "media_num", "volumn"
 // (spelled so) and one "media%03d" key per play list entry, from media000.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two controls of the player page with behaviour of their own: the
 // silver status area and the play list that takes files dropped on it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MPRIS: the player on the session bus as org.mpris.MediaPlayer2 and
 // org.mpris.MediaPlayer2.Player, so the desktop's media keys and media

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Mini Player" page (template 113): a thin window over
 // MediaPlayerCore. Each control's event goes to the core under the handler

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paths are kept as the file system's own bytes from the file dialog, drops
 // and media.xml to the player; a name with a line break or bytes that are

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef KORVEX_PLOSK_H
 #define KORVEX_PLOSK_H
 /* The tray gauge images: id 101 stands for 0 %, 102..111 for the bands

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alarm dialog: time, weekdays, ring mode and sound of one alarm.
 #include "res/Templates.h"
 #include "res/ids/AlarmSetIds.h"

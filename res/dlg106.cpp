@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hash page. The "Compare:" row sits in the group under the digest.
 #include "res/Templates.h"
 #include "res/ids/HashIds.h"

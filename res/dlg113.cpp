@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mini player page: transport buttons top left, options and volume top
 // right, position and status across the middle, the play list below.
 #include "res/Templates.h"

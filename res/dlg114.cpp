@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mini player host window: one hidden place-holder where the player goes.
 #include "res/Templates.h"
 #include "res/ids/MediaHostIds.h"

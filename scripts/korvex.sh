@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set up, build and run Korvex, or its tests, on Debian 12.
 #   scripts/korvex.sh run    install what is missing, build, start Korvex
 #   scripts/korvex.sh test   install what is missing, build with sanitizers, run every test

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CPU usage in whole percent over the interval since the previous call,
 // from the first line of /proc/stat.

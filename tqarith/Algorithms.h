@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's fifteen algorithms: the one list of their names, ids and
 // digest lengths. Header only, so the hash page can read it without linking
 // libTqArith.so, which korvex opens only when the page is first built.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tqarith/Digest.h"
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Digest algorithms and the libraries that compute them (internal to TqArith).
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libTqArith's entry for programs that open it with dlopen: CHashInterface
 // behind IHashEngine. The adapter's symbols stay hidden; only the entry is
 // added to what the library exports.

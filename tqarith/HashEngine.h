@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine as the program reaches it through dlopen: virtual calls only,
 // so korvex need not link libTqArith.so. Qt-free.
 #pragma once

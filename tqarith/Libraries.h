@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenSSL's libcrypto and LibRHash, opened on the first digest that needs
 // them rather than by the loader at every start (internal to TqArith).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex-clean: one search or delete walk of the file cleaner's engine, for
 // scripts and benchmarks.
 #include "cleaner/FileCleaner.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex-clean-page: one search walk through the "Delete File" page, as the
 // benchmark's figure for the page: "List filename" off, or with --list on and
 // the page shown as a user has it.

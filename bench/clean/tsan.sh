@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The cleaner's threaded parts (engine, hand-over, page) under ThreadSanitizer.
 # Builds the tests in a folder of its own (TSAN_BUILD, default in TMPDIR)
 # and fails on any report from our code. QtTest's own watchdog thread is not

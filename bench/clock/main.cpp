@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm clock page's cost and timing for bench/clock_bench.sh: a page
 // with ten cities and fifteen alarms runs for a while shown, then hidden;
 // prints its CPU use in each phase and how late after each wall-clock

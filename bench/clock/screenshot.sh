@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The alarm clock page on a virtual desktop (Xvfb + openbox) with three
 # cities, two alarms and the power-off line, saved as a PNG. The power-off
 # time is 03:30:00 and the program runs a few seconds: it never falls due.

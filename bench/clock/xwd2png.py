@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Converts a 24/32-bit TrueColor XWD screen dump (xwd -root) to PNG.
    xwd2png.py IN.xwd OUT.png"""
 import struct

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures every library that has each algorithm, in memory, so the engine's
 // choice of backend rests on figures from this machine; with --read, times
 // the engine's file reader with several block sizes, with and without the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex-hash NAME FILE: the digest of FILE ("-" for standard input) as the
 // hash page computes it, printed alone on one line. NAME in any case.
 #include "core/StandardStreams.h"

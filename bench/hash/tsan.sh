@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the engine's tests with ThreadSanitizer in a folder of its own and
 # runs them: the engine hands its result from its thread to the caller's
 # through an atomic, the reader hands blocks to the hasher, and OpenSSL and

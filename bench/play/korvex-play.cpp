@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex-play [--count N] [--latency] [--prepared] FILE
 // Plays FILE through the media control (AutoStart, PlayCount N) until its
 // last repetition has ended, then prints the clip's duration in seconds.

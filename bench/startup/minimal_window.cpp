@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor Korvex's start-up is measured against: an empty Qt window of
 // the given title and size, shown as soon as the application exists.
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Starts a program and prints the milliseconds until a window with the
    given title is mapped on the X display. Used by startup_bench.sh. */
 #include <X11/Xlib.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Control ids of the "Set Alarm Time" dialog (template IDD_ALARM_SET).
 namespace AlarmSetIds {

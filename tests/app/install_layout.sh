@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed layout: `cmake --install` into a temporary /usr, then the
 # files where desktops and the dynamic loader look for them, both validators
 # on the desktop entry and the AppStream data (its screenshots in the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in desktop on a test's private session bus, for Korvex on a
 // headless Wayland compositor: the GlobalShortcuts portal, and a tray host
 // (StatusNotifierWatcher) like a Plasma session's. Each event is a line on

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps its settings and finds its modules and help: a
 // portable copy keeps config/ beside itself while it can write there, an
 // installed one (bin/ beside lib/korvex/) uses the user's settings folder.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program: a second start beside a running one ends at once and
 // shows nothing itself; the running one brings its window back. A polite
 // termination saves the settings.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way Korvex ends runs the pages' close and then writes config.xml,
 // also when a termination request meets open dialogs and message boxes.
 #include "app/KorvexApp.h"

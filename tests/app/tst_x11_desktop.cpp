@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvex's desktop pieces on a real X display, as a user meets them: the hot
 // key held by another program, the tray tooltip while the pointer rests on
 // the icon, and the about page's link reached and opened with real keys.

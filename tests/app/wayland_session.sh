@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvex on a headless Wayland compositor (weston) with a stand-in desktop
 # on a private session bus: the shortcut portal binds Alt+F5 and its
 # Activated signal hides and shows the window, twice in a row; a second

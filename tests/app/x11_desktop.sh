@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop pieces of Korvex on a real X display with openbox and a tray
 # (trayer): runs tst_x11_desktop there on the xcb platform.
 # Usage: x11_desktop.sh TEST   Exit code 77 (skipped) only when Xvfb or

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Korvex on a real X display with a real window manager (openbox): the
 # global hot key, the tray icon and its menu, the Ctrl+Numpad page keys from
 # real key events, and the ways out. Usage: x11_session.sh BIN_DIR

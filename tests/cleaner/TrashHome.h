@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the trash suites share: a home of the test's own, so the real one's
 // trash is never reached, small files to move, and the walk that moves them.
 #pragma once

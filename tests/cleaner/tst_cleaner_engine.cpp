@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search and delete engine on real folders inside a temporary folder.
 #include "cleaner/FileCleaner.h"
 #include "cleaner/MatchPattern.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over between the cleaner's worker and the window, without a
 // display: rows in batches and in order, the end after the last row, nothing
 // after a stop, a worker that a slow window holds up is let go by a stop.

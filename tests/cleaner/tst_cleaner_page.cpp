@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Delete File" page: messages, button states, the hand-over between the
 // worker and the window, stopping, autodel.xml and the "Move to Trash" box.
 #include "cleaner/DlgMatch.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Match texts: splitting into patterns and the unanchored wildcard test.
 #include "cleaner/MatchPattern.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving matches to the trash in the freedesktop.org layout, in a home made
 // for the test that has no ~/.local/share yet, and on a second file system
 // (/dev/shm) for the other-disk rule. The real home's trash is never

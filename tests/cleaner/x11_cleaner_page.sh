@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The delete page on a real X display with a real window manager (openbox):
 # Enter typed into the match box from real key events starts a search, and a
 # double click on a row whose folder name is not valid UTF-8 hands the file

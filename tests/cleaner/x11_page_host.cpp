@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The delete page alone in a window of its own, for x11_cleaner_page.sh: real
 // keys and clicks from xdotool reach it through the X server and the window
 // manager, and its outside effects are the real ones (the system's address

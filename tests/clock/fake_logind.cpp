@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for logind on a private bus: owns org.freedesktop.login1 and
 // answers Manager.PowerOff by recording the call. Nothing is powered off.
 // Usage: fake_logind ADDRESS MODE RECORD_FILE, MODE accept | refuse | silent.

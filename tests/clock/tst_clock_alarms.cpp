@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alarm records, their texts and dialog values, and the scheduler driven by
 // a fake clock and a fake sound control.
 #include "clock/AlarmScheduler.h"

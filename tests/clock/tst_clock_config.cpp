@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // timer.xml: key order, round trip, leftovers of longer lists, hand-edited
 // and broken files.
 #include "clock/AlarmScheduler.h"

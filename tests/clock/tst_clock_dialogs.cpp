@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm clock's three dialogs offscreen: what they show on opening and
 // what OK leaves in their members. Sound controls and file dialogs are fakes.
 #include "clock/ClockDialogs.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real power-off class against a fake logind on a private bus. The
 // system bus address is pointed at that bus before anything connects, so
 // this test never reaches the machine's own system bus.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm clock page and the real notifier against a stand-in
 // notification server on a private bus: a ring and a power-off countdown
 // while the window is away are told on the desktop, the desktop's "Stop" and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm clock page offscreen, with a fixed clock, fake sound controls,
 // a power-off recorder and answered dialogs. Nothing is powered off and
 // nothing rings.

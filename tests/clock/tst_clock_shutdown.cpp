@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The daily power-off: the shut-down line, the rule that makes it due, the
 // warning and the request, with a fake clock and a power-off recorder.
 #include "clock/ShutdownTimer.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world clock: city table, city times from the zone database, picker
 // lines, local time line and the city list rules. Links only the clock core
 // and Qt Core: the logic builds and runs without widgets.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The daily power-off's warning on a real X display with a real window
 # manager (openbox), logind replaced by a stand-in on a private bus that only
 # records the request, and Korvex's wall clock moved by libfaketime: four

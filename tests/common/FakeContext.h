@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The context every page test builds its page from: the same pieces the
 // application hands a page, all fakes. Boxes, addresses, file dialogs,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Records the notices a part would show and lets a test choose an action,
 // as the user would on the desktop.

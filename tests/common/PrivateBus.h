@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private session bus for one test: a dbus-daemon of its own, with no
 // service activation, so nothing of the machine's desktop (a portal, a

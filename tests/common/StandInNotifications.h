@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stand-in notification server (org.freedesktop.Notifications) on a test's
 // private bus: it records Notify and CloseNotification and sends the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real page table with every page made by a test's maker instead, given
 // the row's template: the tests of the main window and the application use

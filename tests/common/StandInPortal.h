@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stand-in desktop portal offering org.freedesktop.portal.GlobalShortcuts
 // on a test's private bus: it records the session and the binding, answers

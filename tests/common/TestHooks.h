@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fakes of the outside effects: they record what the program would show or
 // open and answer it, instead of showing it. Pages have them from

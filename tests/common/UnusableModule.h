@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lays an unusable module in a test's folder, for the loaders' tables of
 // unusable modules: what lies there under the module's name.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared pieces of the test scripts that start programs on a desktop of their
 # own (an X display with openbox, or a Wayland compositor). Sourced, never

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The shared pieces of the desktop test scripts (desktop_session.sh) on a
 # real X display: openbox is seen running only while it holds the display
 # (one that crashed leaves the root's check property behind), another

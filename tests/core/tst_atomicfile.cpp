@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written whole: every way a write can meet the file system, and what
 // is left on disk afterwards (the new file, or the old one untouched, and
 // never a temporary file).

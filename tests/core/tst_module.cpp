@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening libraries: a module file with its guards, a system library by its
 // soname, symbols, the reasons given, and the per-folder answer the loaders
 // build on.

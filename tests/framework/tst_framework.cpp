@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page framework: the template registry, the control kinds the builder
 // makes, the owned top-level window, the modal seam and a missing template.
 #include "app/GuiWidgets.h"

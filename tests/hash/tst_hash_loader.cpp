@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine korvex gets through libTqArith.so: the library stays out of the
 // process until the first engine is asked for, a loaded one hashes, and one
 // that cannot be used gives a reason naming the file instead of a crash.

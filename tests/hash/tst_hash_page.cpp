@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hash page on the offscreen platform, with the real engine.
 #include "base/AppSettings.h"
 #include "hash/HashEngineLoader.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small sound files the media tests make for themselves: a tone in WAV and a
 // one-note MIDI written here, the compressed formats encoded from the WAV by

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by ctest: fails when korvex links a library it should open on first
 # use, when libkorvex_gst.so exports more than its two entries, or when
 # libTqArith.so lacks the entry the hash page looks up.

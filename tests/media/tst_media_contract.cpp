@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One table of contract cases run against the fake control and against the
 // GStreamer control (on files made here, into a silent sink in real time),
 // then what only the real control can show: formats, tags, volume.

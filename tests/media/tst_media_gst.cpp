@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What only the GStreamer control can show: the elements of earlier clips
 // are freed, a clip that has ended can be played again, and a file whose
 // decoder is missing gets a reason that says what is wrong with it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control the program gets through libkorvex_gst.so: GStreamer stays out
 // of the process until the first open, a loaded module plays, and a module
 // that cannot be used makes opens fail with the reason instead of a crash.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop notifications against a stand-in notification server on a private
 // bus: what Notify carries, actions reaching the handler, closing (also
 // before the server has answered), a server that is missing or refuses, a

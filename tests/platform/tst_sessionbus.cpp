@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the program tells the D-Bus library there is no session bus, and when
 // it leaves the library to find or start one.
 #include "platform/SessionBus.h"

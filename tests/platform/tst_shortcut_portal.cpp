@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alt+F5 through the desktop's GlobalShortcuts portal, against a stand-in
 // portal on a private bus: the session and the binding it records, the
 // Activated signals that reach the program and those that must not, and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A later start asks the running instance to show its window, over the
 // socket beside the lock: the request and its activation token arrive, the
 // asker learns it was heard, and it never waits long for an instance that

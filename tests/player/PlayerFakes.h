@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the player tests inject: a clock that moves only when told, and a
 // host provider whose hosts play through FakeMediaControl.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player page's MPRIS as a desktop widget and playerctl meet it: the
 // page (offscreen) plays through the GStreamer control into a silent sink
 // in real time, on a private session bus; each call is made by a client

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mini player's logic: host calls and clock texts, the play list rules,
 // the play order, the end of a track, the start guard, media.xml.
 #include "config/XmlFile.h"

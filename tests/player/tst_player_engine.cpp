@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play-list logic over the real GStreamer control, on short clips the
 // test writes and plays silently in real time: the end of a clip is seen,
 // a file that cannot be opened is skipped, tags, times and seeking come

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MPRIS on a private session bus: the calls reach the
 // player, the status and title read back, changes are announced.
 #include "player/Mpris.h"

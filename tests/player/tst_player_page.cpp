@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player page on the offscreen platform with the fake media control:
 // what each control does, what the page shows, what reaches media.xml.
 #include "config/XmlFile.h"

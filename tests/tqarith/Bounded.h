@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded waits for steps that might hang: a hang ends the test program
 // with a failure instead of hanging it. Threads, not a forked child, so
 // the sanitizers can follow.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Known answers for the fifteen algorithms. The digests are those that
 // sha*sum, md5sum, `openssl dgst` and `rhash` print for the same bytes; for
 // MD2 (RFC 1319) and RIPEMD-128/256/320 (the RIPEMD authors' list), which

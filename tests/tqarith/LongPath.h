@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths longer than the 259 bytes of old fixed buffers, made for real.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine through its public class, as the hash page and korvex-hash use it.
 #include "tests/tqarith/Bounded.h"
 #include "tests/tqarith/KnownAnswers.h"

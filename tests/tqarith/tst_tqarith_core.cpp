@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's insides: every library against the known answers, the file
 // reader's block handling, and the progress line.
 #include "tests/tqarith/AlgoByName.h"

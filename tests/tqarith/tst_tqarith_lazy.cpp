@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenSSL's libcrypto and LibRHash are opened on the first digest that
 // needs them, not when the engine is loaded; the first use may come from
 // several threads at once. A program of its own: it must start with

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2024-2026 The Korvex developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine with OpenSSL's libcrypto missing and LibRHash replaced by a
 // library that is not LibRHash: those backends fail with a reason and no
 // crash, and every algorithm falls back to a linked-in library with the
