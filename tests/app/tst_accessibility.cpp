@@ -137,7 +137,7 @@ private slots:
         fx.context.notifier = &notices;
         fx.context.media = [] { return std::unique_ptr<kx::IMediaControl>(std::make_unique<kx::FakeMediaControl>()); };
         fx.context.hashEngine = BuiltEngine;
-        window = std::make_unique<CKorvexDlg>(nullptr, fx.context, KorvexPages());
+        window = std::make_unique<CKorvexDlg>(nullptr, fx.context, KorvexPages(), CKorvexDlg::ShortcutPortalFactory{});
         window->OnInitDialog();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -538,7 +538,7 @@ private slots:
         QFETCH(int, hotKey);
         QFETCH(QString, told);
         fx->settings.bHotKey = hotKey;
-        CKorvexDlg dlg(nullptr, *fx, recordingPages());
+        CKorvexDlg dlg(nullptr, *fx, recordingPages(), {});
         dlg.SetMinimizeWithoutTray(minimizes);
         dlg.OnInitDialog();
         for (int round = 0; round < 3; ++round) {

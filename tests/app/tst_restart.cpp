@@ -11,6 +11,7 @@
 #include "res/ids/HashIds.h"
 #include "res/ids/SetIds.h"
 #include "tests/common/PlaceholderPage.h"
+#include "tests/common/StandInPages.h"
 #include "tests/common/TestHooks.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ PageTable placeholders()
 {
     return WithMaker(KorvexPages(), [](int id, const kx::AppContext& context, QWidget* parent) -> CPageBase* {
         if (id == IDD_SET)
-            return new CPageSet(context, parent);
+            return new CPageSet(context, KorvexPages(), parent);
         return new CPlaceholderPage(context, id, nullptr, parent);
     });
 }

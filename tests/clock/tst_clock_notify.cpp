@@ -129,12 +129,20 @@ private slots:
         tick("2024-01-09 22:30:00");
         QTRY_COMPARE_WITH_TIMEOUT(server.notices.size(), 3, kWaitMs);
         const uint countdown = server.notices[2].id;
-        for (std::int64_t t = Local("2024-01-09 22:30:01"); t <= Local("2024-01-09 22:30:59"); ++t) {
+        // Every 5 s down to 10, then every second: each text reaches the
+        // server before the next tick (a text sent before the server has
+        // told the notice's id waits for it, so a busy machine merges none).
+        const std::int64_t end = Local("2024-01-09 22:31:00");
+        qsizetype expected = 3;
+        for (std::int64_t t = Local("2024-01-09 22:30:01"); t < end; ++t) {
             clock.now = t;
             page->OnTimer();
-            QTest::qWait(0); // the server answers as the desktop's would, meanwhile
+            const std::int64_t left = end - t;
+            if ((left % 5 == 0 && left >= 10) || left <= 5)
+                ++expected;
+            QTRY_COMPARE_WITH_TIMEOUT(server.notices.size(), expected, kWaitMs);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(server.notices.size(), 3 + 15, kWaitMs);
+        QCOMPARE(server.notices.size(), 3 + 15);
         for (qsizetype i = 3; i < server.notices.size(); ++i) {
             QCOMPARE(server.notices[i].replaces, countdown);
             QCOMPARE(server.notices[i].actions, QStringList({"cancel", "Cancel"}));
