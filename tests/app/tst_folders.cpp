@@ -4,6 +4,7 @@
 // portable copy keeps config/ beside itself while it can write there, an
 // installed one (bin/ beside lib/korvex/) uses the user's settings folder.
 #include "core/ProgramFolders.h"
+#include "tests/common/AsUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ namespace {
 // Root writes into a 0555 folder, so a folder of that mode says nothing
 // about root. As root the answer is asked of an unprivileged user, in a
 // child that owns the tree as a user who installed a copy there would.
-constexpr uid_t kNobody = 65534;
+using kxtest::kNobody;
 
 bool ChownTree(const QString& path, uid_t uid)
 {
@@ -51,53 +52,14 @@ kx::ProgramFolders FoldersAs(const QString& tree, const std::string& exeDir, con
         out.config = "failed: chown";
         return out;
     }
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        out.config = "failed: pipe";
-        return out;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(3);
+    const std::optional<std::string> answer = kxtest::RunAsUser(kNobody, [&] {
         const kx::ProgramFolders f = kx::FoldersFor(exeDir, xdg, home);
-        std::string text =
-            f.exe + '\n' + f.modules + '\n' + f.config + '\n' + f.help + '\n' + (f.installed ? "1" : "0");
-        const char* p = text.data();
-        size_t left = text.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fds[1], p, left);
-            if (n <= 0)
-                ::_exit(4);
-            p += n;
-            left -= size_t(n);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray text;
-    QDeadlineTimer deadline(20000);
-    for (;;) {
-        pollfd pfd{fds[0], POLLIN, 0};
-        const int r = ::poll(&pfd, 1, int(qMax<qint64>(0, deadline.remainingTime())));
-        if (r <= 0)
-            break;
-        char buf[512];
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        text.append(buf, int(n));
-    }
-    ::close(fds[0]);
-    if (deadline.hasExpired())
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+        return f.exe + '\n' + f.modules + '\n' + f.config + '\n' + f.help + '\n' + (f.installed ? "1" : "0");
+    });
     ChownTree(tree, 0);
-    const QList<QByteArray> parts = text.split('\n');
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || parts.size() != 5) {
-        out.config = "failed: child status " + std::to_string(status);
+    const QList<QByteArray> parts = QByteArray::fromStdString(answer.value_or(std::string())).split('\n');
+    if (!answer || parts.size() != 5) {
+        out.config = "failed: the child did not answer";
         return out;
     }
     out.exe = parts[0].toStdString();

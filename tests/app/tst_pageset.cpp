@@ -4,6 +4,7 @@
 #include "base/Utils.h"
 #include "platform/Autostart.h"
 #include "res/ids/SetIds.h"
+#include "tests/common/AsUser.h"
 #include "tests/common/FakeContext.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using kxtest::kNobody;
 
 // "1" or "0 <reason>" from writing the entry as the current user, or as
 // root from a child that has become nobody and owns tree (given back
@@ -39,42 +40,15 @@ QString AutostartAsUser(const QString& tree)
     const QByteArray a = QFile::encodeName(tree + "/autostart");
     if (::chown(t.constData(), kNobody, kNobody) != 0 || ::chown(a.constData(), kNobody, kNobody) != 0)
         return QStringLiteral("failed: chown");
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return QStringLiteral("failed: pipe");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(3);
-        std::string out = kx::SetAutostartEntry(true, "/opt/korvex/korvex", &why) ? "1" : "0 " + why;
-        if (::write(fds[1], out.data(), out.size()) != ssize_t(out.size()))
-            ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray text;
-    QDeadlineTimer deadline(20000);
-    for (;;) {
-        pollfd pfd{fds[0], POLLIN, 0};
-        if (::poll(&pfd, 1, int(qMax<qint64>(0, deadline.remainingTime()))) <= 0)
-            break;
-        char buf[256];
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        text.append(buf, int(n));
-    }
-    ::close(fds[0]);
-    if (deadline.hasExpired())
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const std::optional<std::string> answer = kxtest::RunAsUser(kNobody, [] {
+        std::string why;
+        return kx::SetAutostartEntry(true, "/opt/korvex/korvex", &why) ? std::string("1") : "0 " + why;
+    });
     if (::chown(a.constData(), 0, 0) != 0 || ::chown(t.constData(), 0, 0) != 0)
         return QStringLiteral("failed: chown back");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("failed: child status %1").arg(status);
-    return QString::fromUtf8(text);
+    if (!answer)
+        return QStringLiteral("failed: the child did not answer");
+    return QString::fromStdString(*answer);
 }
 
 } // namespace
