@@ -66,10 +66,15 @@ tray_click() { xdotool mousemove 788 588 click "$1"; }
 # on a loaded machine.
 visible_windows() { xdotool search --onlyvisible --class korvex 2>/dev/null | wc -l; }
 more_visible() { [ "$(visible_windows)" -gt "$1" ]; }
+# A click made before the icon is embedded (just after a start on a loaded
+# machine) falls on the tray's empty space: click again, boundedly.
 open_tray_menu() {
   local before
   before=$(visible_windows)
-  tray_click 3
+  for _ in 1 2 3 4; do
+    tray_click 3
+    for _ in $(seq 20); do more_visible "$before" && return 0; sleep 0.1; done
+  done
   wait_for "the tray menu did not open" more_visible "$before"
 }
 start_korvex() {
