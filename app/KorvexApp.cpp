@@ -5,13 +5,9 @@
 #include "base/Utils.h"
 #include "cleaner/Trash.h"
 #include "clock/LogindPowerOff.h"
-#include "core/Clock.h"
 #include "hash/HashEngineLoader.h"
 #include "media/MediaLoader.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
 #include "platform/Notifier.h"
-#include "platform/OpenUrl.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "tqarith/HashEngine.h"
@@ -33,7 +29,7 @@ CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table, CKorvexDlg::Shortc
     // before a page first uses it.
     context.settings = &settings;
     context.configDir = folders.config;
-    context.clock = &kx::SystemClockInstance();
+    context.clock = &clock;
     context.powerOff = powerOff.get();
     context.media = [] { return kx::NewMediaControl(); };
     context.prepareMedia = [dir = folders.modules] {
@@ -49,10 +45,10 @@ CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table, CKorvexDlg::Shortc
     context.notifier = notifier.get();
     context.application = this;
     context.hotKey = &hotKeyAvailability;
-    context.ui.messageBox = &kx::SystemMessageBox();
-    context.ui.fileDialog = &kx::SystemFileDialog();
-    context.ui.urlOpener = &kx::SystemUrlOpener();
-    context.ui.modal = &kx::ShowingModalRunner();
+    context.ui.messageBox = &messageBox;
+    context.ui.fileDialog = &fileDialog;
+    context.ui.urlOpener = &urlOpener;
+    context.ui.modal = &modalRunner;
 }
 
 CKorvexApp::CKorvexApp(const std::string& exeDir, PageTable table, CKorvexDlg::ShortcutPortalFactory portals)

@@ -9,7 +9,11 @@
 #include "base/AppContext.h"
 #include "base/HotKeyAvailability.h"
 #include "core/AppSettingsRecord.h"
+#include "core/Clock.h"
 #include "core/ProgramFolders.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/OpenUrl.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -81,6 +85,12 @@ private:
     kx::ProgramFolders folders;
     PageTable pages;
     AppSettingsRecord settings; // the one record of this run (config.xml)
+    // The real pieces the context points to; they hold nothing.
+    kx::SystemClock clock;
+    kx::DesktopMessageBox messageBox;
+    kx::DesktopFileDialog fileDialog;
+    kx::DesktopUrlOpener urlOpener;
+    kx::ShowingModalRunner modalRunner;
     kx::HotKeyAvailability hotKeyAvailability;
     QPointer<CKorvexDlg> runningDialog;
     CTerminationWatcher termination;

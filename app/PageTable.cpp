@@ -49,7 +49,10 @@ const PageTable& KorvexPages()
             .Tray(ID_TRAY_HASH, "Hash Calculate")
             .Help(CPageHash::kHelpTopic)
             .MakeOrder(1),
-        PageRow::Of<CPageDelFile>(ID_PAGE_DELETE, IDD_DELFILE)
+        PageRow::Made(ID_PAGE_DELETE, IDD_DELFILE,
+                      [](const kx::AppContext& context, QWidget* parent) -> CPageBase* {
+                          return new CPageDelFile(context, parent, &CDirTreeCtrl::SystemRootFolders);
+                      })
             .Caption("Delete File")
             .Picture("edit-delete", Glyph::Trash)
             .Title("Delete File")

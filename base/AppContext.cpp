@@ -7,17 +7,9 @@
 
 namespace kx {
 
-namespace {
-class ShowingRunner : public IModalRunner {
-public:
-    int Run(CModalDialog& dialog) override { return dialog.DoModal(); }
-};
-} // namespace
-
-IModalRunner& ShowingModalRunner()
+int ShowingModalRunner::Run(CModalDialog& dialog)
 {
-    static ShowingRunner runner; // holds nothing
-    return runner;
+    return dialog.DoModal();
 }
 
 void NoPiece(const char* what)

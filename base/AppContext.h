@@ -8,9 +8,9 @@
 #include "media/MediaControl.h"
 
 #include <functional>
-#include <sys/types.h>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 class CModalDialog;
 class IXmlErrorReporter;
@@ -41,7 +41,10 @@ public:
 };
 
 // The runner that shows the dialog (DoModal).
-IModalRunner& ShowingModalRunner();
+class ShowingModalRunner : public IModalRunner {
+public:
+    int Run(CModalDialog& dialog) override;
+};
 
 // What the application itself does on a page's request.
 class IApplication {

@@ -82,10 +82,8 @@ QString VolumeName(const QStorageInfo& volume)
 
 } // namespace
 
-CDirTreeCtrl::CDirTreeCtrl(QWidget* parent)
-    : QTreeWidget(parent)
+CDirTreeCtrl::CDirTreeCtrl(RootSource roots, QWidget* parent) : QTreeWidget(parent), rootSource(std::move(roots))
 {
-    rootSource = &CDirTreeCtrl::SystemRootFolders;
     connect(this, &QTreeWidget::itemExpanded, this, &CDirTreeCtrl::OnItemExpanded);
 }
 

@@ -31,11 +31,12 @@ public:
     // Lists the folders below the computer item; tests give their own.
     using RootSource = std::function<std::vector<RootFolder>()>;
 
-    explicit CDirTreeCtrl(QWidget* parent = nullptr);
+    // roots: where the folders below the computer item come from (empty:
+    // none).
+    explicit CDirTreeCtrl(RootSource roots, QWidget* parent = nullptr);
 
     // The real list: "/", other mounted volumes, desktop, documents.
     static std::vector<RootFolder> SystemRootFolders();
-    void SetRootSource(RootSource source) { rootSource = std::move(source); }
 
     bool Init();
     bool FillRoot();

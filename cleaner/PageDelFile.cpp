@@ -86,10 +86,7 @@ void CPageDelFile::SaveMatchConfig()
 QWidget* CPageDelFile::CreateControl(const kx::ControlTemplate& c, QWidget* parent)
 {
     if (c.id == IDC_DIR_TREE) {
-        auto* tree = new CDirTreeCtrl(parent);
-        if (rootSource)
-            tree->SetRootSource(rootSource);
-        return tree;
+        return new CDirTreeCtrl(rootSource, parent);
     }
     return nullptr;
 }

@@ -28,10 +28,9 @@ public:
     // Its help page (F1; the page table names it for the "Help" button).
     static constexpr const char* kHelpTopic = "::/Korvex/source/Help_Delete.htm";
     // autodel.xml is in the context's config folder and "Move to Trash" goes
-    // through its trash; roots lists the tree's top folders (default: the
-    // system's).
-    CPageDelFile(const kx::AppContext& context, QWidget* parent,
-                 CDirTreeCtrl::RootSource roots = CDirTreeCtrl::RootSource());
+    // through its trash; roots lists the tree's top folders
+    // (CDirTreeCtrl::SystemRootFolders for the real ones).
+    CPageDelFile(const kx::AppContext& context, QWidget* parent, CDirTreeCtrl::RootSource roots);
     ~CPageDelFile() override; // stops a running walk and waits for its worker
 
     CFileCleaner cleaner;

@@ -3,6 +3,7 @@
 #pragma once
 // Where a settings file that cannot be used is reported. The application
 // hands in one that shows the error box; tests hand in a recorder.
+#include <cstdio>
 #include <string>
 
 class IXmlErrorReporter {
@@ -13,6 +14,11 @@ public:
     virtual void ReportXmlError(const std::string& text, const std::string& caption) = 0;
 };
 
-// Writes the report to standard error: for tools without a window, and the
-// default of a CXMLFile that is handed no reporter.
-IXmlErrorReporter& XmlErrorsToStderr();
+// Writes the report to standard error: for tools without a window.
+class StderrXmlErrors : public IXmlErrorReporter {
+public:
+    void ReportXmlError(const std::string& text, const std::string& caption) override
+    {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+};

@@ -26,14 +26,6 @@ const char kDeclaration[] = "<?xml version=\"1.0\" ?>";
 // (a sparse file, say) would only exhaust memory.
 const off_t kMaxFileSize = off_t(64) << 20;
 
-class StderrReporter : public IXmlErrorReporter {
-public:
-    void ReportXmlError(const std::string& text, const std::string& caption) override
-    {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    }
-};
-
 // ---- UTF-8 and XML characters ---------------------------------------------
 
 // Decodes the code point at text[i] and moves i past it. False for anything
@@ -461,12 +453,6 @@ std::string textOf(pugi::xml_node top)
 }
 
 } // namespace
-
-IXmlErrorReporter& XmlErrorsToStderr()
-{
-    static StderrReporter reporter;
-    return reporter;
-}
 
 const char* const CXMLFile::kErrorCaption = "错误提示";
 

@@ -25,10 +25,4 @@ std::uint64_t SystemClock::TickMs() const
             .count());
 }
 
-IClock& SystemClockInstance()
-{
-    static SystemClock clock;
-    return clock;
-}
-
 } // namespace kx

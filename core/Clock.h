@@ -21,7 +21,4 @@ public:
     std::uint64_t TickMs() const override;
 };
 
-// The shared real clock, the default of every object that takes an IClock.
-IClock& SystemClockInstance();
-
 } // namespace kx

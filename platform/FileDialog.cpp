@@ -7,20 +7,8 @@
 
 namespace kx {
 
-namespace {
-class QtFileDialog : public IFileDialog {
-public:
-    bool GetOpenFileNames(QWidget* owner, const OpenFileRequest& request, std::vector<std::string>& chosen) override;
-};
-} // namespace
-
-IFileDialog& SystemFileDialog()
-{
-    static QtFileDialog dialog;
-    return dialog;
-}
-
-bool QtFileDialog::GetOpenFileNames(QWidget* owner, const OpenFileRequest& request, std::vector<std::string>& chosen)
+bool DesktopFileDialog::GetOpenFileNames(QWidget* owner, const OpenFileRequest& request,
+                                         std::vector<std::string>& chosen)
 {
     chosen.clear();
     QFileDialog dlg(owner, QString::fromStdString(request.title), QString::fromStdString(request.initialDir),

@@ -8,14 +8,7 @@
 
 namespace kx {
 
-namespace {
-class QtMessageBox : public IMessageBox {
-public:
-    int Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) override;
-    void Beep() override { QApplication::beep(); }
-};
-
-int QtMessageBox::Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type)
+int DesktopMessageBox::Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type)
 {
     QMessageBox box(owner);
     box.setText(QString::fromUtf8(text.c_str()));
@@ -39,12 +32,10 @@ int QtMessageBox::Show(QWidget* owner, const std::string& text, const std::strin
     default: return (type & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
     }
 }
-} // namespace
 
-IMessageBox& SystemMessageBox()
+void DesktopMessageBox::Beep()
 {
-    static QtMessageBox box;
-    return box;
+    QApplication::beep();
 }
 
 } // namespace kx

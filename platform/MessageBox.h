@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message boxes and the alert sound. Whatever shows them takes an
-// IMessageBox (tests hand in a recorder); SystemMessageBox() is the real one.
+// IMessageBox (tests hand in a recorder); DesktopMessageBox is the real one.
 #include <string>
 
 class QWidget;
@@ -28,6 +28,11 @@ public:
     virtual void Beep() = 0;
 };
 
-IMessageBox& SystemMessageBox();
+// Qt's message box and the desktop's alert sound.
+class DesktopMessageBox : public IMessageBox {
+public:
+    int Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    void Beep() override;
+};
 
 } // namespace kx

@@ -9,19 +9,6 @@
 
 namespace kx {
 
-namespace {
-class DesktopUrlOpener : public IUrlOpener {
-public:
-    int Open(const std::string& address) override;
-};
-} // namespace
-
-IUrlOpener& SystemUrlOpener()
-{
-    static DesktopUrlOpener opener;
-    return opener;
-}
-
 int DesktopUrlOpener::Open(const std::string& address)
 {
     const QString text = QString::fromStdString(address);

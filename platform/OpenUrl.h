@@ -3,7 +3,7 @@
 #pragma once
 // Opens an address or a local file in the desktop's default application,
 // never through a shell command line. Whatever opens addresses takes an
-// IUrlOpener (tests hand in a recorder); SystemUrlOpener() is the real one.
+// IUrlOpener (tests hand in a recorder); DesktopUrlOpener is the real one.
 #include <string>
 
 namespace kx {
@@ -18,6 +18,9 @@ public:
     virtual int Open(const std::string& address) = 0;
 };
 
-IUrlOpener& SystemUrlOpener();
+class DesktopUrlOpener : public IUrlOpener {
+public:
+    int Open(const std::string& address) override;
+};
 
 } // namespace kx

@@ -46,12 +46,13 @@ int main(int argc, char** argv)
         return 1;
     }
     AppSettingsRecord settings;
-    CSettingsErrorBox settingsErrors(kx::SystemMessageBox());
+    kx::DesktopMessageBox messageBox;
+    CSettingsErrorBox settingsErrors(messageBox);
     kx::AppContext context;
     context.settings = &settings;
     context.configDir = config.path().toStdString();
     context.settingsErrors = &settingsErrors;
-    context.ui.messageBox = &kx::SystemMessageBox();
+    context.ui.messageBox = &messageBox;
     CPageDelFile page(context, nullptr, [folder] {
         return std::vector<CDirTreeCtrl::RootFolder>{{folder, "bench", CDirTreeCtrl::RootKind::Volume}};
     });

@@ -103,22 +103,22 @@ void takeWayOut(Way way, Answers& answers)
     case Sighup: terminate(SIGHUP); break;
     case SigtermInBox:
         QTimer::singleShot(50, [] { terminate(SIGTERM); });
-        answers.box = kx::SystemMessageBox().Show(dlg, "Delete?", "Korvex", kx::MB_YESNO | kx::MB_ICONQUESTION);
+        answers.box = kx::DesktopMessageBox().Show(dlg, "Delete?", "Korvex", kx::MB_YESNO | kx::MB_ICONQUESTION);
         break;
     case SigtermInDialogAndBox: {
         QDialog dialog(dlg);
         QTimer::singleShot(50, &dialog, [&] {
             QTimer::singleShot(50, [] { terminate(SIGTERM); });
-            answers.box = kx::SystemMessageBox().Show(&dialog, "Sure?", "Korvex", kx::MB_OKCANCEL);
+            answers.box = kx::DesktopMessageBox().Show(&dialog, "Sure?", "Korvex", kx::MB_OKCANCEL);
         });
         answers.dialog = dialog.exec();
         break;
     }
     case SigtermThenLaterBox:
         QTimer::singleShot(50, [] { terminate(SIGTERM); });
-        answers.box = kx::SystemMessageBox().Show(dlg, "First", "Korvex", kx::MB_OK);
+        answers.box = kx::DesktopMessageBox().Show(dlg, "First", "Korvex", kx::MB_OK);
         // A page goes on after its box and asks again: the request stands.
-        answers.laterBox = kx::SystemMessageBox().Show(dlg, "Second", "Korvex", kx::MB_OKCANCEL);
+        answers.laterBox = kx::DesktopMessageBox().Show(dlg, "Second", "Korvex", kx::MB_OKCANCEL);
         break;
     case Apply:
         if (auto* apply = qobject_cast<QPushButton*>(kx::FindControl(dlg->Page(ID_PAGE_SET), SetIds::IDC_APPLY)))

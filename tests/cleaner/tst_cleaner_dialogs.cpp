@@ -189,7 +189,8 @@ void TestCleanerDialogs::realEditDialog()
     // The nested "Match edit" window, answered as a user would.
     MessageBoxRecorder boxes;
     // the nested dialog really runs
-    CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &kx::ShowingModalRunner()));
+    kx::ShowingModalRunner showing;
+    CDlgMatchSet dlg(nullptr, Fakes(&boxes, nullptr, nullptr, &showing));
     dlg.matchList = {"old"};
     dlg.Create();
     dlg.List()->topLevelItem(0)->setSelected(true);

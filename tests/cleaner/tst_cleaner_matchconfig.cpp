@@ -3,6 +3,7 @@
 // autodel.xml: the saved match entries read and written back.
 #include "cleaner/MatchConfig.h"
 #include "config/XmlFile.h"
+#include "tests/common/XmlErrorsToStderr.h"
 
 #include <QtTest>
 

@@ -10,6 +10,7 @@
 #include "tests/common/FakeContext.h"
 #include "tests/common/ModalAnswer.h"
 #include "tests/common/TestHooks.h"
+#include "tests/common/XmlErrorsToStderr.h"
 
 #include <QtTest>
 

@@ -60,9 +60,8 @@ void TestCleanerTree::init()
     QVERIFY(f.open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(a + "/x", a + "/link")); // a link is no folder of the tree
 
-    tree = std::make_unique<CDirTreeCtrl>();
     const std::string pa = S(a), pb = S(b);
-    tree->SetRootSource([pa, pb] {
+    tree = std::make_unique<CDirTreeCtrl>([pa, pb] {
         return std::vector<CDirTreeCtrl::RootFolder>{
             {pa, "Volume A", CDirTreeCtrl::RootKind::Volume},
             {pb, "Desktop", CDirTreeCtrl::RootKind::Desktop},
@@ -148,8 +147,7 @@ void TestCleanerTree::selectPath()
 
 void TestCleanerTree::rootFolderOfTheSystem()
 {
-    CDirTreeCtrl system;
-    system.SetRootSource([] {
+    CDirTreeCtrl system([] {
         return std::vector<CDirTreeCtrl::RootFolder>{{"/", "/", CDirTreeCtrl::RootKind::Volume}};
     });
     QVERIFY(system.Init());
@@ -168,8 +166,7 @@ void TestCleanerTree::rootFolderOfTheSystem()
 
 void TestCleanerTree::noRootFolders()
 {
-    CDirTreeCtrl empty;
-    empty.SetRootSource([] { return std::vector<CDirTreeCtrl::RootFolder>(); });
+    CDirTreeCtrl empty([] { return std::vector<CDirTreeCtrl::RootFolder>(); });
     QVERIFY(empty.Init());
     QCOMPARE(empty.lastError, QString("Error Getting Logical DriveStrings!"));
     QCOMPARE(empty.topLevelItemCount(), 1);

@@ -49,17 +49,21 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[2];
     AppSettingsRecord settings;
-    CSettingsErrorBox settingsErrors(kx::SystemMessageBox());
+    kx::DesktopMessageBox messageBox;
+    kx::DesktopFileDialog fileDialog;
+    kx::DesktopUrlOpener urlOpener;
+    kx::ShowingModalRunner modalRunner;
+    CSettingsErrorBox settingsErrors(messageBox);
     kx::AppContext context;
     context.settings = &settings;
     context.configDir = argv[1];
     context.settingsErrors = &settingsErrors;
     context.trash = [] { return TrashRemoval(); };
     context.trashFolders = [] { return TrashFolderTest(TrashPlaces::Real()); };
-    context.ui.messageBox = &kx::SystemMessageBox();
-    context.ui.fileDialog = &kx::SystemFileDialog();
-    context.ui.urlOpener = &kx::SystemUrlOpener();
-    context.ui.modal = &kx::ShowingModalRunner();
+    context.ui.messageBox = &messageBox;
+    context.ui.fileDialog = &fileDialog;
+    context.ui.urlOpener = &urlOpener;
+    context.ui.modal = &modalRunner;
     CPageDelFile page(context, nullptr, [folder] {
         return std::vector<CDirTreeCtrl::RootFolder>{{folder, "walk", CDirTreeCtrl::RootKind::Volume}};
     });

@@ -8,6 +8,7 @@
 #include "config/XmlFile.h"
 #include "media/FakeMediaControl.h"
 #include "tests/clock/ClockFakes.h"
+#include "tests/common/XmlErrorsToStderr.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 // gaps, limit, default) and what a write leaves in the file.
 #include "config/CountedList.h"
 #include "config/XmlFile.h"
+#include "tests/common/XmlErrorsToStderr.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2024-2026 The Korvex developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/XmlFile.h"
+#include "tests/common/XmlErrorsToStderr.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

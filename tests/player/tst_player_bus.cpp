@@ -13,6 +13,7 @@
 #include "tests/common/FakeContext.h"
 #include "tests/common/PrivateBus.h"
 #include "tests/media/MediaFixtures.h"
+#include "tests/common/XmlErrorsToStderr.h"
 
 #include <QApplication>
 #include <QCheckBox>

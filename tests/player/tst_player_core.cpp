@@ -8,6 +8,7 @@
 #include "player/MediaSettings.h"
 #include "player/PathText.h"
 #include "tests/player/PlayerFakes.h"
+#include "tests/common/XmlErrorsToStderr.h"
 
 #include <QFile>
 #include <QTemporaryDir>

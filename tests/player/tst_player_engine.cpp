@@ -9,6 +9,7 @@
 #include "player/MediaPlayerCore.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/player/PlayerFakes.h"
+#include "tests/common/XmlErrorsToStderr.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
