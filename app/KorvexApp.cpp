@@ -42,6 +42,7 @@ CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table, CKorvexDlg::Shortc
         return std::shared_ptr<void>(engine);
     };
     context.trash = [] { return TrashRemoval(); };
+    context.trashFolders = [] { return TrashFolderTest(TrashPlaces::Real()); };
     context.hashEngine = [](std::string& why) { return kx::NewHashEngine(why); };
     if (kx::SessionBusConfigured())
         context.sessionBus = [] { return QDBusConnection::sessionBus(); };

@@ -8,6 +8,7 @@
 #include "media/MediaControl.h"
 
 #include <functional>
+#include <sys/types.h>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,10 @@ struct Services {
 // desktop's trash: 0, or an errno value with the reason. The removal is
 // called on the walk's worker thread.
 using TrashFactory = std::function<std::function<int(const CleanerTarget& target, std::string& reason)>()>;
+// A new trash test for one walk (search, delete or trash): true for a
+// folder, by device and inode, that is one of this user's trash folders.
+// Called on the walk's worker thread.
+using TrashFolderFactory = std::function<std::function<bool(dev_t dev, ino_t ino, const std::string& name)>()>;
 // A new hashing engine, or null with the reason in why.
 using HashEngineLoader = std::function<std::unique_ptr<tqarith::IHashEngine>(std::string& why)>;
 // The session bus, asked for only when a page first needs it.
@@ -82,6 +87,7 @@ struct AppContext {
     // keeps what it returns while it lives. Empty: nothing to set up.
     std::function<std::shared_ptr<void>()> prepareMedia;
     TrashFactory trash;
+    TrashFolderFactory trashFolders;
     HashEngineLoader hashEngine;
     SessionBusFunction sessionBus;               // empty: no session bus to announce on
     INotifier* notifier = nullptr;               // desktop notifications; null: none are shown

@@ -11,12 +11,22 @@
 #include <QShortcut>
 #include <cstdio>
 
+CDialogParts::CDialogParts(QWidget* h, int id, const kx::Services& s) : host(h), templateId(id), services(s)
+{
+    // A page is a child of the main window: its F1 is for it and its
+    // children only; what reaches the window outside the pages is the
+    // window's own.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), host);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(help, &QShortcut::activated, host, [this] { OnHelpInfo(); });
+}
+
 int CDialogParts::RunModal(CModalDialog& dialog)
 {
     return ModalRunner().Run(dialog);
 }
 
-const kx::DialogTemplate* CDialogParts::Template(const QWidget* host, int templateId)
+const kx::DialogTemplate* CDialogParts::Template() const
 {
     const kx::DialogTemplate* tpl = FindDialogTemplate(templateId);
     if (!tpl)
@@ -25,84 +35,69 @@ const kx::DialogTemplate* CDialogParts::Template(const QWidget* host, int templa
     return tpl;
 }
 
-bool CDialogParts::Build(QWidget* host, int templateId, const kx::ControlFactory& factory)
-{
-    const kx::DialogTemplate* tpl = Template(host, templateId);
-    if (!tpl)
-        return false;
-    controls = kx::BuildDialog(host, *tpl, factory);
-    lastWidth = host->width();
-    lastHeight = host->height();
-    created = true;
-    return true;
-}
-
-void CDialogParts::Anchor(QWidget* host, int sizeType, int cx, int cy)
-{
-    if (created)
-        AnchorControls(anchors.data(), int(anchors.size()), sizeType, cx, cy, lastWidth, lastHeight, host);
-}
-
-CPageBase::CPageBase(const kx::AppContext& ctx, int id, QWidget* parent)
-    : QWidget(parent), CDialogParts(ctx.ui), context(ctx), templateId(id)
-{
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
-}
-
-bool CPageBase::Create()
+bool CDialogParts::Create()
 {
     if (created)
         return true;
-    if (!Build(this, templateId, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); }))
+    const kx::DialogTemplate* tpl = Template();
+    if (!tpl)
         return false;
+    controls =
+        kx::BuildDialog(host, *tpl, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); });
+    lastWidth = host->width();
+    lastHeight = host->height();
+    created = true;
+    OnBuilt();
     OnInitDialog();
     return true;
+}
+
+void CDialogParts::OnHelpInfo()
+{
+    if (helpTopic)
+        ShowHelpTopic(helpTopic, UrlOpener());
+}
+
+void CDialogParts::Anchor(const QSize& size)
+{
+    if (created)
+        AnchorControls(anchors.data(), int(anchors.size()), SIZE_RESTORED, size.width(), size.height(), lastWidth,
+                       lastHeight, host);
+}
+
+CPageBase::CPageBase(const kx::AppContext& ctx, int id, QWidget* parent)
+    : QWidget(parent), CDialogParts(this, id, ctx.ui), context(ctx)
+{
 }
 
 QSize CPageBase::DesignSize() const
 {
     if (created)
         return {lastWidth, lastHeight};
-    const kx::DialogTemplate* tpl = FindDialogTemplate(templateId);
+    const kx::DialogTemplate* tpl = Template();
     if (!tpl)
         return {};
     const kx::DialogUnits du = kx::DialogUnits::ForFont(font());
     return {du.X(tpl->cx), du.Y(tpl->cy)};
 }
 
-void CPageBase::OnHelpInfo()
-{
-    ShowHelpTopic(helpTopic, UrlOpener());
-}
-
 void CPageBase::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    Anchor(this, SIZE_RESTORED, e->size().width(), e->size().height());
+    Anchor(e->size());
 }
 
-CModalDialog::CModalDialog(int id, const kx::Services& s, QWidget* parent)
-    : QDialog(parent), CDialogParts(s), templateId(id)
+CModalDialog::CModalDialog(int id, const kx::Services& s, QWidget* parent) : QDialog(parent), CDialogParts(this, id, s)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
 }
 
-bool CModalDialog::Create()
+void CModalDialog::OnBuilt()
 {
-    if (created)
-        return true;
-    if (!Build(this, templateId, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); }))
-        return false;
     if (auto* ok = Item<QAbstractButton>(kx::IDOK))
         connect(ok, &QAbstractButton::clicked, this, [this] { OnOK(); });
     if (auto* cancel = Item<QAbstractButton>(kx::IDCANCEL))
         connect(cancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    OnInitDialog();
-    return true;
 }
 
 int CModalDialog::DoModal()
@@ -122,40 +117,16 @@ int CModalDialog::Press(int id)
     return result();
 }
 
-void CModalDialog::OnHelpInfo()
-{
-    if (helpTopic)
-        ShowHelpTopic(helpTopic, UrlOpener());
-}
-
 void CModalDialog::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    Anchor(this, SIZE_RESTORED, e->size().width(), e->size().height());
+    Anchor(e->size());
 }
 
 CModelessWindow::CModelessWindow(int id, const kx::Services& s, QWidget* owner)
-    : QWidget(owner, Qt::Window), CDialogParts(s), templateId(id)
+    : QWidget(owner, Qt::Window), CDialogParts(this, id, s)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
-}
-
-bool CModelessWindow::Create()
-{
-    if (created)
-        return true;
-    if (!Build(this, templateId, [this](const kx::ControlTemplate& c, QWidget* p) { return CreateControl(c, p); }))
-        return false;
-    OnInitDialog();
-    return true;
-}
-
-void CModelessWindow::OnHelpInfo()
-{
-    if (helpTopic)
-        ShowHelpTopic(helpTopic, UrlOpener());
 }
 
 void CModelessWindow::closeEvent(QCloseEvent* e)
@@ -172,5 +143,5 @@ void CModelessWindow::closeEvent(QCloseEvent* e)
 void CModelessWindow::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    Anchor(this, SIZE_RESTORED, e->size().width(), e->size().height());
+    Anchor(e->size());
 }

@@ -16,13 +16,25 @@
 #include <functional>
 #include <vector>
 
-// Shared by pages, modal dialogs and owned windows.
+// Shared by pages, modal dialogs and owned windows: the build from the
+// template, F1, and the anchoring on resize are written here once.
 class CDialogParts {
 public:
+    virtual ~CDialogParts() = default;
+
     QWidget* GetDlgItem(int id) const { return controls.Item(id); }
     template <class T> T* Item(int id) const { return controls.Get<T>(id); }
     // True once the controls are built; false after a failed Create.
     bool IsCreated() const { return created; }
+    // Builds the controls, records the client size and runs OnInitDialog,
+    // once. False when the template is missing: then nothing ran, a message
+    // is on stderr, and the window must not be used.
+    bool Create();
+    // Whether Create can build the window, without building it: false, with
+    // the same message, when the template is missing.
+    bool CanCreate() const { return Template() != nullptr; }
+    // F1: the window's help topic; a dialog without one shows nothing.
+    virtual void OnHelpInfo();
 
     // A page has its context's; a dialog or an owned window is given them
     // when made, by whoever makes it (a page or dialog hands its own on, so
@@ -43,14 +55,19 @@ public:
     int OpenUrl(const std::string& address) const { return UrlOpener().Open(address); }
 
 protected:
-    explicit CDialogParts(const kx::Services& s) : services(s) {}
+    // host: the widget the controls are built in (the object itself, as the
+    // QWidget it also is).
+    CDialogParts(QWidget* host, int templateId, const kx::Services& s);
 
-    // False, with a message on stderr, when the template does not exist:
-    // the caller must not go on to OnInitDialog.
-    bool Build(QWidget* host, int templateId, const kx::ControlFactory& factory);
-    // The template, or null with the same message as Build.
-    static const kx::DialogTemplate* Template(const QWidget* host, int templateId);
-    void Anchor(QWidget* host, int sizeType, int cx, int cy);
+    virtual void OnInitDialog() {}
+    // Lets the window make its own widget for a control id.
+    virtual QWidget* CreateControl(const kx::ControlTemplate&, QWidget*) { return nullptr; }
+    // The controls exist; OnInitDialog comes next.
+    virtual void OnBuilt() {}
+    // The template, or null with the same message as Create.
+    const kx::DialogTemplate* Template() const;
+    // Each host's resizeEvent hands its new size on.
+    void Anchor(const QSize& size);
 
     kx::DialogControls controls;
     std::vector<AnchorEntry> anchors;
@@ -60,6 +77,8 @@ protected:
     bool created = false;
 
 private:
+    QWidget* host;
+    int templateId;
     kx::Services services;
 };
 
@@ -69,32 +88,20 @@ class CPageBase : public QWidget, public CDialogParts {
 public:
     // Keeps a copy of context; its services become the page's.
     CPageBase(const kx::AppContext& context, int templateId, QWidget* parent);
-    // Builds the controls, records the client size and runs OnInitDialog.
-    // False when the template is missing: then nothing ran and the page
-    // must not be used.
-    bool Create();
-    // Whether Create can build the page, without building it: false, with
-    // the same message, when the template is missing.
-    bool CanCreate() const { return Template(this, templateId) != nullptr; }
     // The client size the template gives, built or not.
     QSize DesignSize() const;
     // The main window's close box reached this page: save what it keeps.
     virtual void OnClose() {}
-    virtual void OnHelpInfo();
 
 protected:
     // What the page has from outside.
     const kx::AppContext& Context() const { return context; }
     AppSettingsRecord& Settings() const { return kx::Need(context.settings, "settings record"); }
     IXmlErrorReporter& SettingsErrors() const { return kx::Need(context.settingsErrors, "settings error box"); }
-    virtual void OnInitDialog() {}
-    // Lets a page make its own widget for a control id.
-    virtual QWidget* CreateControl(const kx::ControlTemplate&, QWidget*) { return nullptr; }
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     kx::AppContext context;
-    int templateId;
 };
 
 // A modal dialog: DoModal returns IDOK or IDCANCEL (-1 when its template is
@@ -105,25 +112,19 @@ public:
     // services: what the dialog shows and runs through (usually the
     // Services() of the page or dialog that runs it).
     CModalDialog(int templateId, const kx::Services& services, QWidget* parent);
-    // Builds the controls and runs OnInitDialog once; DoModal calls it.
-    bool Create();
+    // Create (if not yet), then runs the dialog.
     int DoModal();
     // What pressing OK or Cancel does, without a running dialog: returns
     // the result it ended with, or 0 while the dialog stays open.
     int Press(int id);
-    virtual void OnHelpInfo();
 
 protected:
-    virtual void OnInitDialog() {}
     virtual void OnOK() { EndDialog(kx::IDOK); }
     virtual void OnCancel() { EndDialog(kx::IDCANCEL); }
-    virtual QWidget* CreateControl(const kx::ControlTemplate&, QWidget*) { return nullptr; }
+    void OnBuilt() override;
     void EndDialog(int result) { done(result); }
     void resizeEvent(QResizeEvent* e) override;
     void reject() override { OnCancel(); }
-
-private:
-    int templateId;
 };
 
 // A top-level window owned by a page (the player's host): created hidden,
@@ -134,25 +135,19 @@ private:
 class CModelessWindow : public QWidget, public CDialogParts {
     Q_OBJECT
 public:
+    // Create builds the controls; the window stays hidden.
     CModelessWindow(int templateId, const kx::Services& services, QWidget* owner);
-    // Builds the controls (the window stays hidden) and runs OnInitDialog.
-    // False when the template is missing.
-    bool Create();
     void ShowWindow(bool show) { setVisible(show); }
-    virtual void OnHelpInfo();
 
 signals:
     void Closed();
 
 protected:
-    virtual void OnInitDialog() {}
     // The window is closing: release what it holds.
     virtual void OnClose() {}
-    virtual QWidget* CreateControl(const kx::ControlTemplate&, QWidget*) { return nullptr; }
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    int templateId;
     bool closing = false;
 };

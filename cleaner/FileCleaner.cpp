@@ -108,6 +108,9 @@ void CFileCleaner::Reset()
 
 bool CFileCleaner::Start(CleanerRequest next)
 {
+    // A walk that cannot tell a trash folder would spoil its records.
+    if (!next.isTrash)
+        return false;
     Join();
     Reset();
     request = std::move(next);
@@ -167,10 +170,6 @@ bool CFileCleaner::RunWalk(bool deleting)
     RemoveNestedDirs();
     patterns = SplitPatterns(request.matchText);
     trashTest = request.isTrash;
-    if (!trashTest) {
-        auto folders = std::make_shared<CTrashFolders>();
-        trashTest = [folders](dev_t dev, ino_t ino, const std::string& name) { return folders->Holds(dev, ino, name); };
-    }
     for (const std::string& dir : request.dirs) {
         if (!Walk(dir, deleting))
             return false;

@@ -85,7 +85,7 @@ struct CleanerRequest {
     CleanerNotifyProc notify = nullptr;
     void* notifyContext = nullptr;
     CleanerRemoveProc removeFile; // empty means UnlinkAt; the page sets a move to the trash
-    CleanerTrashTest isTrash;     // empty means this user's trash folders (CTrashFolders)
+    CleanerTrashTest isTrash;     // required: Start refuses a request without one
 };
 
 // What the walk has found so far.
@@ -111,8 +111,8 @@ public:
 
     // Joins the previous worker, which must have ended or be ending
     // (WorkerEnded()), empties the report, takes request, sets the state
-    // to CLEAN_RUNNING and starts a new worker. False when no thread could
-    // be started.
+    // to CLEAN_RUNNING and starts a new worker. False when the request has
+    // no trash test (nothing is touched then), or no thread could be started.
     bool Start(CleanerRequest request);
     // Asks a running walk to stop; it ends after the entry in hand.
     void RequestStop();

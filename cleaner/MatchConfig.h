@@ -19,9 +19,10 @@ struct MatchConfig {
 extern const char* const kMoveToTrashKey;
 
 // Reads the file (creating it, holding only its root, when missing). Entries
-// are read up to "match_num" or the first missing key, whichever comes
-// first, so a hand-edited count costs no more than the entries present;
-// empty entries are skipped. A file that cannot be used goes to errors.
+// are read up to "match_num" (10 when missing) and no further than the last
+// entry present, so a hand-edited count costs no more than the entries there
+// are; empty and missing entries are skipped. A file that cannot be used goes
+// to errors.
 MatchConfig LoadMatchConfigFile(const std::string& path, IXmlErrorReporter& errors);
 // Writes the entries from match00 on, at most eleven, then "match_num",
 // "match_current" and the trash key. Keys of a longer earlier list stay.

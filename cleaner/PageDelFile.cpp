@@ -279,6 +279,7 @@ void CPageDelFile::StartWalk(int32_t mode)
     request.mode = mode;
     request.notify = &CCleanerHandover::Notify;
     request.notifyContext = &handover;
+    request.isTrash = kx::Need(Context().trashFolders, "trash folders")();
     if (mode == CLEAN_DELETE && moveToTrash) {
         request.removeFile = kx::Need(Context().trash, "trash")();
     }

@@ -324,8 +324,6 @@ TrashPlaces TrashPlaces::Real()
     return places;
 }
 
-CTrashFolders::CTrashFolders() : CTrashFolders(TrashPlaces::Real()) {}
-
 CTrashFolders::CTrashFolders(TrashPlaces p) : places(std::move(p)), uid(std::to_string(::geteuid())) {}
 
 bool CTrashFolders::Holds(dev_t dev, ino_t ino, const std::string& name)
@@ -459,8 +457,6 @@ int CTrashMover::TrashDir::Put(const CleanerTarget& target, const std::string& p
     return EEXIST;
 }
 
-CTrashMover::CTrashMover() : CTrashMover(TrashPlaces::Real()) {}
-
 CTrashMover::CTrashMover(Places p) : places(std::move(p)) {}
 
 CTrashMover::~CTrashMover() = default;
@@ -574,6 +570,12 @@ int CTrashMover::Move(const CleanerTarget& target, std::string& reason)
 
 CleanerRemoveProc TrashRemoval()
 {
-    auto mover = std::make_shared<CTrashMover>();
+    auto mover = std::make_shared<CTrashMover>(TrashPlaces::Real());
     return [mover](const CleanerTarget& target, std::string& reason) { return mover->Move(target, reason); };
+}
+
+CleanerTrashTest TrashFolderTest(TrashPlaces places)
+{
+    auto folders = std::make_shared<CTrashFolders>(std::move(places));
+    return [folders](dev_t dev, ino_t ino, const std::string& name) { return folders->Holds(dev, ino, name); };
 }

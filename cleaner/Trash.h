@@ -51,7 +51,6 @@ struct TrashPlaces {
 // mount finds them too. Lives on the walk's thread.
 class CTrashFolders {
 public:
-    CTrashFolders();
     explicit CTrashFolders(TrashPlaces places);
 
     // True when the folder with this device and inode is one of them. name,
@@ -78,8 +77,6 @@ std::string TrashInfoEscape(const std::string& path);
 class CTrashMover {
 public:
     using Places = TrashPlaces;
-    // The real places (TrashPlaces::Real()).
-    CTrashMover();
     explicit CTrashMover(Places places);
     ~CTrashMover();
     CTrashMover(const CTrashMover&) = delete;
@@ -102,5 +99,10 @@ private:
     std::map<std::pair<dev_t, bool>, std::unique_ptr<TrashDir>> trashes;
 };
 
-// The delete walk's removal for "Move to Trash": a mover of the walk's own.
+// The delete walk's removal for "Move to Trash": a mover of the walk's own,
+// over the real places.
 CleanerRemoveProc TrashRemoval();
+
+// The trash test of one walk (CleanerRequest::isTrash): a CTrashFolders of
+// the walk's own over places.
+CleanerTrashTest TrashFolderTest(TrashPlaces places);

@@ -3,6 +3,7 @@
 #include "clock/TimerConfig.h"
 
 #include "clock/CityTable.h"
+#include "config/CountedList.h"
 #include "config/XmlFile.h"
 
 #include <algorithm>
@@ -30,6 +31,23 @@ std::string IntText(std::int64_t value)
     return text;
 }
 
+// Both lists are numbered from 1 in the file.
+std::string CityKey(int index)
+{
+    return Key("city%02d", index + 1);
+}
+
+// The stem of an alarm's five keys, "alarm01" for "alarm01.check".
+std::string AlarmKey(int index)
+{
+    return Key("alarm%02d", index + 1);
+}
+
+const CountedList kCities{kSection, "city_num", 0, kMaxCities, CityKey};
+// An alarm whose keys are all missing is still an alarm, with the defaults;
+// the limit alone bounds a hand-edited count.
+const CountedList kAlarms{kSection, "alarm_num", 0, kMaxAlarms, AlarmKey, CountedList::Bound::Limit};
+
 } // namespace
 
 TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors)
@@ -38,26 +56,25 @@ TimerConfig LoadTimerConfig(const std::string& path, IXmlErrorReporter& errors)
     CXMLFile xml(errors);
     xml.Open(path);
 
-    const int cityCount = std::clamp(xml.ReadInt(kSection, "city_num", 0), 0, kMaxCities);
-    for (int n = 1; n <= cityCount; ++n) {
-        const int number = xml.ReadInt(kSection, Key("city%02d", n), 0);
+    // A missing city reads as 0, which is no city.
+    kCities.Read(xml, [&](const std::string& key) {
+        const int number = xml.ReadInt(kSection, key, 0);
         const auto& list = config.cityNumbers;
         if (ValidCityNumber(number) && std::find(list.begin(), list.end(), number) == list.end())
             config.cityNumbers.push_back(number);
-    }
+    });
 
-    const int alarmCount = std::clamp(xml.ReadInt(kSection, "alarm_num", 0), 0, kMaxAlarms);
-    for (int n = 1; n <= alarmCount; ++n) {
+    kAlarms.Read(xml, [&](const std::string& stem) {
         AlarmItem alarm;
-        alarm.enabled = xml.ReadInt(kSection, Key("alarm%02d.check", n), 0);
-        alarm.time = std::uint32_t(xml.ReadInt(kSection, Key("alarm%02d.time", n), 0));
-        alarm.days = std::uint32_t(xml.ReadInt(kSection, Key("alarm%02d.mode", n), 0));
-        alarm.ringMode = xml.ReadInt(kSection, Key("alarm%02d.sound_type", n), 0);
-        alarm.sound = xml.ReadString(kSection, Key("alarm%02d.sound", n), "");
+        alarm.enabled = xml.ReadInt(kSection, stem + ".check", 0);
+        alarm.time = std::uint32_t(xml.ReadInt(kSection, stem + ".time", 0));
+        alarm.days = std::uint32_t(xml.ReadInt(kSection, stem + ".mode", 0));
+        alarm.ringMode = xml.ReadInt(kSection, stem + ".sound_type", 0);
+        alarm.sound = xml.ReadString(kSection, stem + ".sound", "");
         if (alarm.sound.size() > kMaxSoundPath)
             alarm.sound.clear();
         config.alarms.push_back(std::move(alarm));
-    }
+    });
 
     config.shutEnable = xml.ReadInt(kSection, "shut_enable", 0);
     config.shutTime = xml.ReadInt(kSection, "shut_time", 0);
@@ -72,21 +89,20 @@ bool SaveTimerConfig(const std::string& path, const TimerConfig& config, IXmlErr
     CXMLFile xml(errors);
     xml.Open(path);
 
-    xml.WriteString(kSection, "city_num", IntText(std::int64_t(config.cityNumbers.size())));
-    int n = 0;
-    for (int number : config.cityNumbers)
-        xml.WriteString(kSection, Key("city%02d", ++n), IntText(number));
-
-    xml.WriteString(kSection, "alarm_num", IntText(std::int64_t(config.alarms.size())));
-    n = 0;
-    for (const AlarmItem& alarm : config.alarms) {
-        ++n;
-        xml.WriteString(kSection, Key("alarm%02d.check", n), IntText(alarm.enabled));
-        xml.WriteString(kSection, Key("alarm%02d.time", n), IntText(std::int32_t(alarm.time)));
-        xml.WriteString(kSection, Key("alarm%02d.mode", n), IntText(std::int32_t(alarm.days)));
-        xml.WriteString(kSection, Key("alarm%02d.sound_type", n), IntText(alarm.ringMode));
-        xml.WriteString(kSection, Key("alarm%02d.sound", n), alarm.sound);
-    }
+    // Every entry takes its index: the counts are the lists' sizes.
+    kCities.Write(xml, config.cityNumbers.size(), [&](const std::string& key, std::size_t i) {
+        xml.WriteString(kSection, key, IntText(config.cityNumbers[i]));
+        return true;
+    });
+    kAlarms.Write(xml, config.alarms.size(), [&](const std::string& stem, std::size_t i) {
+        const AlarmItem& alarm = config.alarms[i];
+        xml.WriteString(kSection, stem + ".check", IntText(alarm.enabled));
+        xml.WriteString(kSection, stem + ".time", IntText(std::int32_t(alarm.time)));
+        xml.WriteString(kSection, stem + ".mode", IntText(std::int32_t(alarm.days)));
+        xml.WriteString(kSection, stem + ".sound_type", IntText(alarm.ringMode));
+        xml.WriteString(kSection, stem + ".sound", alarm.sound);
+        return true;
+    });
 
     xml.WriteString(kSection, "shut_enable", IntText(config.shutEnable));
     xml.WriteString(kSection, "shut_time", IntText(config.shutTime));
@@ -95,13 +111,13 @@ bool SaveTimerConfig(const std::string& path, const TimerConfig& config, IXmlErr
     // second city after "shut_time"): every key goes back to its documented
     // place, leftovers of longer lists after the entries in use. Keys not
     // Korvex's stay in front, untouched.
-    xml.MoveKeyToEnd(kSection, "city_num");
-    for (int k = 1; k <= kMaxListKey; ++k)
-        xml.MoveKeyToEnd(kSection, Key("city%02d", k));
-    xml.MoveKeyToEnd(kSection, "alarm_num");
-    for (int k = 1; k <= kMaxListKey; ++k)
+    xml.MoveKeyToEnd(kSection, kCities.countKey);
+    for (int i = 0; i < kMaxListKey; ++i)
+        xml.MoveKeyToEnd(kSection, kCities.entryKey(i));
+    xml.MoveKeyToEnd(kSection, kAlarms.countKey);
+    for (int i = 0; i < kMaxListKey; ++i)
         for (const char* part : {"check", "time", "mode", "sound_type", "sound"})
-            xml.MoveKeyToEnd(kSection, Key("alarm%02d.", k) + part);
+            xml.MoveKeyToEnd(kSection, kAlarms.entryKey(i) + "." + part);
     xml.MoveKeyToEnd(kSection, "shut_enable");
     xml.MoveKeyToEnd(kSection, "shut_time");
     return xml.Save(path);

@@ -79,7 +79,8 @@ public:
     // limit, and cut after the last entry that exists, so a hand-edited
     // count costs no more than the entries there are. Read the entries
     // 0..result-1 after it, skipping missing ones (a gap longer than the
-    // section's number of keys, at least 16, ends the list).
+    // section's number of keys, at least 16, ends the list). CountedList
+    // (config/CountedList.h) does both.
     int ReadCount(const std::string& section, const std::string& countKey, int def, int limit,
                   const std::function<std::string(int)>& entryKey) const;
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/MediaSettings.h"
 
+#include "config/CountedList.h"
 #include "config/XmlFile.h"
 #include "player/PathText.h"
 
@@ -21,6 +22,8 @@ std::string EntryKey(int i)
     return key;
 }
 
+const CountedList kEntries{kSection, "media_num", 0, kMaxMediaEntries, EntryKey};
+
 } // namespace
 
 MediaSettings LoadMediaSettings(const std::string& path, IXmlErrorReporter& errors)
@@ -30,13 +33,12 @@ MediaSettings LoadMediaSettings(const std::string& path, IXmlErrorReporter& erro
     xml.Open(path);
     settings.random = xml.ReadInt(kSection, "random", 0);
     settings.repeat = xml.ReadInt(kSection, "repeat", 0);
-    const int count = xml.ReadCount(kSection, "media_num", 0, kMaxMediaEntries, EntryKey);
     settings.volumn = xml.ReadInt(kSection, "volumn", 0);
-    for (int i = 0; i < count; ++i) {
-        std::string entry = StoredPath(xml.ReadString(kSection, EntryKey(i), ""));
+    kEntries.Read(xml, [&](const std::string& key) {
+        std::string entry = StoredPath(xml.ReadString(kSection, key, ""));
         if (!entry.empty())
             settings.list.push_back(std::move(entry));
-    }
+    });
     xml.Save(path);
     return settings;
 }
@@ -47,14 +49,14 @@ bool SaveMediaSettings(const std::string& path, const MediaSettings& settings, I
     // go into a fresh document.
     CXMLFile xml(errors);
     xml.Open(path);
-    int written = 0;
-    for (const std::string& entry : settings.list) {
-        if (xml.WriteString(kSection, EntryKey(written), PathToStore(entry)) == 0)
-            ++written;
-    }
+    // The count is written between "repeat" and "volumn", where a new file
+    // has always held it.
+    const int written = kEntries.WriteEntries(settings.list.size(), [&](const std::string& key, std::size_t i) {
+        return xml.WriteString(kSection, key, PathToStore(settings.list[i])) == 0;
+    });
     xml.WriteString(kSection, "random", std::to_string(settings.random));
     xml.WriteString(kSection, "repeat", std::to_string(settings.repeat));
-    xml.WriteString(kSection, "media_num", std::to_string(written));
+    kEntries.WriteCount(xml, written);
     xml.WriteString(kSection, "volumn", std::to_string(settings.volumn));
     return xml.Save(path);
 }

@@ -116,6 +116,7 @@ int main(int argc, char** argv)
     request.matchText = matchText;
     request.mode = mode;
     request.notify = quiet ? Ignore : PrintRow;
+    request.isTrash = TrashFolderTest(TrashPlaces::Real());
     if (trash)
         request.removeFile = TrashRemoval();
     CFileCleaner cleaner;

@@ -37,6 +37,7 @@ inline void RunTrashWalk(CFileCleaner& cleaner, const QString& folder)
     request.matchText = "*.tmp";
     request.mode = CLEAN_DELETE;
     request.removeFile = TrashRemoval();
+    request.isTrash = TrashFolderTest(TrashPlaces::Real());
     QVERIFY(cleaner.Start(std::move(request)));
     cleaner.Join();
 }

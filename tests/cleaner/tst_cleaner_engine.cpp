@@ -82,6 +82,7 @@ void RunWalk(CFileCleaner& cleaner, Recorder& recorder, int32_t mode, const std:
     request.notify = &Recorder::Proc;
     request.notifyContext = &recorder;
     request.removeFile = std::move(removeFile);
+    request.isTrash = TrashFolderTest(TrashPlaces::Real());
     QVERIFY(cleaner.Start(std::move(request)));
     cleaner.Join();
     QVERIFY(cleaner.WorkerEnded());
@@ -176,6 +177,7 @@ private slots:
     void stopInsideDeepTree();
     void stopBeforeWalkBegins();
     void destroyDuringWalk();
+    void refusedWithoutTrashTest();
     void missingAndEmptyFolders();
     void symbolicLinksNeverFollowed();
     void removalFailureReported();
@@ -465,6 +467,7 @@ void TestCleanerEngine::stopBeforeWalkBegins()
         request.dirs = {S(tmp.path())};
         request.matchText = "*.tmp";
         request.mode = CLEAN_DELETE;
+        request.isTrash = TrashFolderTest(TrashPlaces::Real());
         request.notify = &Held::Proc;
         request.notifyContext = &held;
         QVERIFY(cleaner.Start(std::move(request)));
@@ -487,6 +490,22 @@ void TestCleanerEngine::stopBeforeWalkBegins()
     QCOMPARE(cleaner.State(), CLEAN_FINISHED);
 }
 
+// A walk that could not tell a trash folder is not started: in delete mode
+// it would remove the records of earlier deletions.
+void TestCleanerEngine::refusedWithoutTrashTest()
+{
+    QTemporaryDir tmp;
+    MakeFile(tmp.path() + "/a.tmp", 1);
+    CFileCleaner cleaner;
+    CleanerRequest request;
+    request.dirs = {S(tmp.path())};
+    request.matchText = "*.tmp";
+    request.mode = CLEAN_DELETE;
+    QVERIFY(!cleaner.Start(std::move(request)));
+    QVERIFY(cleaner.WorkerEnded());
+    QVERIFY(Exists(tmp.path() + "/a.tmp"));
+}
+
 void TestCleanerEngine::destroyDuringWalk()
 {
     QTemporaryDir tmp;
@@ -503,6 +522,7 @@ void TestCleanerEngine::destroyDuringWalk()
         request.dirs = {S(tmp.path())};
         request.matchText = "f";
         request.mode = CLEAN_SEARCH;
+        request.isTrash = TrashFolderTest(TrashPlaces::Real());
         // The fifth notification holds the worker until the owner is being
         // destroyed, so the stop surely lands in the middle of the walk.
         request.notify = [](uint32_t, void* context, CFileCleaner* c, void*) -> int32_t {

@@ -4,6 +4,7 @@
 // display: rows in batches and in order, the end after the last row, nothing
 // after a stop, a worker that a slow window holds up is let go by a stop.
 #include "cleaner/CleanerHandover.h"
+#include "cleaner/Trash.h"
 
 #include <QtTest>
 
@@ -73,6 +74,7 @@ void TestCleanerHandover::walkRowsInBatchesThenDone()
     request.dirs = {S(tmp.path())};
     request.matchText = "*.tmp";
     request.mode = CLEAN_SEARCH;
+    request.isTrash = TrashFolderTest(TrashPlaces::Real());
     request.notify = &CCleanerHandover::Notify;
     request.notifyContext = &handover;
     handover.Begin(true);

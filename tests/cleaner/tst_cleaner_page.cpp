@@ -128,6 +128,8 @@ void TestCleanerPage::init()
     trashFile = nullptr;
     fx = std::make_unique<FakeContext>();
     fx->context.configDir = S(config);
+    // The trash folders of the test's own home.
+    fx->context.trashFolders = [] { return TrashFolderTest(TrashPlaces::Real()); };
     fx->context.trash = [this] {
         return CleanerRemoveProc([this](const CleanerTarget& target, std::string& reason) {
             if (trashFile)

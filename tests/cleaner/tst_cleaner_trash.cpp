@@ -242,7 +242,7 @@ void TestCleanerTrash::trashedWithValidInfo()
     QFETCH(QByteArray, encoded);
     const QByteArray folder = QFile::encodeName(work);
     QVERIFY(MakeRawFile(folder + "/" + name, "content"));
-    CTrashMover mover;
+    CTrashMover mover(TrashPlaces::Real());
     std::string reason;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     QCOMPARE(MoveOne(mover, folder, name, reason), 0);
@@ -303,7 +303,7 @@ void TestCleanerTrash::takenNames()
     const QByteArray folder = QFile::encodeName(work + "/taken-" + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
     QVERIFY(MakeRawFile(folder + "/" + name, "newer"));
-    CTrashMover mover;
+    CTrashMover mover(TrashPlaces::Real());
     std::string reason;
     QCOMPARE(MoveOne(mover, folder, name, reason), 0);
     QCOMPARE(ReadRaw(files + expected), QByteArray("newer"));
@@ -347,7 +347,7 @@ void TestCleanerTrash::longNameShortened()
     QCOMPARE(letters.size(), 255);
     QVERIFY(MakeRawFile(folder + "/" + letters));
     QVERIFY(MakeRawFile(folder + "/" + second, "second"));
-    CTrashMover mover;
+    CTrashMover mover(TrashPlaces::Real());
     std::string reason;
     QCOMPARE(MoveOne(mover, folder, letters, reason), 0);
     QCOMPARE(MoveOne(mover, folder, second, reason), 0);
@@ -372,7 +372,7 @@ void TestCleanerTrash::longNameShortened()
 
 void TestCleanerTrash::missingFileNotMoved()
 {
-    CTrashMover mover;
+    CTrashMover mover(TrashPlaces::Real());
     std::string reason;
     const QStringList before = Entries(trash + "/info");
     QCOMPARE(MoveOne(mover, QFile::encodeName(work), "not-there.tmp", reason), ENOENT);
@@ -633,6 +633,7 @@ void TestCleanerTrash::linkSwapDuringTrashWalk()
     request.dirs = {S(ticked)};
     request.matchText = "*.tmp";
     request.mode = CLEAN_DELETE;
+    request.isTrash = TrashFolderTest(TrashPlaces::Real());
     const CleanerRemoveProc removal = TrashRemoval();
     request.removeFile = [&](const CleanerTarget& target, std::string& reason) {
         walkInside = true;
@@ -771,8 +772,7 @@ void TestCleanerTrash::walkNeverEntersTrash()
         dirs = {S(top)};
         TrashPlaces places{S(rowTrash), [top](dev_t, const std::string&) { return S(top); },
                            [top](dev_t) { return std::vector<std::string>{S(top)}; }};
-        auto folders = std::make_shared<CTrashFolders>(places);
-        isTrash = [folders](dev_t dev, ino_t ino, const std::string& name) { return folders->Holds(dev, ino, name); };
+        isTrash = TrashFolderTest(places);
         if (kind == "not sticky") { // both hold ".tmp" in their paths
             expectFound.push_back(S(guarded + "/files/earlier-" + tag + ".tmp"));
             expectFound.push_back(S(guarded + "/info/earlier-" + tag + ".tmp.trashinfo"));
@@ -797,8 +797,7 @@ void TestCleanerTrash::walkNeverEntersTrash()
         TrashPlaces places{S(rowTrash), [top](dev_t, const std::string&) { return S(top); },
                            [top](dev_t) { return std::vector<std::string>{S(top)}; }};
         mover = std::make_unique<CTrashMover>(places);
-        auto folders = std::make_shared<CTrashFolders>(places);
-        isTrash = [folders](dev_t dev, ino_t ino, const std::string& name) { return folders->Holds(dev, ino, name); };
+        isTrash = TrashFolderTest(places);
         expectUnlisted = top + "/.Trash-" + uid;
     }
 
@@ -816,7 +815,7 @@ void TestCleanerTrash::walkNeverEntersTrash()
     request.mode = mode;
     request.notify = &Reported::Proc;
     request.notifyContext = &reported;
-    request.isTrash = isTrash;
+    request.isTrash = isTrash ? isTrash : TrashFolderTest(TrashPlaces::Real());
     if (toTrash && mover) {
         std::shared_ptr<CTrashMover> shared = std::move(mover);
         request.removeFile = [shared](const CleanerTarget& t, std::string& reason) { return shared->Move(t, reason); };
@@ -895,6 +894,7 @@ void TestCleanerTrash::recordWhereFileWas()
     request.dirs = {S(ticked)};
     request.matchText = "*.tmp";
     request.mode = CLEAN_DELETE;
+    request.isTrash = TrashFolderTest(TrashPlaces::Real());
     const CleanerRemoveProc removal = TrashRemoval();
     bool renamed = false;
     request.removeFile = [&](const CleanerTarget& target, std::string& reason) {

@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     context.configDir = argv[1];
     context.settingsErrors = &settingsErrors;
     context.trash = [] { return TrashRemoval(); };
+    context.trashFolders = [] { return TrashFolderTest(TrashPlaces::Real()); };
     context.ui.messageBox = &kx::SystemMessageBox();
     context.ui.fileDialog = &kx::SystemFileDialog();
     context.ui.urlOpener = &kx::SystemUrlOpener();
