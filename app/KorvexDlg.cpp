@@ -3,11 +3,8 @@
 #include "app/KorvexDlg.h"
 #include "app/IconLibrary.h"
 #include "base/AppSettings.h"
-#include "base/HotKeyAvailability.h"
-#include "platform/DesktopWindow.h"
 #include "platform/HotKey.h"
 #include "platform/Icons.h"
-#include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
 #include "res/ids/MainIds.h"
 
@@ -45,8 +42,9 @@ QIcon barImage(const char* themeName, kx::Glyph glyph)
 CKorvexDlg::CKorvexDlg(CIconLibrary* iconLib, const kx::AppContext& ctx, PageTable rows, ShortcutPortalFactory portals,
                        QWidget* parent)
     : QWidget(parent, Qt::Window), icons(iconLib), context(ctx), table(std::move(rows)), pages(table.size()),
-      portalFactory(std::move(portals)),
-      minimizeWithoutTray(!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+      hotKeys(*this, std::move(portals), kx::Need(ctx.hotKey, "hot key availability"),
+              [this] { OnHotKey(kx::MOD_ALT, kx::VK_F5); }),
+      showWatch(*this), minimizeWithoutTray(!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
     setWindowIcon(kx::DrawnIcon(kx::Glyph::App));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -69,9 +67,6 @@ void CKorvexDlg::OnInitDialog()
     const kx::DialogTemplate* tpl = FindDialogTemplate(IDD_MAIN);
     controls = kx::BuildDialog(this, *tpl);
     BuildLayout();
-
-    showCheck.setInterval(100);
-    connect(&showCheck, &QTimer::timeout, this, &CKorvexDlg::ReassertShown);
 
     cpuTimer.setInterval(900);
     connect(&cpuTimer, &QTimer::timeout, this, &CKorvexDlg::RefreshCpuDisplay);
@@ -235,53 +230,7 @@ void CKorvexDlg::AddDesktopHooks()
     tray.AddTrayIcon(this, windowIcon(), [this](unsigned id, unsigned msg) { OnTrayNotification(id, msg); });
     if (icons)
         tray.SetImage(icons->Icon(101));
-    hotKey = std::make_unique<kx::GlobalHotKey>([this](unsigned m, unsigned k) { OnHotKey(m, k); });
-    if (hotKey->Register()) {
-        SetHotKeyRoute(HotKeyRoute::X11);
-        return;
-    }
-    // No X11 (Wayland), or the key is taken: the desktop may bind it for
-    // us. Its bus calls wait until the window has been painted.
-    if (!portalFactory) {
-        SetHotKeyRoute(HotKeyRoute::None);
-        return;
-    }
-    portalPending = true;
-    if (QWindow* w = windowHandle(); w && w->isExposed())
-        QTimer::singleShot(0, this, &CKorvexDlg::StartShortcutPortal);
-    else // at the first expose (eventFilter), or a while from now
-        QTimer::singleShot(1000, this, &CKorvexDlg::StartShortcutPortal);
-}
-
-void CKorvexDlg::StartShortcutPortal()
-{
-    if (!portalPending)
-        return;
-    portalPending = false;
-    portal = portalFactory();
-    if (!portal) {
-        SetHotKeyRoute(HotKeyRoute::None);
-        return;
-    }
-    using State = kx::ShortcutPortal::State;
-    connect(portal.get(), &kx::ShortcutPortal::Activated, this, [this] { OnHotKey(kx::MOD_ALT, kx::VK_F5); });
-    connect(portal.get(), &kx::ShortcutPortal::StateChanged, this, [this](State state) {
-        SetHotKeyRoute(state == State::Bound         ? HotKeyRoute::Portal
-                       : state == State::Unavailable ? HotKeyRoute::None
-                                                     : HotKeyRoute::Pending);
-    });
-    portal->Bind();
-}
-
-void CKorvexDlg::SetHotKeyRoute(HotKeyRoute route)
-{
-    hotKeyRoute = route;
-    // While the desktop has not answered, the key counts as available.
-    using State = kx::HotKeyAvailability::State;
-    kx::Need(context.hotKey, "hot key availability")
-        .Set(route != HotKeyRoute::None  ? State::Available
-             : hotKey && hotKey->Taken() ? State::Taken
-                                         : State::Unsupported);
+    hotKeys.Start();
 }
 
 int CKorvexDlg::DoModal()
@@ -298,7 +247,7 @@ int CKorvexDlg::DoModal()
     if (!ended)
         l.exec();
     loop = nullptr;
-    showCheck.stop();
+    showWatch.Stop();
     stateAtEnd = CurrentState();
     hide();
     ClosePages();
@@ -463,68 +412,9 @@ void CKorvexDlg::ShowHelpForPage()
     ShowHelpTopic(HelpTopic::QuickStart, UrlOpener());
 }
 
-void CKorvexDlg::ShowMainWindow()
-{
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    // Left on another virtual desktop, it comes to the user's.
-    kx::BringToCurrentDesktop(winId());
-    raise();
-    activateWindow();
-    // A window manager may map the window iconified (a state left from
-    // before it was hidden) or refuse the first activation: watch until it
-    // is shown and focused, for a while, asserting the show again.
-    showChecksLeft = 15;
-    seenUp = false;
-    showCheck.start();
-}
-
-void CKorvexDlg::ReassertShown()
-{
-    if (--showChecksLeft < 0 || isHidden()) {
-        showCheck.stop();
-        return;
-    }
-    QWindow* w = windowHandle();
-    const bool up = w && w->isExposed() && !isMinimized();
-    if (!up && seenUp) {
-        // It was up, so the window manager did show it: a minimise since is
-        // the user's, even when the focus has not reached it yet.
-        showCheck.stop();
-        return;
-    }
-    seenUp = up;
-    if (!up) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        kx::BringToCurrentDesktop(winId());
-    } else if (isActiveWindow() || kx::WindowManagerActive(winId()) == 1) {
-        // Shown and focused: from here on a minimise or another window's
-        // focus is the user's. The window manager may have made it active
-        // before Qt has heard of the focus; asking for it again then would
-        // undo a minimise made in between.
-        showCheck.stop();
-        return;
-    }
-    raise();
-    activateWindow();
-}
-
-void CKorvexDlg::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    // Up and focused: the show is done at once, so a minimise the user makes
-    // right after it is not undone by the next check.
-    if (e->type() == QEvent::ActivationChange && showCheck.isActive() && isActiveWindow() && !isMinimized())
-        showCheck.stop();
-    // Minimised once it was up: the user's doing, not to be undone.
-    if (e->type() == QEvent::WindowStateChange && showCheck.isActive() && seenUp && isMinimized())
-        showCheck.stop();
-}
-
 void CKorvexDlg::HideToTray()
 {
-    showCheck.stop();
+    showWatch.Stop();
     // Without a tray icon, on X11 the window only goes to the task bar,
     // where the user finds it again. A Wayland compositor neither tells a
     // program that its window is minimised nor restores it when asked, so
@@ -536,7 +426,7 @@ void CKorvexDlg::HideToTray()
     }
     if (!tray.iconAdded && !toldWayBack) {
         toldWayBack = true;
-        const bool hotKey = Settings().bHotKey && hotKeyRoute != HotKeyRoute::None;
+        const bool hotKey = Settings().bHotKey && hotKeys.GetRoute() != HotKeyRoute::None;
         kx::Need(context.ui.messageBox, "message box")
             .Show(this,
                   hotKey ? "Korvex goes on running without a window, as this desktop has no tray.\n"
@@ -630,13 +520,6 @@ int CKorvexDlg::NumpadCommandKey(const QKeyEvent& e)
 
 bool CKorvexDlg::eventFilter(QObject* watched, QEvent* e)
 {
-    // Mapped and not minimised since the last show: the window manager did
-    // show it (the focus may still be on its way).
-    if (e->type() == QEvent::Expose && showCheck.isActive() && watched == windowHandle() &&
-        windowHandle()->isExposed() && !isMinimized())
-        seenUp = true;
-    if (e->type() == QEvent::Expose && portalPending && watched == windowHandle() && windowHandle()->isExposed())
-        QTimer::singleShot(0, this, &CKorvexDlg::StartShortcutPortal);
     if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         const int digit = NumpadCommandKey(*static_cast<QKeyEvent*>(e));
         if (digit >= 0) {

@@ -5,8 +5,10 @@
 // navigation bar and the page container; it owns the tray icon, the CPU
 // sampler and the global hot key.
 #include "app/GuiWidgets.h"
+#include "app/HotKeyRouter.h"
 #include "app/PageTable.h"
 #include "app/RestartState.h"
+#include "app/ShowWatch.h"
 #include "app/TrayIcon.h"
 #include "base/PageBase.h"
 #include "sysmon/CpuInf.h"
@@ -22,10 +24,6 @@ class QKeyEvent;
 class QMenu;
 class QSplitter;
 class CIconLibrary;
-namespace kx {
-class GlobalHotKey;
-class ShortcutPortal;
-} // namespace kx
 
 // The window's own commands; the pages' are in app/PageTable.h.
 enum : int {
@@ -47,7 +45,7 @@ public:
     // Where Alt+F5 comes from when the X11 grab cannot be had (a Wayland
     // session, or the key taken): the desktop's shortcut portal, made by
     // this when the window is up. Empty, or returning null: no portal.
-    using ShortcutPortalFactory = std::function<std::unique_ptr<kx::ShortcutPortal>()>;
+    using ShortcutPortalFactory = CHotKeyRouter::PortalFactory;
 
     // Every page of pages whose setting is on is made from context, which
     // the window uses too; it must outlive the window. The window tells the
@@ -58,8 +56,8 @@ public:
 
     // How Alt+F5 reaches the window: not settled yet (the desktop has not
     // answered), the X11 grab, the portal, or not at all.
-    enum class HotKeyRoute { Pending, X11, Portal, None };
-    HotKeyRoute HotKeyAvailability() const { return hotKeyRoute; }
+    using HotKeyRoute = CHotKeyRouter::Route;
+    HotKeyRoute HotKeyAvailability() const { return hotKeys.GetRoute(); }
 
     void OnInitDialog();
     // Shows the window and runs until EndDialog or the application quits;
@@ -72,7 +70,8 @@ public:
     void OnCommand(int id);
     void ShowPage(int command);
     void ShowHelpForPage();
-    void ShowMainWindow();
+    // Shows the window and sees that the window manager shows it.
+    void ShowMainWindow() { showWatch.Show(); }
     void HideToTray();
     // Without a tray, hiding minimises where the desktop gives a minimised
     // window back (X11); where it cannot (a Wayland compositor neither tells
@@ -112,14 +111,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
 
 private:
     void BuildLayout();
     void AddDesktopHooks();
-    void StartShortcutPortal();
-    void SetHotKeyRoute(HotKeyRoute route);
-    void ReassertShown();
     // Opens "Tools" or "Config", whichever holds the page shown.
     void OpenFolderOfShownPage();
     RestartState CurrentState() const;
@@ -143,16 +138,9 @@ private:
     int clientWidth = 0, clientHeight = 0;
     CTrayIcon tray;
     CCPUInf cpu;
-    std::unique_ptr<kx::GlobalHotKey> hotKey;
-    ShortcutPortalFactory portalFactory;
-    std::unique_ptr<kx::ShortcutPortal> portal;
-    HotKeyRoute hotKeyRoute = HotKeyRoute::Pending;
-    bool portalPending = false; // waits for the first paint
+    CHotKeyRouter hotKeys;
     QTimer cpuTimer;
-    // After a show, checks that the window manager really shows it.
-    QTimer showCheck;
-    int showChecksLeft = 0;
-    bool seenUp = false; // the window has been seen shown since the last show
+    CShowWatch showWatch;
     bool pagesClosed = false;
     int currentPage = 0;
     QPointer<QEventLoop> loop;

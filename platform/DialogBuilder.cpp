@@ -102,122 +102,159 @@ protected:
     }
 };
 
-} // namespace
-
-static QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonGroup*& radios)
+QWidget* makeLabel(const ControlTemplate& c, const QString& text, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(c.text ? c.text : "");
-    switch (c.kind) {
-    case Ctl::Text: {
-        auto* l = new QLabel(text, parent);
-        l->setTextFormat(Qt::PlainText);
-        Qt::Alignment a = Qt::AlignTop;
-        a |= (c.style & S_Right) ? Qt::AlignRight : (c.style & S_Center) ? Qt::AlignHCenter : Qt::AlignLeft;
-        l->setAlignment(a);
-        if (c.style & S_Border)
-            l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        return l;
-    }
-    case Ctl::Icon: return new QLabel(parent);
-    case Ctl::EtchedLine: {
-        auto* f = new QFrame(parent);
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    Qt::Alignment a = Qt::AlignTop;
+    a |= (c.style & S_Right) ? Qt::AlignRight : (c.style & S_Center) ? Qt::AlignHCenter : Qt::AlignLeft;
+    l->setAlignment(a);
+    if (c.style & S_Border)
+        l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    return l;
+}
+
+// An etched line, a plain frame or a group box.
+QWidget* makeFrame(const ControlTemplate& c, const QString& text, QWidget* parent)
+{
+    if (c.kind == Ctl::GroupBox)
+        return new QGroupBox(text, parent);
+    auto* f = new QFrame(parent);
+    if (c.kind == Ctl::EtchedLine) {
         f->setFrameShape(QFrame::HLine);
         f->setFrameShadow(QFrame::Sunken);
-        return f;
-    }
-    case Ctl::Frame: {
-        auto* f = new QFrame(parent);
+    } else {
         f->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
-        return f;
     }
-    case Ctl::GroupBox: return new QGroupBox(text, parent);
-    case Ctl::Button:
-    case Ctl::DefButton: {
-        auto* b = new QPushButton(text, parent);
-        b->setAutoDefault(false);
-        b->setDefault(c.kind == Ctl::DefButton);
-        return b;
+    return f;
+}
+
+QWidget* makeButton(const ControlTemplate& c, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    b->setDefault(c.kind == Ctl::DefButton);
+    return b;
+}
+
+QWidget* makeCheckBox(const ControlTemplate& c, const QString& text, QWidget* parent)
+{
+    auto* b = new QCheckBox(text, parent);
+    // Right-to-left puts the box after its text; the text itself still
+    // reads left to right.
+    if (c.style & S_LeftText)
+        b->setLayoutDirection(Qt::RightToLeft);
+    return b;
+}
+
+// A radio button joins the group of the run it is in; S_Group, or no run
+// before it, starts a new group.
+QWidget* makeRadio(const ControlTemplate& c, const QString& text, QWidget* parent, QButtonGroup*& radios)
+{
+    auto* r = new QRadioButton(text, parent);
+    r->setAutoExclusive(false);
+    if ((c.style & S_Group) || !radios) {
+        radios = new QButtonGroup(parent);
+        radios->setExclusive(true);
     }
-    case Ctl::CheckBox: {
-        auto* b = new QCheckBox(text, parent);
-        // Right-to-left puts the box after its text; the text itself still
-        // reads left to right.
-        if (c.style & S_LeftText)
-            b->setLayoutDirection(Qt::RightToLeft);
-        return b;
+    radios->addButton(r);
+    return r;
+}
+
+QWidget* makeEdit(const ControlTemplate& c, const QString& text, QWidget* parent)
+{
+    if (c.style & S_MultiLine) {
+        auto* e = new QPlainTextEdit(parent);
+        e->setReadOnly(c.style & S_ReadOnly);
+        e->setLineWrapMode((c.style & S_HScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        e->setPlainText(text);
+        return e;
     }
-    case Ctl::Radio: {
-        auto* r = new QRadioButton(text, parent);
-        r->setAutoExclusive(false);
-        if ((c.style & S_Group) || !radios) {
-            radios = new QButtonGroup(parent);
-            radios->setExclusive(true);
-        }
-        radios->addButton(r);
-        return r;
-    }
-    case Ctl::Edit:
-        if (c.style & S_MultiLine) {
-            auto* e = new QPlainTextEdit(parent);
-            e->setReadOnly(c.style & S_ReadOnly);
-            e->setLineWrapMode((c.style & S_HScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-            e->setPlainText(text);
-            return e;
-        } else {
-            auto* e = new QLineEdit(text, parent);
-            e->setReadOnly(c.style & S_ReadOnly);
-            if (c.style & S_Password)
-                e->setEchoMode(QLineEdit::Password);
-            return e;
-        }
-    case Ctl::DropList:
-    case Ctl::DropDown: {
-        auto* cb = new QComboBox(parent);
-        cb->setEditable(c.kind == Ctl::DropDown);
-        if (c.kind == Ctl::DropDown)
-            cb->setInsertPolicy(QComboBox::NoInsert);
-        return cb;
-    }
-    case Ctl::ListBox: {
+    auto* e = new QLineEdit(text, parent);
+    e->setReadOnly(c.style & S_ReadOnly);
+    if (c.style & S_Password)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QWidget* makeCombo(const ControlTemplate& c, QWidget* parent)
+{
+    auto* cb = new QComboBox(parent);
+    cb->setEditable(c.kind == Ctl::DropDown);
+    if (c.kind == Ctl::DropDown)
+        cb->setInsertPolicy(QComboBox::NoInsert);
+    return cb;
+}
+
+// A list box, a list of columns (a tree without branches) or a tree.
+QWidget* makeList(const ControlTemplate& c, QWidget* parent)
+{
+    if (c.kind == Ctl::ListBox) {
         auto* l = new QListWidget(parent);
         l->setSortingEnabled(c.style & S_Sorted);
         return l;
     }
-    case Ctl::ListView: {
-        auto* t = new QTreeWidget(parent);
-        t->setHeader(new ListHeader(t->header(), t));
-        t->setRootIsDecorated(false);
-        t->setUniformRowHeights(true);
-        t->setAllColumnsShowFocus(true);
-        t->setSelectionBehavior(QAbstractItemView::SelectRows);
-        return t;
-    }
-    case Ctl::TreeView: {
-        auto* t = new QTreeWidget(parent);
+    auto* t = new QTreeWidget(parent);
+    if (c.kind == Ctl::TreeView) {
         t->setHeaderHidden(true);
         return t;
     }
+    t->setHeader(new ListHeader(t->header(), t));
+    t->setRootIsDecorated(false);
+    t->setUniformRowHeights(true);
+    t->setAllColumnsShowFocus(true);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return t;
+}
+
+QWidget* makeSlider(const ControlTemplate& c, QWidget* parent)
+{
+    const bool vertical = c.style & S_Vertical;
+    auto* s = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+    if (c.style & S_NoTicks)
+        s->setTickPosition(QSlider::NoTicks);
+    else
+        s->setTickPosition(vertical ? QSlider::TicksRight : QSlider::TicksBelow);
+    return s;
+}
+
+QWidget* makeTimePicker(QWidget* parent)
+{
+    // A QTimeEdit would drop the date; the values exchanged keep theirs.
+    auto* e = new QDateTimeEdit(parent);
+    e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    e->setTimeSpec(Qt::LocalTime);
+    return e;
+}
+
+QWidget* makeStandard(const ControlTemplate& c, QWidget* parent, QButtonGroup*& radios)
+{
+    const QString text = QString::fromUtf8(c.text ? c.text : "");
+    switch (c.kind) {
+    case Ctl::Text: return makeLabel(c, text, parent);
+    case Ctl::Icon: return new QLabel(parent);
+    case Ctl::EtchedLine:
+    case Ctl::Frame:
+    case Ctl::GroupBox: return makeFrame(c, text, parent);
+    case Ctl::Button:
+    case Ctl::DefButton: return makeButton(c, text, parent);
+    case Ctl::CheckBox: return makeCheckBox(c, text, parent);
+    case Ctl::Radio: return makeRadio(c, text, parent, radios);
+    case Ctl::Edit: return makeEdit(c, text, parent);
+    case Ctl::DropList:
+    case Ctl::DropDown: return makeCombo(c, parent);
+    case Ctl::ListBox:
+    case Ctl::ListView:
+    case Ctl::TreeView: return makeList(c, parent);
     case Ctl::Progress: return new QProgressBar(parent);
-    case Ctl::Trackbar: {
-        const bool vertical = c.style & S_Vertical;
-        auto* s = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
-        if (c.style & S_NoTicks)
-            s->setTickPosition(QSlider::NoTicks);
-        else
-            s->setTickPosition(vertical ? QSlider::TicksRight : QSlider::TicksBelow);
-        return s;
-    }
-    case Ctl::TimePicker: {
-        // A QTimeEdit would drop the date; the values exchanged keep theirs.
-        auto* e = new QDateTimeEdit(parent);
-        e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        e->setTimeSpec(Qt::LocalTime);
-        return e;
-    }
+    case Ctl::Trackbar: return makeSlider(c, parent);
+    case Ctl::TimePicker: return makeTimePicker(parent);
     case Ctl::Custom: return new QWidget(parent);
     }
     return new QWidget(parent);
 }
+
+} // namespace
 
 // The buddy label is the control's "labelled by" relation, which a screen
 // reader reads first; Qt also names a line edit, a slider or a time picker

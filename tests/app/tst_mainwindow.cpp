@@ -4,6 +4,7 @@
 #include "app/KorvexDlg.h"
 #include "app/PageSet.h"
 #include "app/PageTable.h"
+#include "app/ShowWatch.h"
 #include "platform/HotKey.h"
 #include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
@@ -482,6 +483,49 @@ private slots:
         dlg.setWindowState(Qt::WindowMinimized);
         QTest::qWait(300);
         QVERIFY(dlg.isMinimized());
+    }
+
+    // Called back while the user is in another window: the show is done as
+    // soon as the window is focused, or minimised once it was up, so a
+    // minimise the user makes then is not undone by the next check. A
+    // minimise before it was up is the window manager's late iconify, and
+    // the watch goes on to undo it.
+    // clang-format off
+    void showWatchEndsOnTheUsersWord_data()
+    {
+        QTest::addColumn<bool>("exposed");  // the window manager mapped it since the show
+        QTest::addColumn<bool>("minimise"); // else: it gets the focus
+        QTest::addColumn<bool>("watching");
+        QTest::newRow("focused") << false << false << false;
+        QTest::newRow("minimised once up") << true << true << false;
+        QTest::newRow("minimised before it was up") << false << true << true;
+    }
+    // clang-format on
+    void showWatchEndsOnTheUsersWord()
+    {
+        QFETCH(bool, exposed);
+        QFETCH(bool, minimise);
+        QFETCH(bool, watching);
+        QWidget front, window;
+        front.show();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&front));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&front);
+        CShowWatch watch(window);
+        watch.Show();
+        QVERIFY(watch.Watching());
+        // What the window manager and the user do next, before any check
+        // runs (no event is processed from here on).
+        if (exposed) {
+            QExposeEvent expose(QRegion(window.rect()));
+            QCoreApplication::sendEvent(window.windowHandle(), &expose);
+        }
+        if (minimise)
+            window.setWindowState(Qt::WindowMinimized);
+        else
+            QApplication::setActiveWindow(&window);
+        QCOMPARE(watch.Watching(), watching);
     }
 
     void hotKey()
