@@ -31,7 +31,7 @@ CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table, CKorvexDlg::Shortc
     context.configDir = folders.config;
     context.clock = &clock;
     context.powerOff = powerOff.get();
-    context.media = [] { return kx::NewMediaControl(); };
+    context.media = [dir = folders.modules] { return kx::NewMediaControlIn(dir); };
     context.prepareMedia = [dir = folders.modules] {
         auto engine = std::make_shared<kx::MediaPreparer>(dir);
         engine->Start();
@@ -39,7 +39,7 @@ CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table, CKorvexDlg::Shortc
     };
     context.trash = [] { return TrashRemoval(); };
     context.trashFolders = [] { return TrashFolderTest(TrashPlaces::Real()); };
-    context.hashEngine = [](std::string& why) { return kx::NewHashEngine(why); };
+    context.hashEngine = [dir = folders.modules](std::string& why) { return kx::NewHashEngineIn(dir, why); };
     if (kx::SessionBusConfigured())
         context.sessionBus = [] { return QDBusConnection::sessionBus(); };
     context.notifier = notifier.get();
@@ -49,6 +49,7 @@ CKorvexApp::CKorvexApp(kx::ProgramFolders f, PageTable table, CKorvexDlg::Shortc
     context.ui.fileDialog = &fileDialog;
     context.ui.urlOpener = &urlOpener;
     context.ui.modal = &modalRunner;
+    context.ui.helpFolder = folders.help;
 }
 
 CKorvexApp::CKorvexApp(const std::string& exeDir, PageTable table, CKorvexDlg::ShortcutPortalFactory portals)

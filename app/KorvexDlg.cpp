@@ -406,10 +406,10 @@ void CKorvexDlg::ShowHelpForPage()
 {
     for (const PageRow& row : table)
         if (row.number == currentPage) {
-            ShowHelpTopic(row.help, UrlOpener());
+            ShowHelpTopic(row.help, context.ui);
             return;
         }
-    ShowHelpTopic(HelpTopic::QuickStart, UrlOpener());
+    ShowHelpTopic(HelpTopic::QuickStart, context.ui);
 }
 
 void CKorvexDlg::HideToTray()

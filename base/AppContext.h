@@ -63,6 +63,7 @@ struct Services {
     IFileDialog* fileDialog = nullptr;
     IUrlOpener* urlOpener = nullptr;
     IModalRunner* modal = nullptr;
+    std::string helpFolder; // the help pages F1 opens
 };
 
 // A new removal for one delete walk that moves each matched file to the

@@ -55,7 +55,7 @@ bool CDialogParts::Create()
 void CDialogParts::OnHelpInfo()
 {
     if (helpTopic)
-        ShowHelpTopic(helpTopic, UrlOpener());
+        ShowHelpTopic(helpTopic, services);
 }
 
 void CDialogParts::Anchor(const QSize& size)

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2024-2026 The Korvex developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Utils.h"
-#include "core/ProgramFolders.h"
+#include "base/AppContext.h"
 #include "platform/DialogBuilder.h"
 #include "platform/OpenUrl.h"
 
@@ -118,20 +118,17 @@ std::string JoinPath(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
-std::string GetHelpFilePath()
+int ShowHelpTopic(const char* topic, const kx::Services& services)
 {
-    return kx::RunningFolders().help;
-}
-
-int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener)
-{
+    if (services.helpFolder.empty())
+        kx::NoPiece("help folder");
     std::string page = "index.htm";
     if (topic && *topic) {
         page = topic;
         if (page.compare(0, 3, "::/") == 0)
             page.erase(0, 3);
     }
-    return opener.Open(JoinPath(GetHelpFilePath(), page));
+    return kx::Need(services.urlOpener, "address opener").Open(JoinPath(services.helpFolder, page));
 }
 
 const char* WebSiteAddress()

@@ -8,6 +8,9 @@
 #include <string>
 
 class QWidget;
+namespace kx {
+struct Services;
+} // namespace kx
 
 struct AnchorEntry {
     int id;
@@ -47,12 +50,11 @@ std::string& GroupDigits(std::string& digits);
 // dir + "/" + name, never doubling the slash.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// The folder of help pages (stands in for the help file): help/ beside the
-// executable, else the installed data folder (kx::RunningFolders).
-std::string GetHelpFilePath();
-// Opens help/<topic after "::/"> in the browser, or help/index.htm without
-// a topic. Returns the launch result (above 32 = opened).
-int ShowHelpTopic(const char* topic, kx::IUrlOpener& opener);
+// Opens <topic after "::/"> of the help folder (which stands in for the
+// help file) in the browser, or its index.htm without a topic, through the
+// services' address opener. Returns the launch result (above 32 = opened).
+// Services without a help folder or an opener are a fault (kx::Need).
+int ShowHelpTopic(const char* topic, const kx::Services& services);
 // The topics that are no page's (each page names its own).
 namespace HelpTopic {
 constexpr const char* QuickStart = "::/Korvex/source/QuickStart.htm";

@@ -144,5 +144,5 @@ void CDlgMatchSet::OnOK()
 
 void CDlgMatchSet::OnHelpInfo()
 {
-    ShowHelpTopic(HelpTopic::QuickStart, UrlOpener());
+    ShowHelpTopic(HelpTopic::QuickStart, Services());
 }

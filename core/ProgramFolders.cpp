@@ -127,9 +127,4 @@ const ProgramFolders& RunningFolders()
     return folders;
 }
 
-std::string ModuleFolder()
-{
-    return RunningFolders().modules;
-}
-
 } // namespace kx

@@ -40,7 +40,4 @@ ProgramFolders FoldersFor(const std::string& exeDir, const char* xdgConfigHome, 
 // executable's path and the process's environment.
 const ProgramFolders& RunningFolders();
 
-// Where the loaders open the modules: RunningFolders().modules.
-std::string ModuleFolder();
-
 } // namespace kx

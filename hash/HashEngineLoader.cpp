@@ -30,10 +30,4 @@ std::unique_ptr<tqarith::IHashEngine> NewHashEngineIn(const std::string& folder,
     return engine;
 }
 
-std::unique_ptr<tqarith::IHashEngine> NewHashEngine(std::string& why)
-{
-    static const std::string folder = ModuleFolder();
-    return NewHashEngineIn(folder, why);
-}
-
 } // namespace kx

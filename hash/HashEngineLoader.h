@@ -14,11 +14,9 @@ namespace kx {
 
 constexpr char kHashModuleFile[] = "libTqArith.so";
 
-// A new engine from the module in the program's module folder, or null with
-// the reason in why (naming the file looked for, or in the loader's words).
-std::unique_ptr<tqarith::IHashEngine> NewHashEngine(std::string& why);
-
-// The same from the module in folder; tests point it at a folder of their own.
+// A new engine from the module in folder (the program's module folder, or a
+// test's own), or null with the reason in why (naming the file looked for,
+// or in the loader's words).
 std::unique_ptr<tqarith::IHashEngine> NewHashEngineIn(const std::string& folder, std::string& why);
 
 // Loads the module in folder now (or finds it loaded already). Null with the

@@ -172,12 +172,6 @@ void MediaPreparer::Start()
     });
 }
 
-std::unique_ptr<IMediaControl> NewMediaControl()
-{
-    static const std::string folder = ModuleFolder();
-    return NewMediaControlIn(folder);
-}
-
 std::unique_ptr<IMediaControl> NewMediaControlIn(const std::string& folder)
 {
     return std::make_unique<LazyMediaControl>(folder);

@@ -24,13 +24,10 @@ using NewMediaControlFn = IMediaControl* (*)();
 constexpr char kMediaPrepareEntry[] = "korvex_prepare_media";
 using PrepareMediaFn = int (*)();
 
-// A control on the module in the program's module folder. Never null. Until
-// its first SetFileName it only keeps the options it is given; when the
-// module cannot be loaded every open fails and LastError says why (the file
-// looked for, or the loader's own words).
-std::unique_ptr<IMediaControl> NewMediaControl();
-
-// The same on the module in folder; tests point it at a folder of their own.
+// A control on the module in folder (the program's module folder, or a
+// test's own). Never null. Until its first SetFileName it only keeps the
+// options it is given; when the module cannot be loaded every open fails
+// and LastError says why (the file looked for, or the loader's own words).
 std::unique_ptr<IMediaControl> NewMediaControlIn(const std::string& folder);
 
 // Loads the module in folder now (or finds it loaded already). Null with the

@@ -8,6 +8,7 @@
 // Nothing rings (no alarm falls due) and nothing is powered off (a refusing
 // stand-in takes any power-off request).
 #include "clock/PageTime.h"
+#include "core/ProgramFolders.h"
 #include "clock/SecondTimer.h"
 #include "config/XmlErrorReporter.h"
 #include "core/Clock.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
     context.configDir = dir.path().toStdString();
     context.clock = &clock;
     context.powerOff = &powerOff;
-    context.media = [] { return kx::NewMediaControl(); };
+    context.media = [dir = kx::RunningFolders().modules] { return kx::NewMediaControlIn(dir); };
     StderrXmlErrors xmlErrors;
     context.settingsErrors = &xmlErrors;
     kx::DesktopMessageBox messageBox;
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
     context.ui.fileDialog = &fileDialog;
     context.ui.urlOpener = &urlOpener;
     context.ui.modal = &modalRunner;
+    context.ui.helpFolder = kx::RunningFolders().help;
     auto* page = new CPageTime(context, &window);
     page->Create();
     window.resize(page->size());

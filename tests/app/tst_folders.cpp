@@ -218,7 +218,6 @@ private slots:
         const kx::ProgramFolders& f = kx::RunningFolders();
         QCOMPARE(QString::fromStdString(f.exe), QCoreApplication::applicationDirPath());
         QCOMPARE(&f, &kx::RunningFolders());
-        QCOMPARE(kx::ModuleFolder(), f.modules);
     }
 };
 

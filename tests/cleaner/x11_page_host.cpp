@@ -11,6 +11,7 @@
 //   status TEXT                the status line, each time it changes
 //   row X Y                    the first result row, once there is one
 #include "base/AppContext.h"
+#include "core/ProgramFolders.h"
 #include "base/AppSettings.h"
 #include "cleaner/PageDelFile.h"
 #include "cleaner/Trash.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     context.ui.fileDialog = &fileDialog;
     context.ui.urlOpener = &urlOpener;
     context.ui.modal = &modalRunner;
+    context.ui.helpFolder = kx::RunningFolders().help;
     CPageDelFile page(context, nullptr, [folder] {
         return std::vector<CDirTreeCtrl::RootFolder>{{folder, "walk", CDirTreeCtrl::RootKind::Volume}};
     });

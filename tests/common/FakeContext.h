@@ -56,6 +56,7 @@ struct FakeContext {
         context.ui.fileDialog = &files;
         context.ui.urlOpener = &urls;
         context.ui.modal = &dialogs;
+        context.ui.helpFolder = dir.path().toStdString() + "/help";
     }
     FakeContext(const FakeContext&) = delete;
     FakeContext& operator=(const FakeContext&) = delete;

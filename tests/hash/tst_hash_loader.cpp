@@ -4,6 +4,7 @@
 // process until the first engine is asked for, a loaded one hashes, and one
 // that cannot be used gives a reason naming the file instead of a crash.
 #include "hash/HashEngineLoader.h"
+#include "core/ProgramFolders.h"
 #include "tests/common/UnusableModule.h"
 #include "tests/tqarith/Bounded.h"
 
@@ -197,7 +198,7 @@ void TestHashLoader::defaultFolderIsTheExecutables()
     if (QFile::exists(QString::fromStdString(beside)))
         QSKIP("a libTqArith.so lies beside the test");
     std::string why;
-    QVERIFY(!kx::NewHashEngine(why));
+    QVERIFY(!kx::NewHashEngineIn(kx::RunningFolders().modules, why));
     QVERIFY2(why.find(beside + " is missing") != std::string::npos, why.c_str());
 }
 

@@ -4,6 +4,7 @@
 // of the process until the first open, a loaded module plays, and a module
 // that cannot be used makes opens fail with the reason instead of a crash.
 #include "core/Module.h"
+#include "core/ProgramFolders.h"
 #include "media/MediaLoader.h"
 #include "tests/common/UnusableModule.h"
 #include "tests/media/MediaFixtures.h"
@@ -151,7 +152,7 @@ void TestMediaLoader::defaultFolderIsTheExecutables()
     const std::string beside = kx::ExecutableFolder() + "/" + kx::kMediaModuleFile;
     if (QFile::exists(QString::fromStdString(beside)))
         QSKIP("a module lies beside the test");
-    auto c = kx::NewMediaControl();
+    auto c = kx::NewMediaControlIn(kx::RunningFolders().modules);
     QVERIFY(!c->SetFileName(clip));
     QVERIFY2(c->LastError().find(beside + " is missing") != std::string::npos, c->LastError().c_str());
 }
