@@ -4,7 +4,7 @@
 # Start-up time to a shown window, CPU use while idle and hidden, and
 # resident memory of Korvex, against the targets. The start-up is also told
 # as a ratio to an empty Qt window of the same size, started in the same run
-# (goal: at most 1.5). Runs on a virtual display.
+# (goal: at most 1.3, on a quiet machine). Runs on a virtual display.
 #   bench/startup_bench.sh [BUILD_DIR]   (default: build, a Release build)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -88,7 +88,7 @@ printf '%-34s %12s %12s\n' "start-up to shown window (ms)" "$median" "300"
 printf '%-34s %12s\n' "  (each run, ms)" "${runs[*]}"
 printf '%-34s %12s\n' "empty Qt window, same size (ms)" "$floor_median"
 printf '%-34s %12s\n' "  (each run, ms)" "${floor[*]}"
-printf '%-34s %12s %12s\n' "start-up / empty window" "$ratio" "1.5"
+printf '%-34s %12s %12s\n' "start-up / empty window" "$ratio" "1.3"
 printf '%-34s %12s %12s\n' "CPU idle and hidden, 30 s (%)" "$cpu" "0.5"
 printf '%-34s %12s %12s\n' "resident memory (MB)" "$rss" "80"
 printf '%-34s %12s\n' "peak resident memory (MB)" "$hwm"
