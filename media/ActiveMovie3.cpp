@@ -298,6 +298,7 @@ struct CActiveMovie3::Impl {
     bool StartPreroll(const std::string& path, GstStateChangeReturn& ret);
     std::string AwaitPreroll(GstStateChangeReturn ret, GstTagList*& tags);
     void ReadClip(GstTagList* tags);
+    void LearnDuration();
     static GstBusSyncReply OnBusSync(GstBus*, GstMessage* msg, gpointer data);
     void Handle(GstMessage* msg);
     void NoteMissingDecoder(const GstStructure* s);
@@ -776,6 +777,18 @@ std::string CActiveMovie3::Impl::AwaitPreroll(GstStateChangeReturn ret, GstTagLi
     return error;
 }
 
+// A short clip may be read whole during preroll, and the repetition queued
+// behind it leaves the pipeline without a length to tell then: it is asked
+// again whenever the length or the position is read, until it answers.
+void CActiveMovie3::Impl::LearnDuration()
+{
+    if (duration > 0 || fileName.empty() || !pipeline)
+        return;
+    gint64 ns = 0;
+    if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &ns) && ns > 0 && ns / 1e9 >= lastPosition)
+        duration = ns / 1e9;
+}
+
 // The length and the tag texts of the clip just prerolled; takes tags.
 void CActiveMovie3::Impl::ReadClip(GstTagList* tags)
 {
@@ -870,6 +883,7 @@ double CActiveMovie3::CurrentPosition() const
     // the last one known stands for it, so the position never flickers.
     if (gst_element_query_position(d->pipeline, GST_FORMAT_TIME, &ns) && ns > 0)
         d->lastPosition = ns / 1e9;
+    d->LearnDuration();
     return d->lastPosition > kStartPosition ? d->lastPosition : kStartPosition;
 }
 
@@ -898,7 +912,10 @@ bool CActiveMovie3::SetCurrentPosition(double seconds)
 
 double CActiveMovie3::Duration() const
 {
-    return d->fileName.empty() ? 0.0 : d->duration;
+    if (d->fileName.empty())
+        return 0.0;
+    d->LearnDuration();
+    return d->duration;
 }
 
 double CActiveMovie3::Rate() const
