@@ -70,9 +70,9 @@ struct Services {
 // desktop's trash: 0, or an errno value with the reason. The removal is
 // called on the walk's worker thread.
 using TrashFactory = std::function<std::function<int(const CleanerTarget& target, std::string& reason)>()>;
-// A new trash test for one walk (search, delete or trash): true for a
+// A new trash test for each walk (search, delete or trash): true for a
 // folder, by device and inode, that is one of this user's trash folders.
-// Called on the walk's worker thread.
+// The test is called on the walk's worker thread.
 using TrashFolderFactory = std::function<std::function<bool(dev_t dev, ino_t ino, const std::string& name)>()>;
 // A new hashing engine, or null with the reason in why.
 using HashEngineLoader = std::function<std::unique_ptr<tqarith::IHashEngine>(std::string& why)>;
