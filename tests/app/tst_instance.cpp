@@ -5,6 +5,7 @@
 // termination saves the settings.
 #include "app/KorvexApp.h"
 #include "app/PageTable.h"
+#include "tests/common/AppFolders.h"
 #include "tests/common/PlaceholderPage.h"
 #include "tests/common/StandInPages.h"
 #include "tests/common/TestHooks.h"
@@ -44,10 +45,9 @@ class TestInstance : public QObject {
 private slots:
     void initTestCase()
     {
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // The instance run inside this test shares the folder with the
         // program started beside it.
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        UseAsRuntimeFolder(runtime);
         // A copy of the program, so that its config folder is made here.
         QDir bin(KORVEX_BIN_DIR);
         for (const QString& f : bin.entryList({"korvex", "*.so"}, QDir::Files))

@@ -10,6 +10,7 @@
 #include "res/Templates.h"
 #include "res/ids/HashIds.h"
 #include "res/ids/SetIds.h"
+#include "tests/common/AppFolders.h"
 #include "tests/common/PlaceholderPage.h"
 #include "tests/common/StandInPages.h"
 #include "tests/common/TestHooks.h"
@@ -87,11 +88,7 @@ class TestRestart : public QObject {
     QTemporaryDir runtime;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void initTestCase() { UseAsRuntimeFolder(runtime); }
 
     // What one process writes the next reads back whole; a damaged or
     // hand-made value gives no more than it says.

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "res/Templates.h"
 #include "res/ids/SetIds.h"
+#include "tests/common/AppFolders.h"
 #include "tests/common/PlaceholderPage.h"
 #include "tests/common/StandInPages.h"
 
@@ -127,11 +128,6 @@ void takeWayOut(Way way, Answers& answers)
     }
 }
 
-QString readConfig(const QTemporaryDir& dir)
-{
-    QFile f(dir.filePath("config/config.xml"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 } // namespace
 
 class TestShutdown : public QObject {
@@ -139,11 +135,7 @@ class TestShutdown : public QObject {
     QTemporaryDir runtime;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void initTestCase() { UseAsRuntimeFolder(runtime); }
 
     // Apply is the last row: its posted quit ends every later event loop of
     // this process.
@@ -205,7 +197,8 @@ private slots:
         QCOMPARE(answers.box, box);
         QCOMPARE(answers.laterBox, laterBox);
         QCOMPARE(closed, (std::vector<int>{IDD_TIME, IDD_HASH, IDD_DELFILE, IDD_MEDIA, IDD_SET, IDD_ABOUT}));
-        QVERIFY2(readConfig(exeDir).contains("<setnum>6</setnum>"), "config.xml was written before the pages closed");
+        QVERIFY2(ReadPortableConfig(exeDir).contains("<setnum>6</setnum>"),
+                 "config.xml was written before the pages closed");
         QCOMPARE(restart, Way(way) == Apply);
         QVERIFY(!app.Termination().Requested()); // a later run starts afresh
     }

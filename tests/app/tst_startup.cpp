@@ -4,6 +4,7 @@
 #include "app/PageTable.h"
 #include "base/AppSettings.h"
 #include "platform/SingleInstance.h"
+#include "tests/common/AppFolders.h"
 #include "tests/common/PlaceholderPage.h"
 #include "tests/common/StandInPages.h"
 #include "tests/common/TestHooks.h"
@@ -20,11 +21,6 @@ PageTable placeholders()
     });
 }
 
-QString readConfig(const QTemporaryDir& dir)
-{
-    QFile f(dir.filePath("config/config.xml"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 } // namespace
 
 class TestStartup : public QObject {
@@ -32,11 +28,7 @@ class TestStartup : public QObject {
     QTemporaryDir runtime;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void initTestCase() { UseAsRuntimeFolder(runtime); }
 
     void secondInstanceEndsSilentlyAndRewritesTheSettings()
     {
@@ -50,7 +42,7 @@ private slots:
         QCOMPARE(app.Run(), 0);
         QVERIFY(app.SecondInstance());
         QVERIFY(boxes.boxes.empty());
-        QVERIFY(readConfig(exeDir).contains("<bAbout>1</bAbout><hash_intype>0</hash_intype>"));
+        QVERIFY(ReadPortableConfig(exeDir).contains("<bAbout>1</bAbout><hash_intype>0</hash_intype>"));
     }
 
     void staleLockDoesNotBlock()
@@ -98,8 +90,8 @@ private slots:
         QCOMPARE(boxes.boxes[0].caption, std::string("Load Error"));
         QCOMPARE(boxes.boxes[0].type, unsigned(kx::MB_ICONINFORMATION));
         // An orderly end: the settings are still written.
-        QVERIFY(readConfig(exeDir).contains("<bStartUp>0</bStartUp>"));
-        QVERIFY(readConfig(exeDir).contains("<hash_arith>0</hash_arith>"));
+        QVERIFY(ReadPortableConfig(exeDir).contains("<bStartUp>0</bStartUp>"));
+        QVERIFY(ReadPortableConfig(exeDir).contains("<hash_arith>0</hash_arith>"));
     }
 };
 
