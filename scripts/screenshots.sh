@@ -66,7 +66,8 @@ printf '<?xml version="1.0" ?><xmlRoot><AUTODEL><match00>*.tmp;*.bak;*~</match00
   >"$APP/config/autodel.xml"
 
 start_openbox
-FAKETIME="@$NOW" LD_PRELOAD=$FAKETIME_LIB "$APP/korvex" >"$WORK/korvex.log" 2>&1 &
+# NO_FAKE_STAT: libfaketime's faked stat() can hold the GUI thread for seconds.
+FAKETIME="@$NOW" NO_FAKE_STAT=1 LD_PRELOAD=$FAKETIME_LIB "$APP/korvex" >"$WORK/korvex.log" 2>&1 &
 PID=$!
 wait_up_to 300 "the window did not appear" find_window --name '^Korvex$'
 WID=$FOUND

@@ -97,8 +97,12 @@ start_korvex() {
   set_clock "2024-01-08 20:00:00"
   T0=$(date +%s%N)
   : > "$WORK/korvex.log"
+  # NO_FAKE_STAT: libfaketime's faked stat() takes a lock that at times
+  # held Korvex's GUI thread for 8 to 30 s (caught in gdb: fstat under
+  # FT_New_Face, opening the picker's font), so a click seemed lost.
+  # File times play no part here.
   env TZ=UTC LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$CLOCK_FILE" FAKETIME_NO_CACHE=1 \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
     ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 \
     DBUS_SYSTEM_BUS_ADDRESS="$ADDRESS" \
     "$WORK/korvex" >"$WORK/korvex.log" 2>&1 &
@@ -208,13 +212,8 @@ no_requests "Escape in the warning did not cancel"
 # right edge and top.
 xdotool windowactivate --sync "$KWID" 2>/dev/null || true
 size_of "$KWID"
-# Clicked again when a loaded machine lost the click: the open picker,
-# modal, keeps a second one from opening.
-for _ in 1 2 3; do
-  click_in "$KWID" $((WIDTH - 76)) 163
-  for _ in $(seq 30); do exists '^Select timezone$' && break 2; sleep 0.1; done
-done
-exists '^Select timezone$' || fail "the time zone picker did not open"
+click_in "$KWID" $((WIDTH - 76)) 163
+wait_up_to 100 "the time zone picker did not open" exists '^Select timezone$'
 PICKER=$(window_of '^Select timezone$')
 before_the_time 2024-01-10
 wait_up_to 100 "no warning appeared over the picker" warning_up
