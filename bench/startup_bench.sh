@@ -4,7 +4,9 @@
 # Start-up time to a shown window, CPU use while idle and hidden, and
 # resident memory of Korvex, against the targets. The start-up is also told
 # as a ratio to an empty Qt window of the same size, started in the same run
-# (goal: at most 1.3, on a quiet machine). Runs on a virtual display.
+# (goal: at most 1.3, on a quiet machine), and to that window showing one
+# label: the first text costs any Qt program fontconfig's set-up and Qt's
+# font list, which the empty window never reads. Runs on a virtual display.
 #   bench/startup_bench.sh [BUILD_DIR]   (default: build, a Release build)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,11 +37,12 @@ sleep 1
 # Running and not a zombie (the program's parent, xwait, is gone).
 alive() { local st; st=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ "$st" != Z ]; }
 
-# Korvex and the empty window take turns, so both meet the same machine load;
-# the ratio is the median of each turn's ratio.
+# Korvex, the empty window and the window with one label take turns, so
+# all meet the same machine load; each ratio is the median of each turn's.
 RUNS=${RUNS:-15}
 runs=()
 floor=()
+label=()
 for i in $(seq "$RUNS"); do
   out=$("$WORK/xwait" Korvex "$WORK/korvex")
   pid=${out%% *}; ms=${out##* }
@@ -54,17 +57,32 @@ for i in $(seq "$RUNS"); do
     # The next start must not meet this one's lock.
     while alive "$pid"; do sleep 0.05; done
   fi
-  out=$("$WORK/xwait" KorvexFloor "$WORK/minimal" KorvexFloor "${width:-656}" "${height:-412}")
-  mpid=${out%% *}
-  floor+=("${out##* }")
-  kill "$mpid"
-  while alive "$mpid"; do sleep 0.05; done
+  # The floors' windows: one run each, the same size; the text is the
+  # caption of Korvex's first page.
+  floor_run() {
+    local out mpid
+    out=$("$WORK/xwait" KorvexFloor "$WORK/minimal" KorvexFloor "${width:-656}" "${height:-412}" "$@")
+    mpid=${out%% *}
+    kill "$mpid"
+    while alive "$mpid"; do sleep 0.05; done
+    echo "${out##* }"
+  }
+  floor+=("$(floor_run)")
+  label+=("$(floor_run "Alarm Clock")")
 done
 mid=$(( (RUNS + 1) / 2 ))
-median=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n "${mid}p")
-floor_median=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n "${mid}p")
-ratio=$(for i in "${!runs[@]}"; do awk -v a="${runs[$i]}" -v b="${floor[$i]}" 'BEGIN { printf "%.3f\n", a / b }'; done \
-  | sort -n | sed -n "${mid}p" | awk '{ printf "%.2f", $1 }')
+median_of() { printf '%s\n' "$@" | sort -n | sed -n "${mid}p"; }
+# The median of each turn's ratio of Korvex's time to a floor's ($@: the floor's runs).
+ratio_to() {
+  local -a base=("$@")
+  for i in "${!runs[@]}"; do awk -v a="${runs[$i]}" -v b="${base[$i]}" 'BEGIN { printf "%.3f\n", a / b }'; done \
+    | sort -n | sed -n "${mid}p" | awk '{ printf "%.2f", $1 }'
+}
+median=$(median_of "${runs[@]}")
+floor_median=$(median_of "${floor[@]}")
+label_median=$(median_of "${label[@]}")
+ratio=$(ratio_to "${floor[@]}")
+label_ratio=$(ratio_to "${label[@]}")
 
 # Hide it (the Back button of the top strip) and let it idle.
 wid=$(xdotool search --name '^Korvex$' | head -1)
@@ -88,7 +106,10 @@ printf '%-34s %12s %12s\n' "start-up to shown window (ms)" "$median" "300"
 printf '%-34s %12s\n' "  (each run, ms)" "${runs[*]}"
 printf '%-34s %12s\n' "empty Qt window, same size (ms)" "$floor_median"
 printf '%-34s %12s\n' "  (each run, ms)" "${floor[*]}"
+printf '%-34s %12s\n' "window with one label (ms)" "$label_median"
+printf '%-34s %12s\n' "  (each run, ms)" "${label[*]}"
 printf '%-34s %12s %12s\n' "start-up / empty window" "$ratio" "1.3"
+printf '%-34s %12s\n' "start-up / window with one label" "$label_ratio"
 printf '%-34s %12s %12s\n' "CPU idle and hidden, 30 s (%)" "$cpu" "0.5"
 printf '%-34s %12s %12s\n' "resident memory (MB)" "$rss" "80"
 printf '%-34s %12s\n' "peak resident memory (MB)" "$hwm"
