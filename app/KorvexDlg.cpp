@@ -80,8 +80,18 @@ void CKorvexDlg::BuildLayout()
     clientHeight = height();
 
     QWidget* frame = controls.Item(IDC_STATIC_FRAME);
-    QWidget* strip = controls.Item(IDC_STATIC_MINI);
+    BuildNavigation(frame);
+    FitLargestPage(frame);
+    BuildCommandStrip(controls.Item(IDC_STATIC_MINI));
 
+    // Ctrl+Numpad1..6 choose the pages, Ctrl+Numpad0 hides the window. Real
+    // X11 key events do not always carry the keypad flag a shortcut would
+    // need, so the keys are matched here, by their keysym too.
+    qApp->installEventFilter(this);
+}
+
+void CKorvexDlg::BuildNavigation(QWidget* frame)
+{
     splitter = new QSplitter(Qt::Horizontal, frame);
     splitter->setChildrenCollapsible(false);
     auto* frameLayout = new QVBoxLayout(frame);
@@ -115,9 +125,13 @@ void CKorvexDlg::BuildLayout()
     splitter->setStretchFactor(1, 1);
     splitter->resize(frame->size()); // the layout runs only when shown
     SetNavWidth(110);
-    // The navigation bar is wider than the template left room for: grow the
-    // window so the largest page fits at its designed size instead of being
-    // cut at the right.
+}
+
+// The navigation bar is wider than the template left room for: grow the
+// window so the largest page fits at its designed size instead of being cut
+// at the right.
+void CKorvexDlg::FitLargestPage(const QWidget* frame)
+{
     int pageWidth = 0, pageHeight = 0;
     for (CPageBase* p : sheet->Pages()) {
         const QSize design = p->DesignSize();
@@ -130,7 +144,10 @@ void CKorvexDlg::BuildLayout()
         resize(size() + grow);
         setMinimumSize(size());
     }
+}
 
+void CKorvexDlg::BuildCommandStrip(QWidget* strip)
+{
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     stripLayout->setSpacing(0);
@@ -156,11 +173,6 @@ void CKorvexDlg::BuildLayout()
     // name twice (its navigation button has it too).
     TitleButton()->setFocusPolicy(Qt::NoFocus);
     connect(commandBar, &CGuiMiniTool::Command, this, &CKorvexDlg::OnCommand);
-
-    // Ctrl+Numpad1..6 choose the pages, Ctrl+Numpad0 hides the window. Real
-    // X11 key events do not always carry the keypad flag a shortcut would
-    // need, so the keys are matched here, by their keysym too.
-    qApp->installEventFilter(this);
 }
 
 void CKorvexDlg::MakePages()

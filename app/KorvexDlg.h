@@ -114,6 +114,9 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildNavigation(QWidget* frame);
+    void FitLargestPage(const QWidget* frame);
+    void BuildCommandStrip(QWidget* strip);
     void AddDesktopHooks();
     // Opens "Tools" or "Config", whichever holds the page shown.
     void OpenFolderOfShownPage();

@@ -96,30 +96,7 @@ void CPageHash::OnInitDialog()
     // A long text is hashed whole, not cut at the line edit's default limit.
     Item<QLineEdit>(IDC_INPUT)->setMaxLength(std::numeric_limits<int>::max());
 
-    // A 128-digit digest does not fit the one-line box: the box under the
-    // progress line shows it whole, wrapped, with a button to copy it.
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto* result = Item<QLineEdit>(IDC_RESULT);
-    result->setFont(fixed);
-    const kx::DialogUnits du = kx::DialogUnits::ForFont(font());
-    auto* digest = new QPlainTextEdit(this);
-    digest->setObjectName(kx::ControlName(IDC_DIGEST));
-    digest->setReadOnly(true);
-    digest->setAccessibleName(QStringLiteral("Digest"));
-    digest->setFont(fixed);
-    digest->setWordWrapMode(QTextOption::WrapAnywhere);
-    digest->setGeometry(du.X(4), du.Y(112), du.X(314), du.Y(36));
-    controls.Add(IDC_DIGEST, digest);
-    auto* copy = new QPushButton(QStringLiteral("Copy"), this);
-    copy->setObjectName(kx::ControlName(IDC_COPY));
-    copy->setGeometry(du.X(322), du.Y(112), du.X(50), du.Y(14));
-    copy->setEnabled(false);
-    controls.Add(IDC_COPY, copy);
-    connect(result, &QLineEdit::textChanged, this, [digest, copy](const QString& text) {
-        digest->setPlainText(text);
-        copy->setEnabled(!text.isEmpty());
-    });
-    connect(copy, &QPushButton::clicked, this, [result] { QGuiApplication::clipboard()->setText(result->text()); });
+    AddDigestBox();
 
     UpdateData(false);
 
@@ -146,6 +123,34 @@ void CPageHash::OnInitDialog()
     OnTypeChanged();
     if (!engine)
         ShowProgress(engineError);
+}
+
+// A 128-digit digest does not fit the one-line box: the box under the
+// progress line shows it whole, wrapped, with a button to copy it.
+void CPageHash::AddDigestBox()
+{
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto* result = Item<QLineEdit>(IDC_RESULT);
+    result->setFont(fixed);
+    const kx::DialogUnits du = kx::DialogUnits::ForFont(font());
+    auto* digest = new QPlainTextEdit(this);
+    digest->setObjectName(kx::ControlName(IDC_DIGEST));
+    digest->setReadOnly(true);
+    digest->setAccessibleName(QStringLiteral("Digest"));
+    digest->setFont(fixed);
+    digest->setWordWrapMode(QTextOption::WrapAnywhere);
+    digest->setGeometry(du.X(4), du.Y(112), du.X(314), du.Y(36));
+    controls.Add(IDC_DIGEST, digest);
+    auto* copy = new QPushButton(QStringLiteral("Copy"), this);
+    copy->setObjectName(kx::ControlName(IDC_COPY));
+    copy->setGeometry(du.X(322), du.Y(112), du.X(50), du.Y(14));
+    copy->setEnabled(false);
+    controls.Add(IDC_COPY, copy);
+    connect(result, &QLineEdit::textChanged, this, [digest, copy](const QString& text) {
+        digest->setPlainText(text);
+        copy->setEnabled(!text.isEmpty());
+    });
+    connect(copy, &QPushButton::clicked, this, [result] { QGuiApplication::clipboard()->setText(result->text()); });
 }
 
 void CPageHash::UpdateData(bool save)

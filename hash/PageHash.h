@@ -85,6 +85,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void AddDigestBox();
     // The frame names what is computed (the run's algorithm during a run,
     // else the selected one); the label beside the box, whose digest it is.
     void ShowCaptions();

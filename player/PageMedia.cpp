@@ -131,7 +131,24 @@ void CPageMedia::OnInitDialog()
     core->LoadSettings();
     EnsureHost();
     ShowList();
+    ConnectSliders();
+    ConnectButtons();
 
+    UpdatePlayButtons();
+    pollTimer.start();
+    if (auto* repeat = Item<QCheckBox>(IDC_REPEAT))
+        repeat->setChecked(core->RepeatOn());
+    if (auto* random = Item<QCheckBox>(IDC_RANDOM))
+        random->setChecked(core->RandomOn());
+
+    if (Context().sessionBus)
+        RegisterMpris(Context().sessionBus());
+    if (prepareEngine)
+        PrepareEngineWhenShown();
+}
+
+void CPageMedia::ConnectSliders()
+{
     auto* volume = Item<QSlider>(IDC_VOLUME);
     auto* position = Item<QSlider>(IDC_POSITION);
     if (volume) {
@@ -158,7 +175,10 @@ void CPageMedia::OnInitDialog()
                 QTimer::singleShot(0, this, &CPageMedia::OnPositionReleased);
         });
     }
+}
 
+void CPageMedia::ConnectButtons()
+{
     const std::pair<int, void (CPageMedia::*)()> buttons[] = {
         {IDC_OPEN, &CPageMedia::OpenAndPlay},
         {IDC_START, &CPageMedia::StartPlay},
@@ -180,39 +200,30 @@ void CPageMedia::OnInitDialog()
         connect(list, &QListWidget::itemDoubleClicked, this, [this] { PlaySelected(); });
         connect(list, &CPlayListBox::FilesDropped, this, &CPageMedia::AddDroppedFiles);
     }
+}
 
-    UpdatePlayButtons();
-    pollTimer.start();
-    if (auto* repeat = Item<QCheckBox>(IDC_REPEAT))
-        repeat->setChecked(core->RepeatOn());
-    if (auto* random = Item<QCheckBox>(IDC_RANDOM))
-        random->setChecked(core->RandomOn());
-
-    if (Context().sessionBus)
-        RegisterMpris(Context().sessionBus());
-
-    if (prepareEngine) {
-        // Once the window is up and the start-up work is done, the sound
-        // engine is set up on a thread of its own, so the first sound (a
-        // click or an alarm) starts as fast as later ones. A window kept
-        // hidden at start gets it a little later all the same.
-        prepareTimer.setInterval(kPrepareCheckMs);
-        connect(&prepareTimer, &QTimer::timeout, this, [this] {
-            if (!preparer) {
-                if (!window()->isVisible() && ++prepareChecks < kPrepareChecksHidden)
-                    return;
-                preparer = Context().prepareMedia();
+// Once the window is up and the start-up work is done, the sound engine is
+// set up on a thread of its own, so the first sound (a click or an alarm)
+// starts as fast as later ones. A window kept hidden at start gets it a
+// little later all the same.
+void CPageMedia::PrepareEngineWhenShown()
+{
+    prepareTimer.setInterval(kPrepareCheckMs);
+    connect(&prepareTimer, &QTimer::timeout, this, [this] {
+        if (!preparer) {
+            if (!window()->isVisible() && ++prepareChecks < kPrepareChecksHidden)
                 return;
-            }
-            // Set up, the engine tells the desktop what it plays.
-            QStringList types;
-            if (MprisMimeTypes(types) || ++typeChecks >= kTypeChecks) {
-                prepareTimer.stop();
-                mpris->Update();
-            }
-        });
-        prepareTimer.start();
-    }
+            preparer = Context().prepareMedia();
+            return;
+        }
+        // Set up, the engine tells the desktop what it plays.
+        QStringList types;
+        if (MprisMimeTypes(types) || ++typeChecks >= kTypeChecks) {
+            prepareTimer.stop();
+            mpris->Update();
+        }
+    });
+    prepareTimer.start();
 }
 
 bool CPageMedia::RegisterMpris(const QDBusConnection& bus)

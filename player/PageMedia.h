@@ -100,6 +100,9 @@ private:
     // Shows the player's reason when a start the user asked for failed.
     void Report(bool started, const std::string& reason);
     void ShowList();
+    void ConnectSliders();
+    void ConnectButtons();
+    void PrepareEngineWhenShown();
     void Changed();
     // Says a note of the page's own in the status area at once.
     void ShowNote(const std::string& note);
