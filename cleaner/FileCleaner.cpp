@@ -343,22 +343,10 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
         }
 
         if (isFolder) {
-            report.currentPath.assign(walkPath);
-            const int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) {
-                if (!EnterLevel(sub, name, deleting)) {
-                    close(sub);
-                } else {
-                    const bool completed = WalkOpenDir(sub, deleting);
-                    levels.pop_back();
-                    if (!completed) {
-                        closedir(dir);
-                        walkPath.resize(baseLen);
-                        return false;
-                    }
-                }
-            } else {
-                CountUnlisted(walkPath, errno, deleting);
+            if (!WalkSubFolder(fd, name, deleting)) {
+                closedir(dir);
+                walkPath.resize(baseLen);
+                return false;
             }
             ++counters.folders;
             Notify(progressCode);
@@ -369,34 +357,56 @@ bool CFileCleaner::WalkOpenDir(int fd, bool deleting)
             report.currentPath.assign(walkPath);
         ++counters.allFiles;
         Notify(progressCode);
-
-        for (const std::string& pattern : patterns) {
-            if (!MatchPattern(pattern.c_str(), walkPath.c_str()))
-                continue;
-            uint64_t size = 0;
-            struct stat st;
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                size = static_cast<uint64_t>(st.st_size);
-            counters.foundSize += size;
-            ++counters.found;
-            if (deleting) {
-                report.currentPath.assign(walkPath);
-                // Relative to fd, the folder this walk holds: renaming a folder
-                // above and putting a link in its place cannot redirect it.
-                const CleanerTarget target{fd, name, walkPath};
-                report.lastFileReason.clear();
-                report.lastFileError =
-                    request.removeFile ? request.removeFile(target, report.lastFileReason) : UnlinkAt(target);
-                if (report.lastFileError != 0)
-                    ++counters.failed;
-            }
-            report.lastFile.assign(walkPath);
-            report.lastFileSize = size;
-            Notify(deleting ? NOTIFY_DELETED : NOTIFY_FOUND);
-            break;
-        }
+        MatchFile(fd, name, deleting);
     }
     closedir(dir);
     walkPath.resize(baseLen);
     return true;
+}
+
+bool CFileCleaner::WalkSubFolder(int fd, const char* name, bool deleting)
+{
+    report.currentPath.assign(walkPath);
+    const int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) {
+        CountUnlisted(walkPath, errno, deleting);
+        return true;
+    }
+    if (!EnterLevel(sub, name, deleting)) {
+        close(sub);
+        return true;
+    }
+    const bool completed = WalkOpenDir(sub, deleting);
+    levels.pop_back();
+    return completed;
+}
+
+void CFileCleaner::MatchFile(int fd, const char* name, bool deleting)
+{
+    CleanerCounters& counters = deleting ? report.deleteCounters : report.searchCounters;
+    for (const std::string& pattern : patterns) {
+        if (!MatchPattern(pattern.c_str(), walkPath.c_str()))
+            continue;
+        uint64_t size = 0;
+        struct stat st;
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            size = static_cast<uint64_t>(st.st_size);
+        counters.foundSize += size;
+        ++counters.found;
+        if (deleting) {
+            report.currentPath.assign(walkPath);
+            // Relative to fd, the folder this walk holds: renaming a folder
+            // above and putting a link in its place cannot redirect it.
+            const CleanerTarget target{fd, name, walkPath};
+            report.lastFileReason.clear();
+            report.lastFileError =
+                request.removeFile ? request.removeFile(target, report.lastFileReason) : UnlinkAt(target);
+            if (report.lastFileError != 0)
+                ++counters.failed;
+        }
+        report.lastFile.assign(walkPath);
+        report.lastFileSize = size;
+        Notify(deleting ? NOTIFY_DELETED : NOTIFY_FOUND);
+        return;
+    }
 }

@@ -137,6 +137,12 @@ private:
     void RemoveNestedDirs();
     bool Walk(const std::string& path, bool deleting);
     bool WalkOpenDir(int fd, bool deleting);
+    // Walks the folder `name` of fd, the entry walkPath names; false when
+    // the walk was stopped in it.
+    bool WalkSubFolder(int fd, const char* name, bool deleting);
+    // Counts the file `name` of fd as found when a pattern matches walkPath,
+    // and removes it when deleting.
+    void MatchFile(int fd, const char* name, bool deleting);
     void Notify(uint32_t code);
     void CountUnlisted(const std::string& folder, int error, bool deleting, std::string why = std::string());
     bool EnterLevel(int fd, const std::string& name, bool deleting);

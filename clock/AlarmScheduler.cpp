@@ -110,24 +110,8 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
 {
     CheckResult result;
     const std::int64_t now = clock.UtcSeconds();
-
-    // The seconds this check answers for: those since the previous check when
-    // it was less than a minute ago, else this second alone. A second already
-    // checked (two ticks within one second) is not checked again.
-    // A small step back of the clock re-lives seconds already checked: they
-    // are skipped until the clock passes the last one checked.
-    std::int64_t first = now;
-    const std::int64_t step = now - lastCheck;
-    const bool restart = !checked || step >= kCatchUpSeconds || step <= -kCatchUpSeconds;
-    if (restart) {
-        lastCheck = now;
-    } else if (step > 0) {
-        first = lastCheck + 1;
-        lastCheck = now;
-    } else {
-        first = now + 1;
-    }
-    checked = true;
+    bool restart = false;
+    const std::int64_t first = FirstSecondToCheck(now, restart);
 
     std::vector<int> dueSeconds;
     dueSeconds.reserve(alarms.size());
@@ -144,14 +128,7 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
     }
 
     bool busy = player.CurrentPosition() != 0;
-
-    // The stop by time counts from the second the alarm fell due, as a whole
-    // time, so it also holds across the hour, midnight and a late tick.
-    if (timedActive && busy && now >= stopAt) {
-        player.Stop();
-        timedActive = false;
-        timedAlarm = -1;
-        stopShown = false;
+    if (busy && StopWhenTimeIsUp(now)) {
         result.stoppedByTime = true;
         busy = false;
     }
@@ -166,42 +143,89 @@ AlarmScheduler::CheckResult AlarmScheduler::CheckAlarms()
 
     for (size_t i = 0; i < alarms.size(); ++i) {
         const AlarmItem& alarm = alarms[i];
-        // Each date falls due once, at its first second whose time of day
-        // has reached the alarm's: a time daylight saving skips falls due at
-        // the first second after the jump, and a time the clocks go back
-        // over comes a second time on a date already handled.
-        std::int64_t dueAt = -1;
-        for (size_t k = 0; k < window.size(); ++k) {
-            const std::int64_t day = DueDay(window[k], dueSeconds[i]);
-            if (handled[i].Has(day))
-                continue;
-            handled[i].Add(day);
-            const int weekday = int(((day + 4) % 7 + 7) % 7); // day 0, 1970-01-01, was a Thursday
-            if (dueAt < 0 && (alarm.days >> weekday) & 1u)
-                dueAt = first + std::int64_t(k);
-        }
+        const std::int64_t dueAt = TakeDueSecond(i, window, first, dueSeconds[i]);
         if (!alarm.enabled || alarm.sound.empty())
             continue;
         if (dueAt < 0 || busy)
             continue; // not due, or another sound plays: skipped, not queued
-
-        player.SetPlayCount(RingPlayCount(alarm.ringMode));
-        if (!player.SetFileName(alarm.sound)) {
-            if (result.failed < 0) {
-                result.failed = int(i);
-                result.reason = player.LastError();
-            }
-            continue;
-        }
-        busy = true;
-        stopShown = true;
-        result.started = int(i);
-        const int minutes = RingStopMinutes(alarm.ringMode);
-        timedActive = minutes > 0;
-        timedAlarm = minutes > 0 ? int(i) : -1;
-        stopAt = dueAt + std::int64_t(minutes) * 60;
+        busy = Ring(i, dueAt, result);
     }
     return result;
+}
+
+std::int64_t AlarmScheduler::FirstSecondToCheck(std::int64_t now, bool& restart)
+{
+    // The seconds this check answers for: those since the previous check when
+    // it was less than a minute ago, else this second alone. A second already
+    // checked (two ticks within one second) is not checked again.
+    // A small step back of the clock re-lives seconds already checked: they
+    // are skipped until the clock passes the last one checked.
+    std::int64_t first = now;
+    const std::int64_t step = now - lastCheck;
+    restart = !checked || step >= kCatchUpSeconds || step <= -kCatchUpSeconds;
+    if (restart) {
+        lastCheck = now;
+    } else if (step > 0) {
+        first = lastCheck + 1;
+        lastCheck = now;
+    } else {
+        first = now + 1;
+    }
+    checked = true;
+    return first;
+}
+
+bool AlarmScheduler::StopWhenTimeIsUp(std::int64_t now)
+{
+    // The stop by time counts from the second the alarm fell due, as a whole
+    // time, so it also holds across the hour, midnight and a late tick.
+    if (!timedActive || now < stopAt)
+        return false;
+    player.Stop();
+    timedActive = false;
+    timedAlarm = -1;
+    stopShown = false;
+    return true;
+}
+
+std::int64_t AlarmScheduler::TakeDueSecond(size_t i, const std::vector<std::tm>& window, std::int64_t first,
+                                           int dueSecond)
+{
+    // Each date falls due once, at its first second whose time of day has
+    // reached the alarm's: a time daylight saving skips falls due at the
+    // first second after the jump, and a time the clocks go back over comes
+    // a second time on a date already handled.
+    std::int64_t dueAt = -1;
+    for (size_t k = 0; k < window.size(); ++k) {
+        const std::int64_t day = DueDay(window[k], dueSecond);
+        if (handled[i].Has(day))
+            continue;
+        handled[i].Add(day);
+        const int weekday = int(((day + 4) % 7 + 7) % 7); // day 0, 1970-01-01, was a Thursday
+        if (dueAt < 0 && (alarms[i].days >> weekday) & 1u)
+            dueAt = first + std::int64_t(k);
+    }
+    return dueAt;
+}
+
+bool AlarmScheduler::Ring(size_t i, std::int64_t dueAt, CheckResult& result)
+{
+    const AlarmItem& alarm = alarms[i];
+    player.SetPlayCount(RingPlayCount(alarm.ringMode));
+    if (!player.SetFileName(alarm.sound)) {
+        if (result.failed < 0) {
+            result.failed = int(i);
+            result.reason = player.LastError();
+        }
+        return false;
+    }
+    stopShown = true;
+    result.started = int(i);
+    const int minutes = RingStopMinutes(alarm.ringMode);
+    timedActive = minutes > 0;
+    timedAlarm = minutes > 0 ? int(i) : -1;
+    stopAt = dueAt + std::int64_t(minutes) * 60;
+    return true;
 }
 
 void AlarmScheduler::StopAlarm()

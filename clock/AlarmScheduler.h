@@ -98,6 +98,17 @@ private:
     static std::int64_t DueDay(const std::tm& local, int secondsOfDay);
     // Marks the dates up to the last second checked as handled for alarm i.
     void SeenUpToLastCheck(size_t i);
+    // The first second this check answers for; restart: the seconds before
+    // `now` are not caught up.
+    std::int64_t FirstSecondToCheck(std::int64_t now, bool& restart);
+    // Stops a timed sound whose end time has come; true when it did.
+    bool StopWhenTimeIsUp(std::int64_t now);
+    // The second in `window` (its first being `first`) at which alarm i
+    // falls due, or -1; marks every date the window reaches as handled.
+    std::int64_t TakeDueSecond(size_t i, const std::vector<std::tm>& window, std::int64_t first, int dueSecond);
+    // Starts alarm i's sound; true when it plays, else the failure is told
+    // in result (the first failure of this check).
+    bool Ring(size_t i, std::int64_t dueAt, CheckResult& result);
 
     const IClock& clock;
     IMediaControl& player;

@@ -31,6 +31,21 @@ constexpr auto kNameTable = MakeNameTable(std::make_index_sequence<tqarith::kAlg
 // Text is fed in slices so that a stop request is seen within one slice.
 constexpr std::size_t kTextSlice = std::size_t(1) << 20;
 
+bool HashText(const std::string& text, tqarith::Digest& d, const tqarith::StopToken& stop, std::string& error)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t left = text.size();
+    do {
+        const std::size_t n = left < kTextSlice ? left : kTextSlice;
+        d.Update(p, n);
+        p += n;
+        left -= n;
+    } while (left > 0 && !stop.Requested());
+    if (left != 0)
+        error = "Stopped";
+    return left == 0;
+}
+
 } // namespace
 
 std::string CProgressText::Get() const
@@ -188,64 +203,11 @@ bool CHashInterface::StopArith(int timeoutMs)
 // release store of StateEnded, which is what a reader synchronises with.
 void CHashInterface::RunThread(std::shared_ptr<Run> run)
 {
-    const ARITH_PARAM& job = run->job;
     std::string digest;
     std::string error;
     bool ok = false;
     try {
-        const tqarith::AlgoInfo* algo = tqarith::AlgoInfoById(job.arithId);
-        const char* name = algo ? algo->name : nullptr;
-        std::unique_ptr<tqarith::Digest> d;
-        auto report = [&run](std::uint64_t done, std::uint64_t total, double seconds, bool waiting) {
-            std::string line;
-            if (!waiting)
-                line = tqarith::FormatProgress(done, total, seconds);
-            else if (done == 0)
-                line = "waiting for data";
-            else
-                line = tqarith::FormatProgress(done, total, 0.0) + ", waiting for data";
-            std::lock_guard<std::mutex> lock(run->m);
-            if (run->owner)
-                run->owner->progress.Set(std::move(line));
-        };
-        if (!name)
-            error = "Unknown algorithm id " + std::to_string(job.arithId);
-        else if (!(d = tqarith::CreateDigest(static_cast<tqarith::Algo>(job.arithId))))
-            error = std::string("The algorithm ") + name + " is not available";
-        else if (job.type == 1) {
-            if (job.textLength < 0 || (job.textLength > 0 && !job.text)) {
-                error = "No text to hash";
-            } else {
-                const auto* p = reinterpret_cast<const std::uint8_t*>(run->text.data());
-                std::size_t left = run->text.size();
-                do {
-                    const std::size_t n = left < kTextSlice ? left : kTextSlice;
-                    d->Update(p, n);
-                    p += n;
-                    left -= n;
-                } while (left > 0 && !run->stop.Requested());
-                ok = left == 0;
-                if (!ok)
-                    error = "Stopped";
-            }
-        } else if (job.type == 0) {
-            if (run->path.empty())
-                error = "No file to hash";
-            else
-                ok = tqarith::HashFile(run->path, *d, tqarith::ReadOptions{}, run->stop, report, &error);
-        } else if (job.type == 2) {
-            ok = tqarith::HashDescriptor(job.fd, "descriptor " + std::to_string(job.fd), *d, tqarith::ReadOptions{},
-                                         run->stop, report, &error);
-        } else {
-            error = "Unknown input type " + std::to_string(job.type);
-        }
-        if (ok) {
-            digest = d->Final();
-            if (digest.size() != algo->hexDigits || digest.size() >= sizeof result) {
-                ok = false;
-                error = std::string("The ") + name + " digest could not be computed";
-            }
-        }
+        ok = Compute(*run, digest, error);
     } catch (const std::exception& e) {
         ok = false;
         error = std::string("Hashing failed: ") + e.what();
@@ -267,4 +229,53 @@ void CHashInterface::RunThread(std::shared_ptr<Run> run)
         run->ended = true;
     }
     run->cv.notify_all();
+}
+
+bool CHashInterface::Compute(Run& run, std::string& digest, std::string& error)
+{
+    const ARITH_PARAM& job = run.job;
+    const tqarith::AlgoInfo* algo = tqarith::AlgoInfoById(job.arithId);
+    const char* name = algo ? algo->name : nullptr;
+    std::unique_ptr<tqarith::Digest> d;
+    auto report = [&run](std::uint64_t done, std::uint64_t total, double seconds, bool waiting) {
+        std::string line;
+        if (!waiting)
+            line = tqarith::FormatProgress(done, total, seconds);
+        else if (done == 0)
+            line = "waiting for data";
+        else
+            line = tqarith::FormatProgress(done, total, 0.0) + ", waiting for data";
+        std::lock_guard<std::mutex> lock(run.m);
+        if (run.owner)
+            run.owner->progress.Set(std::move(line));
+    };
+    bool ok = false;
+    if (!name)
+        error = "Unknown algorithm id " + std::to_string(job.arithId);
+    else if (!(d = tqarith::CreateDigest(static_cast<tqarith::Algo>(job.arithId))))
+        error = std::string("The algorithm ") + name + " is not available";
+    else if (job.type == 1) {
+        if (job.textLength < 0 || (job.textLength > 0 && !job.text))
+            error = "No text to hash";
+        else
+            ok = HashText(run.text, *d, run.stop, error);
+    } else if (job.type == 0) {
+        if (run.path.empty())
+            error = "No file to hash";
+        else
+            ok = tqarith::HashFile(run.path, *d, tqarith::ReadOptions{}, run.stop, report, &error);
+    } else if (job.type == 2) {
+        ok = tqarith::HashDescriptor(job.fd, "descriptor " + std::to_string(job.fd), *d, tqarith::ReadOptions{},
+                                     run.stop, report, &error);
+    } else {
+        error = "Unknown input type " + std::to_string(job.type);
+    }
+    if (!ok)
+        return false;
+    digest = d->Final();
+    if (digest.size() != algo->hexDigits || digest.size() >= sizeof result) {
+        error = std::string("The ") + name + " digest could not be computed";
+        return false;
+    }
+    return true;
 }

@@ -91,6 +91,8 @@ private:
     // when the thread is let go.
     struct Run;
     static void RunThread(std::shared_ptr<Run> run);
+    // The run's digest; false with the reason in error when there is none.
+    static bool Compute(Run& run, std::string& digest, std::string& error);
 
     ARITH_PARAM param_{};
     std::shared_ptr<Run> run_; // the last run started

@@ -492,6 +492,8 @@ void TestTqArith::stopEndsTheRun_data()
     QTest::newRow("fifo") << "fifo" << 1000;
     QTest::newRow("/dev/zero") << "/dev/zero" << 1000;
     QTest::newRow("/dev/zero, no wait") << "/dev/zero" << 0;
+    // md2 takes seconds for 64 MiB; the stop is seen between slices.
+    QTest::newRow("text") << "text" << 1000;
 }
 
 void TestTqArith::stopEndsTheRun()
@@ -505,7 +507,18 @@ void TestTqArith::stopEndsTheRun()
     const bool passed = RunBounded(
         [&] {
             CHashInterface engine;
-            StartOn(engine, input.startsWith('/') ? input.toStdString() : fifo);
+            const std::string text(input == "text" ? 64u << 20 : 0, 'x');
+            if (input == "text") {
+                ARITH_PARAM* p = engine.GetParam();
+                engine.InitParam(p);
+                p->arithId = IdOf("md2");
+                p->type = 1;
+                p->text = text.data();
+                p->textLength = static_cast<int>(text.size());
+                engine.StartArithThread();
+            } else {
+                StartOn(engine, input.startsWith('/') ? input.toStdString() : fifo);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (engine.state.load() != CHashInterface::StateRunning)
                 return false;
