@@ -11,8 +11,9 @@
 #include <QWindow>
 
 CHotKeyRouter::CHotKeyRouter(QWidget& w, PortalFactory portals, kx::HotKeyAvailability& a,
-                             std::function<void()> onPressed)
-    : window(w), portalFactory(std::move(portals)), availability(a), pressed(std::move(onPressed))
+                             std::function<void()> onPressed, int fallback)
+    : window(w), portalFactory(std::move(portals)), availability(a), pressed(std::move(onPressed)),
+      fallbackMs(fallback)
 {
 }
 
@@ -43,7 +44,7 @@ void CHotKeyRouter::Start()
     // At the first expose, or a while from now.
     if (handle)
         handle->installEventFilter(this);
-    QTimer::singleShot(1000, this, &CHotKeyRouter::StartPortal);
+    QTimer::singleShot(fallbackMs, this, &CHotKeyRouter::StartPortal);
 }
 
 void CHotKeyRouter::StartPortal()

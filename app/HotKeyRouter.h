@@ -27,9 +27,10 @@ public:
 
     // window is the one whose first paint the portal waits for; it and
     // availability must outlive the router. pressed is called on the main
-    // thread at each Alt+F5, whichever way it came.
+    // thread at each Alt+F5, whichever way it came. A window not painted
+    // within fallbackMs gets the portal all the same.
     CHotKeyRouter(QWidget& window, PortalFactory portals, kx::HotKeyAvailability& availability,
-                  std::function<void()> pressed);
+                  std::function<void()> pressed, int fallbackMs = 1000);
     ~CHotKeyRouter() override;
 
     // Grabs the key, or else asks the portal once the window is painted
@@ -53,4 +54,5 @@ private:
     std::unique_ptr<kx::ShortcutPortal> portal;
     Route route = Route::Pending;
     bool portalPending = false; // waits for the first paint
+    int fallbackMs;
 };

@@ -4,7 +4,9 @@
 #include "app/KorvexDlg.h"
 #include "app/PageSet.h"
 #include "app/PageTable.h"
+#include "app/HotKeyRouter.h"
 #include "app/ShowWatch.h"
+#include "base/HotKeyAvailability.h"
 #include "platform/HotKey.h"
 #include "platform/ShortcutPortal.h"
 #include "res/Templates.h"
@@ -669,6 +671,38 @@ private slots:
         QCOMPARE(boxEnabled, available);
         QCOMPARE(noteShown, !available);
         QCOMPARE(fx->settings.bHotKey, 1); // the setting is kept either way
+    }
+
+    // The portal's bus calls wait for the window's first paint and start at
+    // it. The fallback for a window never painted is put out of reach here,
+    // so only the expose can start them.
+    void portalAskedAtFirstExpose()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        window.winId(); // a native window, not yet shown
+        kx::HotKeyAvailability availability;
+        int asked = 0;
+        bool exposedWhenAsked = false;
+        CHotKeyRouter router(
+            window,
+            [&]() -> std::unique_ptr<kx::ShortcutPortal> {
+                ++asked;
+                exposedWhenAsked = window.windowHandle()->isExposed();
+                return nullptr;
+            },
+            availability, [] {}, 3600 * 1000);
+        router.Start();
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, 0); // not before the window is painted
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitFor([&] { return asked > 0; }, 10000));
+        QCOMPARE(asked, 1);
+        QVERIFY(exposedWhenAsked);
+        // No portal: the settings page is told the key cannot be had.
+        QCOMPARE(router.GetRoute(), CHotKeyRouter::Route::None);
+        QCOMPARE(availability.Get(), kx::HotKeyAvailability::State::Unsupported);
     }
 
     void hotKeyRegistrationFailsSilentlyOffscreen()
