@@ -12,8 +12,7 @@
 
 CHotKeyRouter::CHotKeyRouter(QWidget& w, PortalFactory portals, kx::HotKeyAvailability& a,
                              std::function<void()> onPressed, int fallback)
-    : window(w), portalFactory(std::move(portals)), availability(a), pressed(std::move(onPressed)),
-      fallbackMs(fallback)
+    : window(w), portalFactory(std::move(portals)), availability(a), pressed(std::move(onPressed)), fallbackMs(fallback)
 {
 }
 

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2024-2026 The Korvex developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/HotKeyRouter.h"
 #include "app/IconLibrary.h"
 #include "app/KorvexDlg.h"
 #include "app/PageSet.h"
 #include "app/PageTable.h"
-#include "app/HotKeyRouter.h"
 #include "app/ShowWatch.h"
 #include "base/HotKeyAvailability.h"
 #include "platform/HotKey.h"
