@@ -37,6 +37,17 @@ sleep 1
 # Running and not a zombie (the program's parent, xwait, is gone).
 alive() { local st; st=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ "$st" != Z ]; }
 
+# One run of a floor's window, as large as Korvex's; $1: the label's text,
+# if any. Prints its milliseconds.
+floor_run() {
+  local out mpid
+  out=$("$WORK/xwait" KorvexFloor "$WORK/minimal" KorvexFloor "${width:-656}" "${height:-412}" "$@")
+  mpid=${out%% *}
+  kill "$mpid"
+  while alive "$mpid"; do sleep 0.05; done
+  echo "${out##* }"
+}
+
 # Korvex, the empty window and the window with one label take turns, so
 # all meet the same machine load; each ratio is the median of each turn's.
 RUNS=${RUNS:-15}
@@ -57,17 +68,8 @@ for i in $(seq "$RUNS"); do
     # The next start must not meet this one's lock.
     while alive "$pid"; do sleep 0.05; done
   fi
-  # The floors' windows: one run each, the same size; the text is the
-  # caption of Korvex's first page.
-  floor_run() {
-    local out mpid
-    out=$("$WORK/xwait" KorvexFloor "$WORK/minimal" KorvexFloor "${width:-656}" "${height:-412}" "$@")
-    mpid=${out%% *}
-    kill "$mpid"
-    while alive "$mpid"; do sleep 0.05; done
-    echo "${out##* }"
-  }
   floor+=("$(floor_run)")
+  # The caption of Korvex's first page.
   label+=("$(floor_run "Alarm Clock")")
 done
 mid=$(( (RUNS + 1) / 2 ))
@@ -75,6 +77,7 @@ median_of() { printf '%s\n' "$@" | sort -n | sed -n "${mid}p"; }
 # The median of each turn's ratio of Korvex's time to a floor's ($@: the floor's runs).
 ratio_to() {
   local -a base=("$@")
+  local i
   for i in "${!runs[@]}"; do awk -v a="${runs[$i]}" -v b="${base[$i]}" 'BEGIN { printf "%.3f\n", a / b }'; done \
     | sort -n | sed -n "${mid}p" | awk '{ printf "%.2f", $1 }'
 }
